@@ -1,0 +1,16 @@
+// The BIOS keyboard buffer. A key is a 16-bit word: the character code in the
+// low byte and the PC scan code in the high byte; an extended key has
+// character code 0. Ctrl-Break is stored as character code 3 with scan code 0.
+#pragma once
+#include <stdint.h>
+
+inline constexpr uint16_t BreakKey = 0x0003;
+
+// From the backends: a key arrives. A full buffer drops it.
+void KeyboardPush(uint16_t key);
+// A key waits (input that has arrived is collected first, without waiting).
+bool KeyboardHasKey();
+// The next key, waiting for one.
+uint16_t KeyboardReadKey();
+// Forget every waiting key.
+void KeyboardClear();

@@ -1,0 +1,22 @@
+#include "timing.h"
+#include "backend.h"
+#include "bios_keyboard.h"
+#include "mouse_driver.h"
+
+uint64_t NowMs() { return BackendNowMs(); }
+
+void Pause(unsigned ms) {
+    uint64_t end = BackendNowMs() + ms;
+    for (;;) {
+        uint64_t now = BackendNowMs();
+        if (now >= end) return;
+        BackendWait((int)(end - now));
+    }
+}
+
+void IdlePause(unsigned ms) {
+    if (KeyboardHasKey() || MouseHasActivity())
+        Pause(ms);
+    else
+        BackendWait(-1);
+}

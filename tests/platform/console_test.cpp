@@ -1,0 +1,217 @@
+// The console services driven through the memory backend.
+#include <gtest/gtest.h>
+
+#include "platform/exit_path.h"
+#include "platform/memory_backend.h"
+#include "platform/video_adapter.h"
+#include "toolkit/console.h"
+
+namespace {
+
+// Small programs for the tests; each starts the console like a real program.
+int WriteControls(int, char**) {
+    ConsoleStart();
+    WriteText("abc"_cp);
+    WriteChar(8);
+    WriteChar(8);
+    WriteChar('X');  // over the b
+    WriteChar(13);
+    WriteChar('Y');  // over the a
+    WriteChar(10);
+    WriteChar('Z');  // one row down, same column
+    WriteChar(7);
+    MoveCursor(1, 5);
+    WriteChar(8);  // not past the left edge
+    WriteChar('L');
+    return 0;
+}
+
+TEST(Console, ControlCharactersActInsteadOfShowing) {
+    memory::Reset();
+    auto end = memory::Run(WriteControls);
+    EXPECT_EQ(end.code, 0);
+    EXPECT_EQ(memory::RowText(1).substr(0, 3), "YXc");
+    EXPECT_EQ(memory::RowText(2).substr(0, 3), " Z ");
+    EXPECT_EQ(memory::RowText(5).substr(0, 1), "L");
+    EXPECT_EQ(memory::Bells(), 1u);
+}
+
+int WrapAndScroll(int, char**) {
+    ConsoleStart();
+    CurrentAttribute = 0x1E;
+    SetTextWindow(11, 5, 20, 7);  // 10 columns, 3 rows
+    ClearWindow();
+    WriteText("0123456789ab"_cp);  // wraps after 10
+    if (CursorColumn() != 3 || CursorRow() != 2) return 10;
+    EndLine();
+    WriteText("third"_cp);
+    EndLine();  // scrolls: first row leaves the window
+    WriteText("fourth"_cp);
+    return 0;
+}
+
+TEST(Console, WrapsAtTheRightEdgeAndScrollsInsideTheWindow) {
+    memory::Reset();
+    auto end = memory::Run(WrapAndScroll);
+    ASSERT_EQ(end.code, 0);
+    EXPECT_EQ(memory::RowText(5).substr(10, 10), "ab        ");
+    EXPECT_EQ(memory::RowText(6).substr(10, 10), "third     ");
+    EXPECT_EQ(memory::RowText(7).substr(10, 10), "fourth    ");
+    // Nothing outside the window moved or changed colour.
+    EXPECT_EQ(memory::RowText(4), std::string(80, ' '));
+    EXPECT_EQ(memory::AttributeAt(10, 6), 0x07);
+    EXPECT_EQ(memory::AttributeAt(21, 6), 0x07);
+    EXPECT_EQ(memory::AttributeAt(11, 7), 0x1E);  // the scrolled-in row is blank in the current colour
+}
+
+int WindowBounds(int, char**) {
+    ConsoleStart();
+    struct Case { int x1, y1, x2, y2; bool accepted; } cases[] = {
+        {1, 1, 80, 25, true}, {5, 5, 5, 5, true},   {0, 1, 80, 25, false}, {1, 0, 80, 25, false},
+        {1, 1, 81, 25, false}, {1, 1, 80, 26, false}, {6, 1, 5, 25, false},  {1, 6, 80, 5, false},
+    };
+    int n = 0;
+    for (auto& c : cases) {
+        SetTextWindow(1, 1, 80, 25);
+        SetTextWindow(2, 2, 40, 10);
+        uint16_t before = WindowMin;
+        SetTextWindow(c.x1, c.y1, c.x2, c.y2);
+        bool accepted = WindowMin != before || (c.x1 == 2 && c.y1 == 2);
+        if (accepted != c.accepted) return 100 + n;
+        ++n;
+    }
+    // Cursor moves outside the window are ignored.
+    SetTextWindow(10, 10, 20, 12);
+    MoveCursor(3, 2);
+    MoveCursor(12, 1);
+    MoveCursor(1, 4);
+    MoveCursor(0, 1);
+    if (CursorColumn() != 3 || CursorRow() != 2) return 99;
+    return 0;
+}
+
+TEST(Console, TextWindowBoundsRule) {
+    memory::Reset();
+    EXPECT_EQ(memory::Run(WindowBounds).code, 0);
+}
+
+int ReadKeysIntoRow(int, char**) {
+    ConsoleStart();
+    for (int i = 0; i < 5; ++i) {
+        if (!KeyWaiting()) return 50 + i;
+        WriteNumber(ReadKey());
+        WriteChar(',');
+    }
+    return KeyWaiting() ? 60 : 0;
+}
+
+TEST(Console, ExtendedKeyGivesZeroThenItsScanCode) {
+    memory::Reset();
+    memory::Extended(59);
+    memory::Key('a');
+    memory::Extended(103);
+    auto end = memory::Run(ReadKeysIntoRow);
+    EXPECT_EQ(end.code, 0);
+    EXPECT_EQ(memory::RowText(1).substr(0, 14), "0,59,97,0,103,");
+}
+
+int ReadOneLine(int, char**) {
+    ConsoleStart();
+    String line;
+    ReadLine(line);
+    WriteChar('[');
+    WriteText(line);
+    WriteChar(']');
+    return CursorRow();
+}
+
+TEST(Console, LineInputEditsAndEchoes) {
+    memory::Reset();
+    memory::Text("abx");
+    memory::Key(8);
+    memory::Extended(72);  // ignored
+    memory::Text("c");
+    memory::Enter();
+    auto end = memory::Run(ReadOneLine);
+    EXPECT_EQ(end.code, 2);  // Enter ended the echoed line
+    EXPECT_EQ(memory::RowText(1).substr(0, 4), "abc ");
+    EXPECT_EQ(memory::RowText(2).substr(0, 5), "[abc]");
+}
+
+TEST(Console, LineInputEscapeClearsAndLengthIsLimited) {
+    memory::Reset();
+    memory::Text("wrong");
+    memory::Escape();
+    memory::Text(std::string(130, 'k'));
+    memory::Enter();
+    auto end = memory::Run(ReadOneLine);
+    EXPECT_FALSE(end.inputExhausted);
+    std::string shown = memory::RowText(1) + memory::RowText(2);
+    EXPECT_EQ(shown.substr(0, 126), std::string(126, 'k'));
+    EXPECT_EQ(shown.substr(126, 4), "    ");
+}
+
+int ReadUntilBreak(int, char**) {
+    ConsoleStart();
+    WriteText("x"_cp);
+    uint8_t c = ReadKey();
+    return 10 + c;
+}
+
+TEST(Console, BreakEndsWithCaretCWhileOn) {
+    memory::Reset();
+    memory::Break();
+    memory::Key('q');
+    auto end = memory::Run(ReadUntilBreak);
+    EXPECT_EQ(end.code, 255);
+    EXPECT_EQ(memory::RowText(1).substr(0, 3), "x^C");
+}
+
+int ReadBreakSwitchedOff(int, char**) {
+    ConsoleStart();
+    BreakHandling = false;
+    return ReadKey();
+}
+
+TEST(Console, BreakGivesThreeWhileOff) {
+    memory::Reset();
+    memory::Break();
+    EXPECT_EQ(memory::Run(ReadBreakSwitchedOff).code, 3);
+}
+
+int ModeSwitch(int, char**) {
+    ConsoleStart();
+    CurrentAttribute = 0x4E;
+    SetTextWindow(5, 5, 10, 10);
+    WriteText("junk"_cp);
+    SetColourTextMode();
+    if (CursorColumn() != 1 || CursorRow() != 1 || CurrentAttribute != 0x17) return 1;
+    if (WindowMin != 0 || WindowMax != (24 << 8 | 79)) return 2;
+    return CurrentVideoMode();
+}
+
+TEST(Console, ColourModeSwitchRestoresStartColourAndClears) {
+    memory::Reset();
+    std::vector<uint16_t> cells(PageCells, 0x1720);
+    memory::SetStartScreen(cells, 0, 0);
+    EXPECT_EQ(memory::Run(ModeSwitch).code, 3);
+    EXPECT_EQ(memory::RowText(5), std::string(80, ' '));
+    memory::Reset();
+    memory::SetMonochrome(true);
+    memory::SetStartScreen(cells, 0, 0);
+    EXPECT_EQ(memory::Run(ModeSwitch).code, 7);
+}
+
+int WaitsForever(int, char**) {
+    ConsoleStart();
+    ReadKey();
+    return 0;
+}
+
+TEST(Console, ProgramWaitingForUnscriptedInputIsStopped) {
+    memory::Reset();
+    auto end = memory::Run(WaitsForever);
+    EXPECT_TRUE(end.inputExhausted);
+}
+
+}  // namespace
