@@ -1,0 +1,24 @@
+// The one-line text entry: EditField edits a text in a field of fixed width,
+// EditLine adds the key-hint row and F1, which opens the file selector.
+// Positions are 1-based and relative to the current text window.
+#pragma once
+#include <stdint.h>
+#include "platform/counted_string.h"
+
+// The key that ended the last edit or file selection: 0 for a plain key
+// (Enter), 27 for ESC, otherwise the second code of the extended key.
+extern uint8_t LastKey;
+
+// One key for the editor: the code, and whether it steers (an extended key's
+// second code, a mouse arrow or ESC). A steering code is also left in LastKey,
+// which is cleared before every read.
+void ReadEditKey(uint8_t& code, bool& steering);
+
+// Edits a copy of the text in a field of maxLength cells at (column, row);
+// 0 stands for the cursor's current column or row. Gives the edited text, cut
+// to 80 characters; LastKey tells how the edit ended.
+String EditField(StringRef text, uint8_t maxLength, uint8_t column, uint8_t row);
+
+// Edits at the cursor with a field reaching to column 69, with the key hints
+// on row 13; F1 opens the file selector, whose choice becomes the answer.
+String EditLine(StringRef text);
