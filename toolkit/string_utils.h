@@ -1,0 +1,17 @@
+// Formatting and string helpers; pure functions on counted strings.
+#pragma once
+#include <stdint.h>
+#include "platform/counted_string.h"
+
+String FormatGrouped(int32_t value);
+String FormatGroupedShort(int16_t value);
+String FormatHex(uint32_t value, uint8_t digits);
+String FormatAddress(uint16_t segment, uint16_t offset);
+// A code address shown as segment:offset: the high and the low 16 bits of its
+// offset from the program's load address.
+String FormatPointer(uintptr_t address);
+String PadLeft(StringRef text, uint8_t width);
+String UpperCase(StringRef text);
+uint8_t UpCaseChar(uint8_t c);
+String RemoveSpaces(StringRef text);
+void SetBit(uint16_t& word, uint8_t bit);
