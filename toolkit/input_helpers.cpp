@@ -1,0 +1,144 @@
+#include "input_helpers.h"
+
+#include "console.h"
+#include "platform/mouse_driver.h"
+#include "platform/timing.h"
+#include "platform/video_adapter.h"
+#include "window_stack.h"
+
+bool MousePresent = false;
+bool MouseArrowKey = false;
+int16_t MouseMotionX = 0, MouseMotionY = 0;
+
+namespace {
+
+MouseRegisters Registers;
+
+// One driver call; without a driver every register reads back 0.
+void CallDriver(uint16_t service, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+    Registers = MouseRegisters{service, bx, cx, dx};
+    if (MousePresent)
+        MouseInterrupt(Registers);
+    else
+        Registers = MouseRegisters{0, 0, 0, 0};
+}
+
+}  // namespace
+
+void DetectMouse() { MousePresent = MouseDriverInstalled(); }
+
+void InitMouse() {
+    MouseArrowKey = false;
+    MouseMotionX = MouseMotionY = 0;
+    if (!MousePresent) return;
+    MouseMoveTo(312, 80);
+    MouseHorizontalRange(8, 624);
+    MouseVerticalRange(8, 192);
+    MouseDoubleSpeed(2048);
+    MouseSpeedRatio(512, 256);
+}
+
+void MouseState(uint16_t& x, uint16_t& y, uint16_t& buttons) {
+    CallDriver(0x03);
+    x = Registers.cx;
+    y = Registers.dx;
+    buttons = Registers.bx;
+}
+
+void MouseMoveTo(uint16_t x, uint16_t y) { CallDriver(0x04, 0, x, y); }
+
+uint16_t MouseButtonPress(uint16_t button, uint16_t& count, uint16_t& x, uint16_t& y) {
+    CallDriver(0x05, button);
+    count = Registers.bx;
+    x = Registers.cx;
+    y = Registers.dx;
+    return Registers.ax;
+}
+
+void MouseHorizontalRange(uint16_t min, uint16_t max) { CallDriver(0x07, 0, min, max); }
+void MouseVerticalRange(uint16_t min, uint16_t max) { CallDriver(0x08, 0, min, max); }
+
+void MouseMotion(int16_t& horizontal, int16_t& vertical) {
+    CallDriver(0x0B);
+    horizontal = (int16_t)Registers.cx;
+    vertical = (int16_t)Registers.dx;
+}
+
+void MouseSpeedRatio(uint16_t horizontal, uint16_t vertical) {
+    if (horizontal - 1u < 32767u && vertical - 1u < 32767u) CallDriver(0x0F, 0, horizontal, vertical);
+}
+
+void MouseDoubleSpeed(uint16_t threshold) { CallDriver(0x13, 0, 0, threshold); }
+
+uint8_t ReadKeyOrMouse() { return ReadKeyOrMouseAfter(100); }
+
+// With a mouse, the mouse is looked at before a waiting key: a gesture seen at
+// that moment wins and the key stays for the next call. Later assignments win,
+// so vertical motion beats horizontal motion and any motion beats a button.
+uint8_t ReadKeyOrMouseAfter(unsigned gesturePauseMs) {
+    uint8_t key = 32;
+    MouseArrowKey = false;
+    if (MousePresent) {
+        uint16_t x, y, buttons, count;
+        do {
+            // A held-back second key code is input the backend cannot see.
+            if (KeyWaiting())
+                Pause(1);
+            else
+                IdlePause(1);
+            MouseMotion(MouseMotionX, MouseMotionY);
+            MouseState(x, y, buttons);
+        } while (buttons == 0 && !KeyWaiting() && MouseMotionX == 0 && MouseMotionY == 0);
+        uint16_t down = MouseButtonPress(0xFFFF, count, x, y);
+        if (down & 1) key = 13;
+        if (down & 2) key = 27;
+        if (MouseMotionX < 0) key = 75;
+        if (MouseMotionX > 0) key = 77;
+        if (MouseMotionY < 0) key = 72;
+        if (MouseMotionY > 0) key = 80;
+        MouseArrowKey = MouseMotionX != 0 || MouseMotionY != 0;  // the key is an arrow
+    }
+    if (key == 32) return ReadKey();
+    Pause(gesturePauseMs);
+    return key;
+}
+
+bool InputPending() {
+    bool moved = false;
+    if (MousePresent) {
+        MouseMotion(MouseMotionX, MouseMotionY);
+        moved = MouseMotionX != 0 || MouseMotionY != 0;
+    }
+    return KeyWaiting() || moved;
+}
+
+// Type-ahead is swallowed: the last code read counts.
+uint8_t WaitKey() {
+    uint8_t key;
+    do {
+        HideCursor();
+        key = ReadKeyOrMouse();
+    } while (InputPending());
+    ShowLineCursor();
+    return key;
+}
+
+void FlushKeyboard() {
+    while (KeyWaiting()) ReadKey();
+}
+
+void HideCursor() { BiosSetCursorPosition(26, 1); }
+
+void ShowBlockCursor() {
+    if (IsMonochrome)
+        BiosSetCursorShape(1, 13);
+    else
+        BiosSetCursorShape(0, 7);
+}
+
+void ShowLineCursor() {
+    if (IsMonochrome)
+        BiosSetCursorShape(12, 13);
+    else
+        BiosSetCursorShape(6, 7);
+}

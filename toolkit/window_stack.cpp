@@ -1,0 +1,225 @@
+#include "window_stack.h"
+
+#include "console.h"
+#include "platform/backend.h"
+#include "platform/exit_path.h"
+#include "platform/heap.h"
+#include "platform/timing.h"
+#include "platform/video_adapter.h"
+
+TextWindow* WindowTable = nullptr;
+uint8_t WindowCount = 0;
+uint16_t* SaveBuffer = nullptr;
+uint16_t BufferFill = 0;
+bool IsMonochrome = false;
+uint16_t VideoSegment = 0xB800;
+
+namespace {
+
+constexpr uint8_t FrameAttribute = 0x0A;  // light green on black
+constexpr uint8_t TitleAttribute = 0x70;  // black on light grey
+// Double-line frame characters: left corner or side, edge, right corner or side.
+constexpr uint8_t TopEdge[] = {201, 205, 187};
+constexpr uint8_t SideEdges[] = {186, 0, 186};
+constexpr uint8_t BottomEdge[] = {200, 205, 188};
+
+// Writes count copies of a character at a 1-based screen position.
+void PutRepeated(int column, int row, uint8_t attribute, uint8_t c, int count) {
+    String s;
+    s.len = (uint8_t)count;
+    for (int i = 0; i < count; ++i) s.ch[i] = c;
+    PutText(column - 1, row - 1, attribute, s);
+}
+
+// The saved block of a window: Height runs of Width cells from its top-left
+// corner on, reaching two columns and two rows past what it covers.
+int BlockWidth(const TextWindow& w) { return w.Right - w.Left + 3; }
+int BlockHeight(const TextWindow& w) { return w.Bottom - w.Top + 3; }
+int RunStart(const TextWindow& w, int k) { return (w.Top + k - 1) * ScreenColumns + w.Left - 1; }
+
+}  // namespace
+
+void WindowStackStart() {
+    SaveBuffer = (uint16_t*)HeapGet(SaveBufferCells * 2 + 2);
+    WindowTable = (TextWindow*)HeapGet((MaxWindows + 1) * sizeof(TextWindow));
+    BufferFill = 0;
+    ResetWindows();
+}
+
+void ResetWindows() {
+    WindowCount = 0;
+    TextWindow& screen = WindowTable[0];
+    screen.Left = 0;
+    screen.Top = 0;
+    screen.Right = ScreenColumns + 1;
+    screen.Bottom = ScreenRows + 1;
+    screen.HasShadow = false;
+    screen.SavePosition = 0;
+    screen.CursorColumn = (uint8_t)CursorColumn();
+    screen.CursorRow = (uint8_t)CursorRow();
+    screen.SavedWindowMin = WindowMin;
+    screen.SavedWindowMax = WindowMax;
+    IsMonochrome = BiosVideoMode() == 7;
+    VideoSegment = IsMonochrome ? 0xB000 : 0xB800;
+}
+
+void OpenWindow(StringRef title, int x1, int y1, int x2, int y2) {
+    if (title.len > x2 - x1) WindowError(TitleTooLong);
+    if (x2 - x1 < 4 || y2 - y1 < 2 || (unsigned)x1 > 80 || (unsigned)(x2 - 2) > 80 || (unsigned)y1 > 25 ||
+        (unsigned)(y2 - 2) > 25)
+        WindowError(BadCoordinates);
+
+    uint8_t cursorColumn = (uint8_t)CursorColumn();
+    uint8_t cursorRow = (uint8_t)CursorRow();
+    uint16_t outerMin = WindowMin, outerMax = WindowMax;
+    SetTextWindow(1, 1, ScreenColumns, ScreenRows);
+
+    if (WindowCount == MaxWindows) WindowError(TooManyWindows);
+    TextWindow& w = WindowTable[++WindowCount];
+
+    bool shadow = x2 < ScreenColumns && y2 < ScreenRows;
+    w.Left = (uint8_t)x1;
+    w.Top = (uint8_t)y1;
+    w.Right = (uint8_t)(shadow ? x2 + 2 : x2);
+    w.Bottom = (uint8_t)(shadow ? y2 + 1 : y2);
+    int width = BlockWidth(w), height = BlockHeight(w);
+    if (width * height > SaveBufferCells - BufferFill) WindowError(BufferOverflow);
+
+    w.HasShadow = shadow;
+    w.SavePosition = BufferFill;
+    w.SavedWindowMin = outerMin;
+    w.SavedWindowMax = outerMax;
+    WindowTable[WindowCount - 1].CursorColumn = cursorColumn;
+    WindowTable[WindowCount - 1].CursorRow = cursorRow;
+
+    for (int k = 0; k < height; ++k) {
+        int from = RunStart(w, k);
+        for (int i = 0; i < width; ++i) SaveBuffer[BufferFill + i] = VideoCell(from + i);
+        BufferFill = (uint16_t)(BufferFill + width);
+    }
+
+    if (shadow) {
+        for (int row = y1 + 1; row <= y2; ++row) {
+            ShadeCell(x2 + 2, row);
+            ShadeCell(x2 + 1, row);
+        }
+        for (int column = x1 + 2; column <= x2 + 2; ++column) ShadeCell(column, y2 + 1);
+    }
+
+    // The frame row by row: corners and edge on the top and bottom rows, the
+    // two sides on the rows between.
+    for (int row = y1; row <= y2; ++row) {
+        const uint8_t* c = row == y1 ? TopEdge : row == y2 ? BottomEdge : SideEdges;
+        PutRepeated(x1, row, FrameAttribute, c[0], 1);
+        if (c[1]) PutRepeated(x1 + 1, row, FrameAttribute, c[1], x2 - x1 - 1);
+        PutRepeated(x2, row, FrameAttribute, c[2], 1);
+    }
+
+    String heading;
+    heading.len = (uint8_t)(title.len + 2);
+    heading.ch[0] = heading.ch[title.len + 1] = ' ';
+    for (unsigned i = 0; i < title.len; ++i) heading.ch[i + 1] = title.ch[i];
+    PutText(x1 + (x2 - 2 - x1) / 2 - heading.len / 2 + 1, y1 - 1, TitleAttribute, heading);
+
+    SetTextWindow(x1 + 1, y1 + 1, x2 - 1, y2 - 1);
+    ClearWindow();
+    OpenSound();
+}
+
+void CloseWindow() {
+    if (WindowCount == 0) return;
+    const TextWindow& w = WindowTable[WindowCount];
+    int width = BlockWidth(w), height = BlockHeight(w);
+    const uint16_t* from = SaveBuffer + w.SavePosition;
+    for (int k = 0; k < height; ++k, from += width) {
+        int to = RunStart(w, k);
+        for (int i = 0; i < width; ++i) VideoCell(to + i) = from[i];
+    }
+    BufferFill = w.SavePosition;
+    --WindowCount;
+    WindowMin = w.SavedWindowMin;
+    WindowMax = w.SavedWindowMax;
+    const TextWindow& below = WindowTable[WindowCount];
+    MoveCursor(below.CursorColumn, below.CursorRow);
+    BackendPageTouched();
+    CloseSound();
+}
+
+void SaveScreen(ScreenSnapshot& s) {
+    ResetWindows();
+    s.Attribute = CurrentAttribute;
+    s.CursorColumn = (uint8_t)CursorColumn();
+    s.CursorRow = (uint8_t)CursorRow();
+    s.WindowMin = WindowMin;
+    s.WindowMax = WindowMax;
+    for (int i = 0; i < PageCells; ++i) s.Cells[i] = VideoMemory[i];
+}
+
+void RestoreScreen(const ScreenSnapshot& s) {
+    ResetWindows();
+    CurrentAttribute = s.Attribute;
+    WindowMin = s.WindowMin;
+    WindowMax = s.WindowMax;
+    MoveCursor(s.CursorColumn, s.CursorRow);
+    for (int i = 0; i < PageCells; ++i) VideoMemory[i] = s.Cells[i];
+    BackendPageTouched();
+}
+
+void PutText(int column0, int row0, uint8_t attribute, StringRef text) {
+    // The position is a byte each: anything else is a caller's fault, most
+    // often a 1-based column or row of 0.
+    if ((unsigned)column0 > 255 || (unsigned)row0 > 255) RangeCheckFault();
+    if (text.len == 0) return;
+    int at = row0 * ScreenColumns + column0;
+    for (unsigned i = 0; i < text.len; ++i) VideoCell(at + (int)i) = (uint16_t)(attribute << 8 | text.ch[i]);
+    BackendPageTouched();
+}
+
+void ShadeCell(int column, int row) {
+    uint16_t& cell = VideoCell((row - 1) * ScreenColumns + column - 1);
+    uint8_t a = (uint8_t)(cell >> 8);
+    if (IsMonochrome)
+        a = (a & 0x77) == 0x70 ? 0x00 : 0x70;
+    else
+        a = (a & 0x70) ? (a & 0x07) : 0x70;
+    cell = (uint16_t)(a << 8 | (cell & 0xFF));
+}
+
+// Four short falling clicks, each frequency about the one before divided by 1.6.
+void OpenSound() {
+    static constexpr uint16_t Clicks[] = {14080, 8799, 5499, 3436};
+    for (uint16_t hz : Clicks) {
+        Tone(hz);
+        Pause(1);
+    }
+    Silence();
+}
+
+// Ten clicks falling from 8800 Hz to 880 Hz in steps of 880 Hz.
+void CloseSound() {
+    for (unsigned n = 10; n >= 1; --n) {
+        Tone(n * 880);
+        Pause(1);
+    }
+    Silence();
+}
+
+void WindowError(WindowErrorCode code) {
+    static constexpr StringRef Texts[] = {
+        "Zuviele Fenster geöffnet"_cp,
+        "Fenster-Bufferüberlauf"_cp,
+        "Falsche Koordinaten des Fensters"_cp,
+        "Überschrift des Fensters zu lang"_cp,
+    };
+    CurrentAttribute = 0x0F;
+    SetTextWindow(1, 1, ScreenColumns, ScreenRows);
+    ClearWindow();
+    WriteText("Programm interner Fehler!"_cp);
+    EndLine();
+    WriteText("Fenster-Fehler ==> "_cp);
+    WriteText(Texts[code - 1]);
+    EndLine();
+    WriteText("Programm angehalten ..."_cp);
+    EndLine();
+    ExitProgram(code);
+}
