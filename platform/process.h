@@ -1,5 +1,33 @@
-// The running program's process: parameters, environment, own file.
+// The running program's process: parameters, environment, own file. Kept free
+// of the C library, since the Viewer links it.
 #pragma once
+#include "platform/counted_string.h"
+
+// Stands in for a character that code page 437 lacks ('¿').
+inline constexpr uint8_t MissingCharacter = 0xA8;
 
 // Program start: the arguments and environment as the loader passed them.
 void ProcessStart(int argc, char** argv, char** envp);
+
+// The number of command-line parameters (the program name not counted).
+int ParamCount();
+// Parameter i (1 to ParamCount) in code page 437, cut to 255 characters;
+// parameter 0 is the program's own path (OwnPath). Empty for any other i.
+String ParamStr(int i);
+
+// The value of an environment variable in code page 437 (empty when it is
+// not set), e.g. EnvironmentValue("PATH").
+String EnvironmentValue(const char* name);
+
+// The running program's own file, as the kernel names it (/proc/self/exe):
+// the path's bytes into buffer (NUL-terminated); gives its length, 0 when it
+// cannot be told or does not fit.
+unsigned OwnPathBytes(char* buffer, unsigned size);
+// The same path in code page 437 (empty when it cannot be told).
+String OwnPath();
+
+// Code page 437 from UTF-8 bytes, cut to 255 characters: a character the code
+// page lacks becomes MissingCharacter; a byte that is not valid UTF-8 is read
+// as Latin-1 when that character exists in the code page, otherwise it
+// becomes MissingCharacter.
+String Cp437FromUtf8(const char* utf8, unsigned long length);
