@@ -103,13 +103,12 @@ uint8_t ReadKeyOrMouseAfter(unsigned gesturePauseMs) {
     return key;
 }
 
+// The keyboard is looked at first: that collects what input has arrived,
+// mouse motion included. Without a driver the motion reads as none.
 bool InputPending() {
-    bool moved = false;
-    if (MousePresent) {
-        MouseMotion(MouseMotionX, MouseMotionY);
-        moved = MouseMotionX != 0 || MouseMotionY != 0;
-    }
-    return KeyWaiting() || moved;
+    bool key = KeyWaiting();
+    MouseMotion(MouseMotionX, MouseMotionY);
+    return key || MouseMotionX != 0 || MouseMotionY != 0;
 }
 
 // Type-ahead is swallowed: the last code read counts.

@@ -1,0 +1,303 @@
+// Keys, mouse gestures and cursor shapes through the memory backend: scripted
+// input, the virtual clock showing the pauses.
+#include <gtest/gtest.h>
+
+#include "platform/memory_backend.h"
+#include "platform/timing.h"
+#include "platform/video_adapter.h"
+#include "toolkit/console.h"
+#include "toolkit/input_helpers.h"
+#include "toolkit_fixture.h"
+
+namespace {
+
+// What the programs read: codes, the arrow flag after each, and the clock.
+struct Reading {
+    int code;
+    bool arrow;
+    uint64_t at;
+};
+std::vector<Reading> readings;
+int readCount;
+
+int ReadCodes(int, char**) {
+    StartToolkit();
+    readings.clear();
+    for (int i = 0; i < readCount; ++i) {
+        uint8_t code = ReadKeyOrMouse();
+        readings.push_back(Reading{code, MouseArrowKey, memory::Now()});
+    }
+    return 0;
+}
+
+std::vector<Reading> Read(int count) {
+    readCount = count;
+    auto end = memory::Run(ReadCodes);
+    EXPECT_EQ(end.code, 0);
+    EXPECT_FALSE(end.inputExhausted);
+    return readings;
+}
+
+TEST(InputHelpers, MotionUpAndLeftGivesUpWithThePause) {
+    memory::Reset();
+    memory::SetMousePresent(true);
+    memory::MouseMotion(-8, -8);
+    auto r = Read(1);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].code, 72);
+    EXPECT_TRUE(r[0].arrow);
+    EXPECT_EQ(r[0].at, 101u);  // the 1 ms poll and the 100 ms pause
+}
+
+TEST(InputHelpers, GesturePriorities) {
+    const struct {
+        int horizontal, vertical;
+        uint8_t buttons;
+        int code;
+        bool arrow;
+    } cases[] = {
+        {0, 0, 3, 27, false},   // both buttons: ESC
+        {0, 0, 1, 13, false},   // left only: Enter
+        {0, 0, 2, 27, false},
+        {16, 0, 0, 77, true},
+        {-3, 0, 0, 75, true},
+        {0, 8, 0, 80, true},
+        {8, -1, 0, 72, true},   // vertical beats horizontal
+        {-8, 0, 3, 75, true},   // motion beats a button
+    };
+    for (auto& c : cases) {
+        memory::Reset();
+        memory::SetMousePresent(true);
+        if (c.buttons) memory::MouseButtons(c.buttons);
+        if (c.horizontal || c.vertical) memory::MouseMotion(c.horizontal, c.vertical);
+        auto r = Read(1);
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_EQ(r[0].code, c.code) << c.horizontal << "," << c.vertical << "," << (int)c.buttons;
+        EXPECT_EQ(r[0].arrow, c.arrow);
+    }
+}
+
+TEST(InputHelpers, KeyWhileTheMouseIsStillComesAtOnce) {
+    memory::Reset();
+    memory::SetMousePresent(true);
+    memory::Key('a');
+    memory::At(250);
+    memory::Key('k');
+    auto r = Read(2);
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].code, 'a');
+    EXPECT_FALSE(r[0].arrow);
+    EXPECT_EQ(r[0].at, 1u);  // the 1 ms poll only
+    EXPECT_EQ(r[1].code, 'k');
+    EXPECT_LE(r[1].at, 251u);
+}
+
+TEST(InputHelpers, GestureWinsOverAWaitingKeyWhichStaysForTheNextRead) {
+    memory::Reset();
+    memory::SetMousePresent(true);
+    memory::Key('a');
+    memory::MouseMotion(0, 8);
+    auto r = Read(2);
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].code, 80);
+    EXPECT_EQ(r[1].code, 'a');
+    EXPECT_FALSE(r[1].arrow);
+    EXPECT_EQ(r[1].at, 102u);
+}
+
+TEST(InputHelpers, ExtendedKeyWithAMouseGivesBothCodes) {
+    memory::Reset();
+    memory::SetMousePresent(true);
+    memory::Extended(80);
+    auto r = Read(2);
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].code, 0);
+    EXPECT_EQ(r[1].code, 80);
+    EXPECT_FALSE(r[1].arrow);  // a key's code, not a gesture
+    EXPECT_EQ(r[1].at, 2u);
+}
+
+TEST(InputHelpers, FastReadPausesOneMillisecondAfterAGesture) {
+    memory::Reset();
+    memory::SetMousePresent(true);
+    memory::MouseMotion(0, -8);
+    auto end = memory::Run(+[](int, char**) {
+        StartToolkit();
+        return ReadKeyOrMouseAfter(1) * 1000 + (int)memory::Now();
+    });
+    EXPECT_EQ(end.code, 72 * 1000 + 2);
+}
+
+TEST(InputHelpers, HeldButtonRepeatsAboutTenTimesASecond) {
+    memory::Reset();
+    memory::SetMousePresent(true);
+    memory::MouseButtons(1);
+    auto r = Read(10);
+    ASSERT_EQ(r.size(), 10u);
+    for (auto& x : r) EXPECT_EQ(x.code, 13);
+    EXPECT_EQ(r[9].at, 1010u);
+}
+
+TEST(InputHelpers, WithoutAMouseTheKeyboardAloneCounts) {
+    memory::Reset();
+    memory::MouseMotion(8, 8);  // nothing listens
+    memory::MouseButtons(3);
+    memory::Extended(72);
+    memory::Key('q');
+    auto r = Read(3);
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0].code, 0);
+    EXPECT_EQ(r[1].code, 72);
+    EXPECT_EQ(r[2].code, 'q');
+    for (auto& x : r) {
+        EXPECT_FALSE(x.arrow);
+        EXPECT_EQ(x.at, 0u);
+    }
+}
+
+TEST(InputHelpers, WaitKeySwallowsTypeAheadAndGivesTheLastCode) {
+    for (bool mouse : {false, true}) {
+        memory::Reset();
+        memory::SetMousePresent(mouse);
+        memory::Text("abc");
+        memory::At(1000);
+        memory::Extended(59);
+        auto end = memory::Run(+[](int, char**) {
+            StartToolkit();
+            ShowBlockCursor();
+            int first = WaitKey();
+            int second = WaitKey();
+            // The cursor stays hidden below the page, in the line shape.
+            bool cursor = BiosCursorRow() == 26 && BiosCursorColumn() == 1 && BiosCursorFirstLine() == 6 &&
+                          BiosCursorLastLine() == 7;
+            return cursor ? first * 1000 + second : -2;
+        });
+        EXPECT_EQ(end.code, 'c' * 1000 + 59) << mouse;
+    }
+}
+
+TEST(InputHelpers, WaitKeyTakesAGestureOrWhatFollowsItAtOnce) {
+    memory::Reset();
+    memory::SetMousePresent(true);
+    memory::MouseMotion(0, -16);
+    auto end = memory::Run(+[](int, char**) {
+        StartToolkit();
+        return (int)WaitKey();
+    });
+    EXPECT_EQ(end.code, 72);
+
+    memory::Reset();
+    memory::SetMousePresent(true);
+    memory::MouseMotion(0, -16);
+    memory::At(50);
+    memory::Key('k');  // typed during the pause after the gesture
+    end = memory::Run(+[](int, char**) {
+        StartToolkit();
+        return (int)WaitKey();
+    });
+    EXPECT_EQ(end.code, 'k');
+}
+
+TEST(InputHelpers, InputPendingConsumesMotionButNotKeys) {
+    memory::Reset();
+    memory::SetMousePresent(true);
+    memory::MouseMotion(8, 0);
+    memory::At(10);
+    memory::Key('w');
+    auto end = memory::Run(+[](int, char**) {
+        StartToolkit();
+        int result = InputPending() ? 1 : 0;  // moved
+        result = result * 10 + (InputPending() ? 1 : 0);  // motion taken
+        Pause(20);
+        result = result * 10 + (InputPending() ? 1 : 0);  // a key waits
+        result = result * 10 + (InputPending() ? 1 : 0);  // and still does
+        return result * 1000 + ReadKey();
+    });
+    EXPECT_EQ(end.code, 1011 * 1000 + 'w');
+}
+
+TEST(InputHelpers, FlushKeyboard) {
+    memory::Reset();
+    auto empty = memory::Run(+[](int, char**) {
+        StartToolkit();
+        FlushKeyboard();
+        return (int)memory::Now();
+    });
+    EXPECT_FALSE(empty.inputExhausted);
+    EXPECT_EQ(empty.code, 0);
+
+    memory::Reset();
+    memory::Extended(59);
+    memory::Text("xyz");
+    auto end = memory::Run(+[](int, char**) {
+        StartToolkit();
+        int first = ReadKey();
+        FlushKeyboard();  // the second code of F1 goes too
+        return KeyWaiting() ? -1 : first;
+    });
+    EXPECT_EQ(end.code, 0);
+    EXPECT_FALSE(end.inputExhausted);
+}
+
+TEST(InputHelpers, MouseSetUpPlacesThePointerAndLimitsItsRange) {
+    memory::Reset();
+    memory::SetMousePresent(true);
+    auto end = memory::Run(+[](int, char**) {
+        StartToolkit();
+        uint16_t x, y, buttons;
+        MouseState(x, y, buttons);
+        if (x != 312 || y != 80 || buttons != 0) return 1;
+        MouseMoveTo(0, 500);
+        MouseState(x, y, buttons);
+        if (x != 8 || y != 192) return 2;
+        MouseMoveTo(700, 0);
+        MouseState(x, y, buttons);
+        return x == 624 && y == 8 ? 0 : 3;
+    });
+    EXPECT_EQ(end.code, 0);
+}
+
+TEST(InputHelpers, WithoutADriverEveryMouseCallGivesZero) {
+    memory::Reset();
+    auto end = memory::Run(+[](int, char**) {
+        StartToolkit();
+        if (MousePresent) return 1;
+        uint16_t x = 9, y = 9, buttons = 9, count = 9;
+        MouseMoveTo(100, 100);
+        MouseState(x, y, buttons);
+        uint16_t down = MouseButtonPress(0, count, x, y);
+        int16_t h = 9, v = 9;
+        MouseMotion(h, v);
+        return x | y | buttons | count | down | h | v;
+    });
+    EXPECT_EQ(end.code, 0);
+}
+
+TEST(InputHelpers, CursorShapesFollowTheScreen) {
+    for (bool mono : {false, true}) {
+        memory::Reset();
+        memory::SetMonochrome(mono);
+        auto end = memory::Run(+[](int, char**) {
+            StartToolkit();
+            ShowBlockCursor();
+            int block = BiosCursorFirstLine() * 100 + BiosCursorLastLine();
+            ShowLineCursor();
+            int line = BiosCursorFirstLine() * 100 + BiosCursorLastLine();
+            return block * 10000 + line;
+        });
+        EXPECT_EQ(end.code, mono ? 113 * 10000 + 1213 : 7 * 10000 + 607) << mono;
+    }
+}
+
+TEST(InputHelpers, HideCursorMovesItBelowThePage) {
+    memory::Reset();
+    auto end = memory::Run(+[](int, char**) {
+        StartToolkit();
+        MoveCursor(10, 10);
+        HideCursor();
+        return BiosCursorRow() * 100 + BiosCursorColumn();
+    });
+    EXPECT_EQ(end.code, 2601);
+}
+
+}  // namespace
