@@ -31,11 +31,26 @@ void PutRepeated(int column, int row, uint8_t attribute, uint8_t c, int count) {
     PutText(column - 1, row - 1, attribute, s);
 }
 
-// The saved block of a window: Height runs of Width cells from its top-left
-// corner on, reaching two columns and two rows past what it covers.
+// The saved block of a window: a run of cells from its left column on each
+// row from its top down, reaching two columns and two rows past what it
+// covers. A run passing column 80 goes on into the next row.
 int BlockWidth(const TextWindow& w) { return w.Right - w.Left + 3; }
 int BlockHeight(const TextWindow& w) { return w.Bottom - w.Top + 3; }
-int RunStart(const TextWindow& w, int k) { return (w.Top + k - 1) * ScreenColumns + w.Left - 1; }
+
+// Copies the saved block, top run first, into SaveBuffer from the window's
+// SavePosition on, or back from there into the cells.
+void CopyBlock(const TextWindow& w, bool restore) {
+    uint16_t* saved = SaveBuffer + w.SavePosition;
+    for (int row = w.Top; row < w.Bottom + 3; ++row) {
+        for (int column = w.Left; column < w.Right + 3; ++column, ++saved) {
+            uint16_t& cell = VideoCell((row - 1) * ScreenColumns + column - 1);
+            if (restore)
+                cell = *saved;
+            else
+                *saved = cell;
+        }
+    }
+}
 
 }  // namespace
 
@@ -92,11 +107,8 @@ void OpenWindow(StringRef title, int x1, int y1, int x2, int y2) {
     WindowTable[WindowCount - 1].CursorColumn = cursorColumn;
     WindowTable[WindowCount - 1].CursorRow = cursorRow;
 
-    for (int k = 0; k < height; ++k) {
-        int from = RunStart(w, k);
-        for (int i = 0; i < width; ++i) SaveBuffer[BufferFill + i] = VideoCell(from + i);
-        BufferFill = (uint16_t)(BufferFill + width);
-    }
+    CopyBlock(w, false);
+    BufferFill = (uint16_t)(BufferFill + width * height);
 
     if (shadow) {
         for (int row = y1 + 1; row <= y2; ++row) {
@@ -129,12 +141,7 @@ void OpenWindow(StringRef title, int x1, int y1, int x2, int y2) {
 void CloseWindow() {
     if (WindowCount == 0) return;
     const TextWindow& w = WindowTable[WindowCount];
-    int width = BlockWidth(w), height = BlockHeight(w);
-    const uint16_t* from = SaveBuffer + w.SavePosition;
-    for (int k = 0; k < height; ++k, from += width) {
-        int to = RunStart(w, k);
-        for (int i = 0; i < width; ++i) VideoCell(to + i) = from[i];
-    }
+    CopyBlock(w, true);
     BufferFill = w.SavePosition;
     --WindowCount;
     WindowMin = w.SavedWindowMin;
