@@ -1,0 +1,438 @@
+#include "file_selector.h"
+
+#include <vector>
+
+#include "dialogs/edit_line.h"
+#include "platform/backend.h"
+#include "platform/dos_directories.h"
+#include "platform/dos_names.h"
+#include "platform/heap.h"
+#include "platform/timing.h"
+#include "platform/video_adapter.h"
+#include "toolkit/console.h"
+#include "toolkit/screen_utils.h"
+#include "toolkit/string_utils.h"
+#include "toolkit/window_stack.h"
+
+namespace {
+
+constexpr int MaxEntries = 240;
+constexpr uint8_t NameColumns = 12;
+constexpr uint8_t MarkAttribute = 112;  // black on light grey, not adapted
+constexpr uint8_t ListColour = 14;      // yellow, on blue
+// The last shown cell of a name too long for its column.
+constexpr uint8_t NameGoesOn = 175;  // »
+
+constexpr uint8_t KeyUp = 72, KeyDown = 80, KeyPageUp = 73, KeyPageDown = 81;
+constexpr uint8_t KeyCtrlF10 = 103;
+
+// One line of the list.
+struct FileListEntry {
+    CountedString<15> Name;  // as the name column shows it
+    int64_t Size;
+    CountedString<12> DateText;
+};
+
+struct FileSelectorState {
+    CountedString<12> Mask;
+    uint8_t Left, Top, Rows;
+    FileListEntry* Entries;
+    int16_t EntryCount;
+    int16_t Selected;  // 1-based
+    uint8_t CursorRow;
+    uint8_t Key;
+    bool Steering;
+    String StartDirectory;
+    String EndDirectory;
+    uint8_t DriveLetter;
+    ScreenSnapshot* Snapshot;
+};
+
+FileSelectorState Selector;
+// The whole name of each entry, as the directory search gives it: what a
+// choice gives back and what the directory mode changes into. Beside the
+// entry table, so that the table keeps the size the heap is checked for.
+std::vector<String> RealNames;
+
+StringRef MonthNames[12] = {"Jan"_cp, "Feb"_cp, "Mär"_cp, "Apr"_cp, "Mai"_cp, "Jun"_cp,
+                            "Jul"_cp, "Aug"_cp, "Sep"_cp, "Okt"_cp, "Nov"_cp, "Dez"_cp};
+
+FileListEntry& Entry(int index) { return Selector.Entries[index - 1]; }
+String& RealName(int index) { return RealNames[(size_t)index - 1]; }
+
+String PadRight(StringRef text, uint8_t width) {
+    String s;
+    s.Assign(text);
+    while (s.len < width) s.Append(' ');
+    return s;
+}
+
+String TrimRight(StringRef text) {
+    String s;
+    s.Assign(text);
+    while (s.len > 0 && s.ch[s.len - 1] == ' ') --s.len;
+    return s;
+}
+
+// The characters that writing would act on instead of showing them.
+bool ActsWhenWritten(uint8_t c) { return c == 7 || c == 8 || c == 10 || c == 13; }
+
+CountedString<15> ShownName(StringRef text) {
+    CountedString<15> s;
+    s.len = 0;
+    for (unsigned i = 0; i < text.len && s.len < NameColumns; ++i) s.Append(ActsWhenWritten(text.ch[i]) ? NameStandIn : text.ch[i]);
+    if (text.len > NameColumns) s.ch[NameColumns - 1] = NameGoesOn;
+    return s;
+}
+
+String Slice(StringRef text, unsigned from, unsigned count) {
+    String s;
+    s.len = 0;
+    for (unsigned i = from; i < text.len && i < from + count; ++i) s.Append(text.ch[i]);
+    return s;
+}
+
+// The file-list form of a name: blanks in front of the last dot so that it
+// stands at position 9. A base name longer than eight characters before an
+// extension of one to three is cut with a mark and keeps the extension in
+// place; every other name that does not fit twelve columns is cut with a mark
+// in the twelfth.
+CountedString<15> FileListName(StringRef name) {
+    int dot = 0;  // 1-based position of the last dot
+    for (int i = name.len; i >= 1; --i)
+        if (name.ch[i - 1] == '.') {
+            dot = i;
+            break;
+        }
+    int extension = dot ? name.len - dot : 0;
+    String s;
+    if (dot >= 2 && dot <= 9) {
+        s = Slice(name, 0, (unsigned)dot - 1);
+        s = PadRight(s, 8);
+        s.Append(Slice(name, (unsigned)dot - 1, 255));
+    } else if (dot > 9 && extension >= 1 && extension <= 3) {
+        s = Slice(name, 0, 7);
+        s.Append(NameGoesOn);
+        s.Append(Slice(name, (unsigned)dot - 1, 255));
+    } else {
+        s = PadRight(name, NameColumns);
+    }
+    return ShownName(s);
+}
+
+void AppendDigits(String& s, unsigned value, int digits, uint8_t fill) {
+    uint8_t text[10];
+    for (int i = digits - 1; i >= 0; --i) {
+        text[i] = value || i == digits - 1 ? (uint8_t)('0' + value % 10) : fill;
+        value /= 10;
+    }
+    s.Append(StringRef{text, (uint8_t)digits});
+}
+
+// "dd. Mon yyyy", the day right-aligned.
+CountedString<12> DateText(const FoundFile& f) {
+    String s;
+    s.len = 0;
+    AppendDigits(s, f.day, 2, ' ');
+    s.Append(". "_cp);
+    s.Append(f.month >= 1 && f.month <= 12 ? MonthNames[f.month - 1] : "???"_cp);
+    s.Append(' ');
+    AppendDigits(s, f.year, 4, '0');
+    CountedString<12> text;
+    text.Assign(s);
+    return text;
+}
+
+// The size column: grouped bytes, or where they would not fit its nine
+// places, grouped kilo-, mega-, giga- or terabytes.
+String SizeText(int64_t size) {
+    static const StringRef Units[] = {""_cp, " KB"_cp, " MB"_cp, " GB"_cp, " TB"_cp};
+    String s;
+    for (const StringRef& unit : Units) {
+        s = FormatGrouped((int32_t)(size < 2147483647 ? size : 2147483647));
+        s.Append(unit);
+        if (s.len <= 9) break;
+        size /= 1000;
+    }
+    return PadLeft(s, 9);
+}
+
+void SetEntry(int index, StringRef shown, int64_t size, StringRef dateText, StringRef realName) {
+    FileListEntry& e = Entry(index);
+    e.Name.Assign(shown);
+    e.Size = size;
+    e.DateText.Assign(dateText);
+    RealName(index).Assign(realName);
+}
+
+void SetPlaceholder(StringRef text) {
+    SetEntry(1, ""_cp, 0, text, ""_cp);
+    Selector.EntryCount = 1;
+}
+
+// The frame, in light cyan on the background the caller set.
+void DrawSelectorFrame() {
+    uint8_t attribute = CurrentAttribute;
+    SetTextColour(11);
+    String line;
+    line.Assign("┌──────────────────("_cp);
+    line.Append(Selector.DriveLetter);
+    line.Append(")──────────────────┐"_cp);
+    MoveCursor(Selector.Left, Selector.Top);
+    WriteText(line);
+    String middle;
+    middle.Assign("│"_cp);
+    middle.Append(PadRight(""_cp, 39));
+    middle.Append("│"_cp);
+    for (int row = 1; row <= Selector.Rows; ++row) {
+        MoveCursor(Selector.Left, Selector.Top + row);
+        WriteText(middle);
+    }
+    MoveCursor(Selector.Left, Selector.Top + Selector.Rows + 1);
+    WriteText("└──────[V]──Ver.wechseln──────[ESC]─────┘"_cp);
+    CurrentAttribute = attribute;
+}
+
+void ReadFileList() {
+    Selector.EntryCount = 0;
+    DirectorySearch search;
+    uint16_t status = FindFirst(Selector.Mask, ReadOnlyAttribute | HiddenAttribute | SystemAttribute | ArchiveAttribute, search);
+    while (status == 0) {
+        if (Selector.EntryCount == MaxEntries) {
+            WriteText("Überlauf!"_cp);
+            WriteChar(7);
+            break;
+        }
+        const FoundFile& f = search.found;
+        ++Selector.EntryCount;
+        SetEntry(Selector.EntryCount, FileListName(f.name), f.size, DateText(f), f.name);
+        status = FindNext(search);
+    }
+    if (Selector.EntryCount == 0) SetPlaceholder("0 Files"_cp);
+}
+
+void ReadDirectoryList() {
+    ClearWindow();
+    Selector.EntryCount = 0;
+    DirectorySearch search;
+    uint16_t status = FindFirst("*.*"_cp, AnyFileAttribute, search);
+    while (status == 0 && Selector.EntryCount < MaxEntries) {
+        const FoundFile& f = search.found;
+        if (f.attributes & DirectoryAttribute) {
+            ++Selector.EntryCount;
+            SetEntry(Selector.EntryCount, ShownName(f.name), 0, "Dircetory"_cp, f.name);
+        }
+        status = FindNext(search);
+    }
+    if (Selector.EntryCount == 0) SetPlaceholder("Kein Dir"_cp);
+    FileListEntry& first = Entry(1);
+    if (first.Name.len == 1 && first.Name.ch[0] == '.') {
+        // "." stands for the root; the mark starts on "..".
+        first.Name.Assign("\\"_cp);
+        RealName(1).Assign("\\"_cp);
+        if (Selector.EntryCount >= 2) {
+            Selector.Selected = 2;
+            Selector.CursorRow = 2;
+        }
+    } else {
+        Selector.Selected = 1;
+    }
+    for (int i = 1; i <= Selector.EntryCount; ++i) Entry(i).Name.Assign(PadRight(Entry(i).Name, NameColumns));
+}
+
+// Writes the list line of an entry on a list row. A page shows sizes above 0
+// only; a line that scrolls in shows 0 as well.
+void WriteListLine(int index, int row, bool showZeroSize) {
+    const FileListEntry& e = Entry(index);
+    String line = PadRight(e.Name, NameColumns);
+    line.len = NameColumns;
+    line.Append("   "_cp);
+    line.Append(e.DateText);
+    line.Append(' ');
+    if (e.Size > 0 || (showZeroSize && e.Size == 0)) line.Append(SizeText(e.Size));
+    MoveCursor(2, row);
+    WriteText(line);
+}
+
+void DrawListPage() {
+    SetTextWindow(Selector.Left + 1, Selector.Top + 1, Selector.Left + 39, Selector.Top + Selector.Rows);
+    ClearWindow();
+    int last = Selector.EntryCount < Selector.Rows ? Selector.EntryCount : Selector.Rows;
+    for (int i = 1; i <= last; ++i) WriteListLine(i, i, false);
+}
+
+// Moves the rows of the current text window by one: up (the first row goes,
+// a blank row comes in at the bottom) or down (the last row goes, a blank row
+// comes in at the top).
+void ScrollList(bool up) {
+    int left = WindowMin & 0xFF, right = WindowMax & 0xFF;
+    int top = WindowMin >> 8, bottom = WindowMax >> 8;
+    int width = right - left + 1;
+    uint16_t blank = (uint16_t)(CurrentAttribute << 8 | ' ');
+    if (up) {
+        for (int row = top; row < bottom; ++row)
+            for (int i = 0; i < width; ++i) VideoCell(row * ScreenColumns + left + i) = VideoCell((row + 1) * ScreenColumns + left + i);
+        for (int i = 0; i < width; ++i) VideoCell(bottom * ScreenColumns + left + i) = blank;
+    } else {
+        for (int row = bottom; row > top; --row)
+            for (int i = 0; i < width; ++i) VideoCell(row * ScreenColumns + left + i) = VideoCell((row - 1) * ScreenColumns + left + i);
+        for (int i = 0; i < width; ++i) VideoCell(top * ScreenColumns + left + i) = blank;
+    }
+    BackendPageTouched();
+}
+
+void WriteSelectedName(uint8_t attribute) {
+    uint8_t listAttribute = CurrentAttribute;
+    CurrentAttribute = attribute;
+    MoveCursor(2, Selector.CursorRow);
+    WriteText(Entry(Selector.Selected).Name);
+    CurrentAttribute = listAttribute;
+}
+
+void NavigateList() {
+    for (;;) {
+        WriteSelectedName(MarkAttribute);
+        ReadEditKey(Selector.Key, Selector.Steering);
+        Tone(3000);
+        WriteSelectedName(CurrentAttribute);
+        Silence();
+        uint8_t key = Selector.Key;
+        if (Selector.Steering) {
+            int rows = Selector.Rows;
+            switch (key) {
+                case KeyDown:
+                    if (Selector.Selected < Selector.EntryCount) {
+                        ++Selector.Selected;
+                        if (++Selector.CursorRow > rows) {
+                            Selector.CursorRow = (uint8_t)rows;
+                            ScrollList(true);
+                            WriteListLine(Selector.Selected, rows, true);
+                        }
+                    }
+                    break;
+                case KeyUp:
+                    if (Selector.Selected > 1) {
+                        --Selector.Selected;
+                        if (--Selector.CursorRow < 1) {
+                            Selector.CursorRow = 1;
+                            ScrollList(false);
+                            WriteListLine(Selector.Selected, 1, true);
+                        }
+                    }
+                    break;
+                case KeyPageUp:
+                    Selector.Selected = (int16_t)(Selector.Selected - Selector.CursorRow + 1);
+                    Selector.CursorRow = 1;
+                    break;
+                case KeyPageDown:
+                    Selector.Selected = (int16_t)(Selector.Selected + rows - Selector.CursorRow);
+                    Selector.CursorRow = (uint8_t)rows;
+                    if (Selector.Selected > Selector.EntryCount) {
+                        Selector.CursorRow = (uint8_t)(rows - (Selector.Selected - Selector.EntryCount));
+                        Selector.Selected = Selector.EntryCount;
+                    }
+                    break;
+            }
+        }
+        bool plain = !Selector.Steering;
+        if ((plain && (key == 13 || key == 'V' || key == 'v')) || key == 27 || (Selector.Steering && key == KeyCtrlF10)) return;
+    }
+}
+
+void RunDirectoryMode() {
+    do {
+        Selector.Selected = 1;
+        Selector.CursorRow = 1;
+        ReadDirectoryList();
+        DrawListPage();
+        Tone(440);
+        Pause(10);
+        Silence();
+        NavigateList();
+        if (Selector.Key != 27) {
+            String name = TrimRight(RealName(Selector.Selected));
+            if (name.len > 0) ChangeDirectory(name);
+        }
+    } while (Selector.Key != 27);
+    Selector.Key = 0;
+}
+
+bool IsSeparator(uint8_t c) { return c == '/' || c == '\\'; }
+
+// The directory and the name joined with "/", unless the directory already
+// ends with a separator (the root "/"). False when the whole name would not
+// fit a text.
+bool JoinName(StringRef directory, StringRef name, String& full) {
+    bool separator = directory.len > 0 && !IsSeparator(directory.ch[directory.len - 1]);
+    if (directory.len + (separator ? 1 : 0) + name.len > 255) return false;
+    full.Assign(directory);
+    if (separator) full.Append('/');
+    full.Append(name);
+    return true;
+}
+
+void RefusalTone() {
+    Tone(440);
+    Pause(50);
+    Silence();
+}
+
+}  // namespace
+
+String SelectFile(StringRef mask, uint8_t left, uint8_t top, uint8_t rows) {
+    FileSelectorState& s = Selector;
+    s.Mask.Assign(mask);
+    s.Left = left;
+    s.Top = top;
+    s.Rows = rows;
+    s.Snapshot = (ScreenSnapshot*)HeapGet(sizeof(ScreenSnapshot));
+    SaveScreen(*s.Snapshot);
+    s.StartDirectory = CurrentDirectory();
+    s.DriveLetter = s.StartDirectory.len ? s.StartDirectory.ch[0] : '/';
+    String result;
+    result.len = 0;
+
+    SetTextColour(15);
+    SetBackColour(1);
+    DrawSelectorFrame();
+    SetTextColour(ListColour);
+
+    s.Entries = (FileListEntry*)HeapGet(MaxEntries * sizeof(FileListEntry));
+    RealNames.assign(MaxEntries, String{});
+
+    if (LastKey != 27) {
+        // The drive again in light red; the cursor stays behind it, where a
+        // first overflow notice appears. There is no other drive to go to.
+        SetTextColour(12);
+        MoveCursor(s.Left + 20, s.Top);
+        WriteChar(s.DriveLetter);
+        SetTextColour(ListColour);
+
+        do {
+            ReadFileList();
+            s.CursorRow = 1;
+            DrawListPage();
+            s.Selected = 1;
+            s.CursorRow = 1;
+            NavigateList();
+            if (!s.Steering && (s.Key == 'V' || s.Key == 'v')) RunDirectoryMode();
+            SetTextWindow(1, 1, 80, 25);
+            s.EndDirectory = CurrentDirectory();
+            if (s.Key == 13 && !JoinName(s.EndDirectory, RealName(s.Selected), result)) {
+                // The whole name would not fit an answer: no choice.
+                RefusalTone();
+                s.Key = 0;
+            }
+        } while (s.Key != 13 && s.Key != 27);
+
+        ChangeDirectory(s.StartDirectory);
+        if (s.Key == 27) result.len = 0;
+    }
+
+    HeapRelease(s.Entries, MaxEntries * sizeof(FileListEntry));
+    RealNames.clear();
+    RealNames.shrink_to_fit();
+    RestoreScreen(*s.Snapshot);
+    HeapRelease(s.Snapshot, sizeof(ScreenSnapshot));
+    return result;
+}
