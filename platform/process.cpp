@@ -1,13 +1,99 @@
 #include "process.h"
+#include "syscalls.h"
 
 namespace {
 int argCount = 0;
 char** argValues = nullptr;
 char** environment = nullptr;
+
+unsigned long Length(const char* s) {
+    unsigned long n = 0;
+    while (s[n]) ++n;
+    return n;
+}
+
+String Empty() {
+    String s;
+    s.len = 0;
+    return s;
+}
 }  // namespace
 
 void ProcessStart(int argc, char** argv, char** envp) {
     argCount = argc;
     argValues = argv;
     environment = envp;
+}
+
+int ParamCount() { return argCount > 1 ? argCount - 1 : 0; }
+
+String ParamStr(int i) {
+    if (i == 0) return OwnPath();
+    if (i < 1 || i >= argCount || !argValues || !argValues[i]) return Empty();
+    return Cp437FromUtf8(argValues[i], Length(argValues[i]));
+}
+
+const char* EnvironmentBytes(const char* name) {
+    for (char** e = environment; e && *e; ++e) {
+        const char* entry = *e;
+        unsigned long i = 0;
+        while (name[i] && entry[i] == name[i]) ++i;
+        if (!name[i] && entry[i] == '=') return entry + i + 1;
+    }
+    return nullptr;
+}
+
+String EnvironmentValue(const char* name) {
+    const char* value = EnvironmentBytes(name);
+    return value ? Cp437FromUtf8(value, Length(value)) : Empty();
+}
+
+unsigned OwnPathBytes(char* buffer, unsigned size) {
+    if (size < 2) return 0;
+    long n = sys::Readlink("/proc/self/exe", buffer, size - 1);
+    // A link as long as the buffer may have been cut.
+    if (n <= 0 || n >= (long)size - 1) {
+        buffer[0] = 0;
+        return 0;
+    }
+    buffer[n] = 0;
+    return (unsigned)n;
+}
+
+String OwnPath() {
+    char path[1024];
+    unsigned n = OwnPathBytes(path, sizeof path);
+    return Cp437FromUtf8(path, n);
+}
+
+String Cp437FromUtf8(const char* utf8, unsigned long length) {
+    String s;
+    s.len = 0;
+    const uint8_t* p = (const uint8_t*)utf8;
+    const uint8_t* end = p + length;
+    while (p < end && s.len < 255) {
+        uint32_t c = *p;
+        unsigned extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 4;
+        bool valid = extra < 4 && (unsigned long)(end - p) > extra;
+        if (valid && extra) {
+            static const uint32_t smallest[4] = {0, 0x80, 0x800, 0x10000};
+            c &= 0x3Fu >> extra;
+            for (unsigned k = 1; k <= extra && valid; ++k) {
+                valid = (p[k] & 0xC0) == 0x80;
+                c = (c << 6) | (p[k] & 0x3Fu);
+            }
+            valid = valid && c >= smallest[extra] && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+        }
+        int code;
+        if (valid) {
+            code = Cp437FromUnicode(c);
+            p += extra + 1;
+        } else {
+            // Not UTF-8: an old Latin-1 name shows its letters where it can.
+            code = *p >= 0xA0 ? Cp437FromUnicode(*p) : -1;
+            p += 1;
+        }
+        s.ch[s.len++] = code < 0 ? MissingCharacter : (uint8_t)code;
+    }
+    return s;
 }

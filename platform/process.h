@@ -16,8 +16,10 @@ int ParamCount();
 String ParamStr(int i);
 
 // The value of an environment variable in code page 437 (empty when it is
-// not set), e.g. EnvironmentValue("PATH").
+// not set), e.g. EnvironmentValue("PATH"); cut to 255 characters.
 String EnvironmentValue(const char* name);
+// The same value as the environment holds it (UTF-8, whole), or nullptr.
+const char* EnvironmentBytes(const char* name);
 
 // The running program's own file, as the kernel names it (/proc/self/exe):
 // the path's bytes into buffer (NUL-terminated); gives its length, 0 when it
