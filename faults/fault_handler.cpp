@@ -36,6 +36,10 @@ void WritePointerLine(StringRef label, uintptr_t address) {
     EndLine();
 }
 
+// While the prompt waits, the program can also end without Enter: the break
+// key, or standard input that ends. It still ends as a run-time fault.
+void EndAsFault() { ExitCode = 3; }
+
 }  // namespace
 
 void InstallFaultExitHandler() {
@@ -87,7 +91,9 @@ void FaultExitHandler() {
     WriteText("Hit the [ENTER] key to quit to system."_cp);
     SetTextColour(13);
     String answer;
+    ExitProc = EndAsFault;
     ReadLine(answer);
+    ExitProc = nullptr;
     EndLine();
     ExitProgram(3);
 }

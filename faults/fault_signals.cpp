@@ -6,6 +6,9 @@
 
 #include "platform/exit_path.h"
 
+// Present when the terminal backend is linked (not under test).
+__attribute__((weak)) void TerminalRestoreForSignal();
+
 namespace {
 
 // The report runs on this stack when the program's own stack is used up, so
@@ -30,6 +33,7 @@ bool AtStackPointer(uintptr_t address, uintptr_t stackPointer) {
 
 void OnFault(int signalNumber, siginfo_t* info, void* context) {
     if (++faultsTaken > 2) {
+        if (TerminalRestoreForSignal) TerminalRestoreForSignal();
         signal(signalNumber, SIG_DFL);
         raise(signalNumber);
         return;

@@ -197,6 +197,20 @@ INSTANTIATE_TEST_SUITE_P(Codes, FaultReport,
                              return code < 0 ? "Minus" + std::to_string(-code) : std::to_string(code);
                          });
 
+TEST(FaultReport, PromptEndedByTheBreakKeyStillEndsAsAFault) {
+    memory::Reset();
+    faultCode = 200;
+    viaFault = true;
+    previousRan = false;
+    memory::Text("ab");
+    memory::Break();
+    auto end = memory::Run(FaultingProgram);
+    EXPECT_FALSE(end.inputExhausted);
+    EXPECT_EQ(end.code, 3);
+    EXPECT_FALSE(previousRan);
+    EXPECT_EQ(Row(11), "Hit the [ENTER] key to quit to system.ab^C");
+}
+
 TEST(FaultReport, OrderlyEndCodesPassWithoutTheReport) {
     for (int code : {0, 1, 2, 3, 255}) {
         auto end = RunFault(code, false);
