@@ -54,7 +54,7 @@ FileSelectorState Selector;
 // entry table, so that the table keeps the size the heap is checked for.
 std::vector<String> RealNames;
 
-StringRef MonthNames[12] = {"Jan"_cp, "Feb"_cp, "Mär"_cp, "Apr"_cp, "Mai"_cp, "Jun"_cp,
+const StringRef MonthNames[12] = {"Jan"_cp, "Feb"_cp, "Mär"_cp, "Apr"_cp, "Mai"_cp, "Jun"_cp,
                             "Jul"_cp, "Aug"_cp, "Sep"_cp, "Okt"_cp, "Nov"_cp, "Dez"_cp};
 
 FileListEntry& Entry(int index) { return Selector.Entries[index - 1]; }
@@ -64,13 +64,6 @@ String PadRight(StringRef text, uint8_t width) {
     String s;
     s.Assign(text);
     while (s.len < width) s.Append(' ');
-    return s;
-}
-
-String TrimRight(StringRef text) {
-    String s;
-    s.Assign(text);
-    while (s.len > 0 && s.ch[s.len - 1] == ' ') --s.len;
     return s;
 }
 
@@ -349,10 +342,9 @@ void RunDirectoryMode() {
         Pause(10);
         Silence();
         NavigateList();
-        if (Selector.Key != 27) {
-            String name = TrimRight(RealName(Selector.Selected));
-            if (name.len > 0) ChangeDirectory(name);
-        }
+        // The real name, blanks and all; the placeholder's is empty. A
+        // refused change lists the same directory again.
+        if (Selector.Key != 27 && RealName(Selector.Selected).len > 0) ChangeDirectory(RealName(Selector.Selected));
     } while (Selector.Key != 27);
     Selector.Key = 0;
 }

@@ -262,6 +262,19 @@ TEST_F(FileSelector, WalksIntoASubdirectoryAndBack) {
     EXPECT_EQ(run.result, Path("oben.txt"));
 }
 
+TEST_F(FileSelector, DirectoryNameWithATrailingBlankIsKept) {
+    Directory("ende ");
+    Directory("ende");
+    File("ende /drin.txt");
+    memory::Key('v');
+    Steer(Down, 2);  // "..", "ende", "ende "
+    memory::Enter();
+    memory::Escape();
+    memory::Enter();
+    Select();
+    EXPECT_EQ(run.result, Path("ende /drin.txt"));
+}
+
 TEST_F(FileSelector, EscapeInTheDirectoryModeDoesNotClose) {
     File("a.txt");
     Directory("sub");
