@@ -291,6 +291,16 @@ void CreateTemporaryFile(DosFile& f, StringRef target, TemporaryFile& temp) {
         f.error = 3;
         return;
     }
+    // Kept as a full path, so that a change of the current directory before
+    // the commit (or the program's end) changes nothing.
+    if (real[0] != '/') {
+        char cwd[4096];
+        if (!getcwd(cwd, sizeof cwd)) {
+            f.error = 3;
+            return;
+        }
+        real = std::string(cwd) + (cwd[1] ? "/" : "") + real;
+    }
     struct stat st;
     if (lstat(real.c_str(), &st) == 0) {
         if (S_ISLNK(st.st_mode)) {
@@ -304,14 +314,13 @@ void CreateTemporaryFile(DosFile& f, StringRef target, TemporaryFile& temp) {
         if (stat(real.c_str(), &st) == 0) {
             // Only an ordinary file that the user may write is replaced: not a
             // directory, a device or a read-only file.
-            if (!S_ISREG(st.st_mode) || access(real.c_str(), W_OK) != 0) {
+            if (!S_ISREG(st.st_mode) || faccessat(AT_FDCWD, real.c_str(), W_OK, AT_EACCESS) != 0) {
                 f.error = 5;
                 return;
             }
         }
     }
-    size_t slash = real.find_last_of('/');
-    std::string directory = slash == std::string::npos ? std::string() : real.substr(0, slash + 1);
+    std::string directory = real.substr(0, real.find_last_of('/') + 1);
     IgnoreFileSizeSignal();
     for (int attempt = 0; attempt < 100; ++attempt) {
         char name[48];
@@ -352,27 +361,17 @@ uint16_t CommitTemporaryFile(TemporaryFile& temp) {
         mode_t old = st.st_mode & 0777;
         mode = old | (((old & 0444) >> 2) & ~mask);
     }
+    // The rename replaces the target in one step: whoever opens it gets the
+    // old file or the new one, never a part. (No fsync: it would take as long
+    // as the disk needs to write the whole file.)
     uint16_t result = 0;
     int fd = open(temp.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        result = DosErrorFromErrno(errno, true);
-    } else {
-        if (fsync(fd) != 0) result = DosErrorFromErrno(errno, true);
-        if (!result && fchmod(fd, mode) != 0) result = DosErrorFromErrno(errno, true);
-        close(fd);
-    }
+    if (fd < 0 || fchmod(fd, mode) != 0) result = DosErrorFromErrno(errno, true);
+    if (fd >= 0) close(fd);
     if (!result && rename(temp.path.c_str(), temp.target.c_str()) != 0) result = DosErrorFromErrno(errno, true);
     if (result) {
         DiscardTemporaryFile(temp);
         return result;
-    }
-    // Make the new name itself durable.
-    size_t slash = temp.target.find_last_of('/');
-    std::string directory = slash == std::string::npos ? std::string(".") : temp.target.substr(0, slash + 1);
-    int dir = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
     }
     ForgetPending(temp.path);
     temp.path.clear();

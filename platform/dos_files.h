@@ -107,8 +107,7 @@ struct TemporaryFile {
 void CreateTemporaryFile(DosFile& f, StringRef target, TemporaryFile& temp);
 // Open the temporary file again, for writing at its end.
 void OpenTemporaryForAppending(DosFile& f, const TemporaryFile& temp);
-// Make the temporary file durable, give it its permissions, and rename it
-// over the target. Permissions: a new target gets 0777 less the umask (so it
+// Give the temporary file its permissions and rename it over the target. Permissions: a new target gets 0777 less the umask (so it
 // can be run at once); an existing one keeps its own and gains the execute
 // bit wherever it has the read bit, less the umask. Gives 0 or a DOS error
 // code; on failure the temporary file is removed.

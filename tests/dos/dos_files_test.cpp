@@ -241,6 +241,22 @@ TEST_F(FileTest, TemporaryFileReplacesWhatALinkPointsTo) {
     EXPECT_EQ(ReadFile("echt/ziel.exe"), "new");
 }
 
+TEST_F(FileTest, TemporaryFileKeepsItsPlaceWhenTheCurrentDirectoryChanges) {
+    mkdir("anderswo", 0755);
+    WriteFile("Ziel.exe", "old");
+    DosFile f;
+    TemporaryFile temp;
+    CreateTemporaryFile(f, "ZIEL.EXE"_cp, temp);
+    WriteBytes(f, "new", 3);
+    CloseFile(f);
+    ASSERT_EQ(f.error, 0);
+    ASSERT_EQ(chdir("anderswo"), 0);
+    EXPECT_EQ(CommitTemporaryFile(temp), 0);
+    EXPECT_EQ(ReadFile(Path("Ziel.exe")), "new");
+    EXPECT_EQ(Listing(Path("anderswo")), std::vector<std::string>{});
+    EXPECT_TRUE(NoTemporaryLeft());
+}
+
 // A program that ends while its temporary file is still open.
 int EndsWhileWriting(int, char**) {
     static DosFile f;
