@@ -21,7 +21,7 @@ inline long Call(long n, long a = 0, long b = 0, long c = 0, long d = 0, long e 
 
 enum : long {
     kRead = 0, kWrite = 1, kOpen = 2, kClose = 3, kPoll = 7, kLseek = 8, kMmap = 9,
-    kMunmap = 11, kRtSigaction = 13, kRtSigprocmask = 14, kIoctl = 16, kGetpid = 39,
+    kMunmap = 11, kRtSigaction = 13, kRtSigprocmask = 14, kRtSigreturn = 15, kIoctl = 16, kGetpid = 39,
     kKill = 62, kReadlink = 89, kSigaltstack = 131, kClockGettime = 228,
     kExitGroup = 231,
 };
@@ -59,5 +59,36 @@ inline uint64_t MonotonicMs() {
     Call(kClockGettime, 1 /* CLOCK_MONOTONIC */, (long)&t);
     return (uint64_t)t.sec * 1000u + (uint64_t)t.nsec / 1000000u;
 }
+
+// Terminal control (ioctl requests and the kernel's termios record).
+enum : unsigned long { kTCGETS = 0x5401, kTCSETS = 0x5402, kTCSETSF = 0x5404, kTIOCGWINSZ = 0x5413 };
+struct Termios {
+    uint32_t iflag, oflag, cflag, lflag;
+    uint8_t line;
+    uint8_t cc[19];
+};
+struct WinSize {
+    uint16_t rows, columns, xPixels, yPixels;
+};
+
+// Signals. The kernel returns from a handler through the restorer that the
+// action names; SetSignalAction supplies it, so any handler may return.
+enum : unsigned long {
+    kSA_SIGINFO = 0x4, kSA_RESTORER = 0x04000000, kSA_ONSTACK = 0x08000000, kSA_RESTART = 0x10000000,
+    kSA_NODEFER = 0x40000000, kSA_RESETHAND = 0x80000000,
+};
+[[gnu::naked]] inline void SignalReturn() { __asm__("mov $15, %eax\n\tsyscall"); }
+struct SignalAction {
+    void* handler;  // nullptr: the default action
+    unsigned long flags;
+    void (*restorer)();
+    unsigned long mask;  // signals blocked while the handler runs
+};
+inline long SetSignalAction(int signal, void* handler, unsigned long flags) {
+    SignalAction a{handler, flags | kSA_RESTORER, SignalReturn, 0};
+    return Call(kRtSigaction, signal, (long)&a, 0, sizeof a.mask);
+}
+inline long Getpid() { return Call(kGetpid); }
+inline long Kill(long pid, int signal) { return Call(kKill, pid, signal); }
 
 }  // namespace sys
