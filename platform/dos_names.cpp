@@ -162,5 +162,6 @@ std::string ResolveName(StringRef name) {
         }
     }
     if (trailing && !path.empty() && path.back() != '/') path += '/';
+    if (path.empty() && i == 2 && name.len == 2) path.push_back('.');  // a drive alone: its current directory
     return path;
 }

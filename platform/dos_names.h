@@ -45,6 +45,7 @@ bool HasWildcards(StringRef name);
 
 // The real (UTF-8) path that a DOS name stands for: separators made "/", the
 // drive dropped, each component looked up as described at the top. A
-// relative name stays relative to the current directory. An empty name gives
-// an empty path (which no file system call accepts).
+// relative name stays relative to the current directory; a drive alone ("C:")
+// is the current directory ("."). An empty name gives an empty path (which no
+// file system call accepts).
 std::string ResolveName(StringRef name);

@@ -67,6 +67,7 @@ TEST_F(ResolveNameTest, FindsTheFileTheUserMeans) {
     EXPECT_EQ(ResolveName("TEXTE\\\\ALT\\"_cp), "Texte/Alt/");
     EXPECT_EQ(ResolveName("TEXTE/../TEXTE/./ALT"_cp), "Texte/../Texte/./Alt");
     EXPECT_EQ(ResolveName("C:\\"_cp), "/");
+    EXPECT_EQ(ResolveName("c:"_cp), ".");
     EXPECT_EQ(ResolveName(""_cp), "");
 }
 
