@@ -101,16 +101,18 @@ struct TemporaryFile {
     std::string target;  // the real path it is to replace
 };
 // Create the temporary file for the target and open f on it for writing. An
-// existing target that the user may not write, or a directory, is failure 5
-// (nothing is created). A target that is a symbolic link is replaced where
+// existing target that the user may not write, a directory or any other
+// file that is not an ordinary one, is failure 5 (nothing is created). A target that is a symbolic link is replaced where
 // the link points.
 void CreateTemporaryFile(DosFile& f, StringRef target, TemporaryFile& temp);
 // Open the temporary file again, for writing at its end.
 void OpenTemporaryForAppending(DosFile& f, const TemporaryFile& temp);
-// Give the temporary file its permissions and rename it over the target. Permissions: a new target gets 0777 less the umask (so it
-// can be run at once); an existing one keeps its own and gains the execute
-// bit wherever it has the read bit, less the umask. Gives 0 or a DOS error
-// code; on failure the temporary file is removed.
+// Give the temporary file its permissions and rename it over the target.
+// Permissions: a new target gets 0777 less the umask (so it can be run at
+// once); an existing one keeps its own (0777 bits) and gains the execute bit
+// wherever it has the read bit, less the umask. Gives 0 or a DOS error code;
+// on failure the temporary file is removed. The temporary file is created
+// 0600 and stays so until then.
 uint16_t CommitTemporaryFile(TemporaryFile& temp);
 // Remove the temporary file (nothing when there is none).
 void DiscardTemporaryFile(TemporaryFile& temp);
