@@ -1,0 +1,47 @@
+// The terminal backend: backend.h on a real terminal (standard input and
+// output), for the real programs. Free of the C library, since the Viewer
+// links it.
+//
+// The terminal is taken over lazily, at the first moment something must
+// really be shown (a key is awaited, a pause begins, or output has gone on
+// for a while): raw mode on standard input, the alternate screen, any-motion
+// mouse reports in SGR form, no automatic wrap. A program that only prints
+// and ends never switches screens. At the end (BackendEnd) the terminal is
+// put back as it was found and the page rows down to the cursor are written
+// to the normal screen.
+//
+// Display: the page is drawn at the top left (a smaller terminal than 80 × 25
+// gets a one-line request to enlarge it), brought up to date at most every
+// 30 ms while output goes on and always before waiting. Colours: mode 7
+// (monochrome) when NO_COLOR is set to a non-empty value, or TERM is unset,
+// empty, "dumb", a "vt" followed by a digit (vt100, vt220 …), or ends in "-m"
+// or "-mono"; the exact VGA palette when COLORTERM is "truecolor" or "24bit";
+// the 16 ANSI colours otherwise.
+//
+// Input: keys and mouse reports from standard input through the key decoder
+// (ESCDELAY, in milliseconds, replaces the 25 ms that tell a lone ESC from a
+// sequence). Standard input may be a pipe or a file: it is then read without
+// raw mode. When it ends, a program waiting for a key gets the break key
+// once; waiting again ends it with exit code 255, so it can never hang.
+// The mouse counts as present when standard input and output are terminals.
+//
+// Signals: BackendStart installs handlers for SIGHUP, SIGINT, SIGQUIT,
+// SIGTERM, SIGPIPE and the fatal signals (SIGILL, SIGTRAP, SIGABRT, SIGBUS,
+// SIGFPE, SIGSEGV, SIGXCPU, SIGXFSZ, SIGSYS) that put the terminal back with
+// async-signal-safe calls only and then let the signal take its default
+// action (a signal that was ignored at start stays ignored). SIGWINCH makes a
+// waiting program redraw at the new size.
+//
+// A handler that another module installs later for one of these signals (the
+// fault report's, for instance) simply replaces ours: the terminal then stays
+// as the program uses it (raw mode, alternate screen, mouse on), so that a
+// report can still be shown through the console, and the program's end
+// through ExitProgram → BackendEnd restores it. Such a handler that ends the
+// process some other way (re-raising the signal, _exit) must call
+// TerminalRestoreForSignal first.
+#pragma once
+
+// Puts the terminal back as it was found (cooked mode, main screen, cursor
+// shown with its usual shape, mouse reports off, attributes reset) if the
+// backend had taken it over. Async-signal-safe; does nothing the second time.
+void TerminalRestoreForSignal();

@@ -1,0 +1,263 @@
+// The renderer: the bytes that bring a terminal up to the page.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/terminal_output.h"
+
+namespace {
+
+std::string Render(TerminalView& view, const std::vector<uint16_t>& page, CursorState cursor,
+                   ColourMode mode = ColourMode::Palette) {
+    std::vector<uint8_t> out(RenderBufferSize);
+    unsigned n = RenderPage(view, page.data(), cursor, mode, out.data());
+    return std::string(out.begin(), out.begin() + n);
+}
+
+std::string Attribute(int from, uint8_t to, ColourMode mode) {
+    uint8_t out[64];
+    return std::string((char*)out, (char*)PutAttribute(out, from, to, mode));
+}
+
+constexpr CursorState Home{0, 0, 6, 7};
+constexpr CursorState Hidden{26, 1, 6, 7};
+
+// A small terminal that understands what the renderer sends (cursor moves,
+// clearing, SGR colours of the 16-colour palette, cursor visibility and
+// shape, UTF-8 text) and fails on anything else.
+struct Screen {
+    struct Cell {
+        uint32_t glyph = ' ';
+        int fg = -1, bg = -1;  // ANSI colour 0..15; -1 the terminal's default
+        bool blink = false;
+    };
+    Cell cells[25][80];
+    int row = 0, column = 0, fg = -1, bg = -1;
+    bool blink = false, cursorShown = true;
+    int cursorShape = 0;
+    std::string error;
+
+    void Sgr(const std::vector<int>& params) {
+        for (int p : params) {
+            if (p == 0) fg = bg = -1, blink = false;
+            else if (p >= 30 && p <= 37) fg = p - 30;
+            else if (p >= 90 && p <= 97) fg = p - 90 + 8;
+            else if (p >= 40 && p <= 47) bg = p - 40;
+            else if (p == 5) blink = true;
+            else if (p == 25) blink = false;
+            else error = "SGR " + std::to_string(p);
+        }
+    }
+
+    void Apply(const std::string& bytes) {
+        for (size_t i = 0; i < bytes.size() && error.empty();) {
+            uint8_t c = (uint8_t)bytes[i];
+            if (c == 0x1b) {
+                if (i + 1 >= bytes.size() || bytes[i + 1] != '[') { error = "ESC without ["; return; }
+                size_t j = i + 2;
+                std::string params;
+                while (j < bytes.size() && ((bytes[j] >= '0' && bytes[j] <= '?') || bytes[j] == ' ')) params += bytes[j++];
+                if (j >= bytes.size()) { error = "unfinished sequence"; return; }
+                char final = bytes[j];
+                i = j + 1;
+                std::vector<int> numbers;
+                if (params.empty() || params[0] != '?') {
+                    std::string n;
+                    for (char ch : params + ";") {
+                        if (ch == ';') { numbers.push_back(n.empty() ? 0 : std::stoi(n)); n.clear(); }
+                        else if (ch != ' ') n += ch;
+                    }
+                }
+                if (final == 'H') row = numbers[0] - 1, column = numbers[1] - 1;
+                else if (final == 'J' && params == "2") for (auto& r : cells) for (auto& cell : r) cell = Cell{};
+                else if (final == 'm') Sgr(numbers);
+                else if (final == 'l' && params == "?25") cursorShown = false;
+                else if (final == 'h' && params == "?25") cursorShown = true;
+                else if (final == 'q') cursorShape = numbers[0];
+                else error = std::string("sequence ") + params + final;
+                continue;
+            }
+            if (c < 0x20 || c == 0x7f) { error = "control byte " + std::to_string(c); return; }
+            uint32_t cp = c;
+            unsigned extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : 2;
+            if (extra) cp &= 0x3F >> extra;
+            for (unsigned k = 1; k <= extra; ++k) cp = cp << 6 | ((uint8_t)bytes[i + k] & 0x3F);
+            i += extra + 1;
+            if (row < 0 || row >= 25 || column < 0 || column >= 80) { error = "text outside the page"; return; }
+            cells[row][column] = Cell{cp, fg, bg, blink};
+            ++column;
+        }
+    }
+};
+
+int AnsiOf(int pc) { return (pc & 2) | (pc & 1) << 2 | (pc & 4) >> 2 | (pc & 8); }
+
+// The screen shows the page: every glyph in its PC colours.
+void ExpectShows(const Screen& screen, const std::vector<uint16_t>& page) {
+    ASSERT_EQ(screen.error, "");
+    for (int i = 0; i < PageCells; ++i) {
+        const auto& cell = screen.cells[i / 80][i % 80];
+        uint8_t a = (uint8_t)(page[i] >> 8);
+        ASSERT_EQ(cell.glyph, Cp437Glyph[page[i] & 0xFF]) << "cell " << i;
+        ASSERT_EQ(cell.fg, AnsiOf(a & 15)) << "cell " << i;
+        ASSERT_EQ(cell.bg, AnsiOf(a >> 4 & 7)) << "cell " << i;
+        ASSERT_EQ(cell.blink, (a & 0x80) != 0) << "cell " << i;
+    }
+}
+
+TEST(TerminalOutput, EveryCodeIsDrawnAsItsGlyphWithoutControlBytes) {
+    std::vector<uint16_t> page(PageCells, BlankCell);
+    for (int i = 0; i < 256; ++i) page[i] = (uint16_t)(0x1E00 | i);
+    page[300] = 0x071B;  // ESC, BEL, BS, CR, LF
+    page[301] = 0x0707;
+    page[302] = 0x0708;
+    page[303] = 0x070D;
+    page[304] = 0x070A;
+    TerminalView view;
+    ForgetView(view);
+    std::string out = Render(view, page, Home);
+    EXPECT_EQ(out.substr(0, 8), "\x1b[0m\x1b[2J");  // a fresh screen is cleared first
+    Screen screen;
+    screen.Apply(out);
+    ExpectShows(screen, page);
+    EXPECT_EQ(screen.cells[0][1].glyph, 0x263Au);   // ☺
+    EXPECT_EQ(screen.cells[0][0].glyph, (uint32_t)' ');  // code 0 is a blank
+    EXPECT_EQ(screen.cells[3][60].glyph, 0x2190u);  // ESC shows as ←
+    EXPECT_EQ(screen.cells[3][61].glyph, 0x2022u);  // BEL as •
+    EXPECT_EQ(screen.cells[3][64].glyph, 0x25D9u);  // LF as ◙
+}
+
+TEST(TerminalOutput, OnlyChangedCellsAreSent) {
+    std::vector<uint16_t> page(PageCells, BlankCell);
+    TerminalView view;
+    ForgetView(view);
+    Render(view, page, Home);
+    EXPECT_EQ(Render(view, page, Home), "");  // nothing changed, nothing sent
+    page[3 * 80 + 10] = 0x0758;               // 'X', same colours
+    EXPECT_EQ(Render(view, page, Home), "\x1b[4;11HX\x1b[1;1H");
+    // A run of neighbours needs one cursor move; the cursor ends where the BIOS cursor is.
+    page[5 * 80 + 0] = 0x0741;
+    page[5 * 80 + 1] = 0x0742;
+    page[5 * 80 + 2] = 0x1F43;
+    EXPECT_EQ(Render(view, page, CursorState{5, 3, 6, 7}), "\x1b[6;1HAB\x1b[97;44mC");
+    // The last column of a row and the first of the next are not neighbours on the terminal.
+    page[6 * 80 + 79] = 0x1F44;
+    page[7 * 80 + 0] = 0x1F45;
+    EXPECT_EQ(Render(view, page, CursorState{5, 3, 6, 7}), "\x1b[7;80HD\x1b[8;1HE\x1b[6;4H");
+}
+
+TEST(TerminalOutput, ColourChangesUseTheFewestParameters) {
+    using M = ColourMode;
+    struct Case {
+        int from;
+        uint8_t to;
+        M mode;
+        const char* bytes;
+    } cases[] = {
+        {-1, 0x07, M::Palette, "\x1b[0;37;40m"},
+        {0x07, 0x07, M::Palette, ""},
+        {0x07, 0x0F, M::Palette, "\x1b[97m"},
+        {0x07, 0x01, M::Palette, "\x1b[34m"},  // PC blue is ANSI 4
+        {0x07, 0x04, M::Palette, "\x1b[31m"},  // PC red is ANSI 1
+        {0x07, 0x06, M::Palette, "\x1b[33m"},  // brown
+        {0x07, 0x03, M::Palette, "\x1b[36m"},  // cyan
+        {0x07, 0x0E, M::Palette, "\x1b[93m"},  // yellow
+        {0x07, 0x17, M::Palette, "\x1b[44m"},
+        {0x07, 0x4E, M::Palette, "\x1b[93;41m"},
+        {0x07, 0x87, M::Palette, "\x1b[5m"},  // blink
+        {0x87, 0x07, M::Palette, "\x1b[25m"},
+        {-1, 0x1E, M::Exact, "\x1b[0;38;2;255;255;85;48;2;0;0;170m"},
+        {0x07, 0x06, M::Exact, "\x1b[38;2;170;85;0m"},  // VGA brown
+        {0x07, 0x08, M::Exact, "\x1b[38;2;85;85;85m"},
+        {0x07, 0x67, M::Exact, "\x1b[48;2;170;85;0m"},
+        {-1, 0x07, M::Monochrome, "\x1b[0m"},
+        {0x07, 0x0F, M::Monochrome, "\x1b[1m"},   // bright
+        {0x07, 0x01, M::Monochrome, "\x1b[4m"},   // underline
+        {0x07, 0x09, M::Monochrome, "\x1b[1;4m"},
+        {0x07, 0x70, M::Monochrome, "\x1b[7m"},   // reverse
+        {0x07, 0x87, M::Monochrome, "\x1b[5m"},   // blink
+        {0x0F, 0x07, M::Monochrome, "\x1b[22m"},
+        {0x70, 0x07, M::Monochrome, "\x1b[27m"},
+        {0x07, 0x00, M::Monochrome, ""},          // hidden: drawn as blanks instead
+        {0x07, 0x17, M::Monochrome, ""},          // looks the same
+    };
+    for (const auto& c : cases) EXPECT_EQ(Attribute(c.from, c.to, c.mode), c.bytes) << c.from << " -> " << (int)c.to;
+}
+
+TEST(TerminalOutput, MonochromeHiddenCellsShowAsBlanks) {
+    std::vector<uint16_t> page(PageCells, 0x0720);
+    page[0] = 0x0041;  // 'A' in 00h: hidden on a monochrome adapter
+    page[1] = 0x7042;  // 'B' reverse
+    TerminalView view;
+    ForgetView(view);
+    std::string out = Render(view, page, Hidden, ColourMode::Monochrome);
+    EXPECT_EQ(out.find('A'), std::string::npos);
+    EXPECT_NE(out.find("\x1b[7mB"), std::string::npos);
+}
+
+TEST(TerminalOutput, CursorShapeAndVisibility) {
+    using M = ColourMode;
+    struct Case {
+        CursorState cursor;
+        M mode;
+        uint8_t shape;
+    } cases[] = {
+        {{0, 0, 6, 7}, M::Palette, 3},        // line cursor: underline
+        {{0, 0, 0, 7}, M::Palette, 1},        // block
+        {{24, 79, 4, 7}, M::Palette, 1},      // half the cell: block
+        {{0, 0, 12, 13}, M::Monochrome, 3},
+        {{0, 0, 1, 13}, M::Monochrome, 1},
+        {{0, 0, 6, 7}, M::Monochrome, 3},
+        {{26, 1, 6, 7}, M::Palette, 0},       // below the page: hidden
+        {{0, 80, 6, 7}, M::Palette, 0},
+        {{0, 0, 0x20, 7}, M::Palette, 0},     // bit 5 of the first line hides it
+        {{0, 0, 7, 6}, M::Palette, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CursorShape(c.cursor, c.mode), c.shape) << (int)c.cursor.firstLine << "-" << (int)c.cursor.lastLine;
+
+    std::vector<uint16_t> page(PageCells, BlankCell);
+    TerminalView view;
+    ForgetView(view);
+    std::string first = Render(view, page, CursorState{2, 5, 6, 7});
+    EXPECT_NE(first.find("\x1b[3;6H\x1b[?25h\x1b[3 q"), std::string::npos);
+    EXPECT_EQ(Render(view, page, Hidden), "\x1b[?25l");
+    EXPECT_EQ(Render(view, page, Hidden), "");
+    // Hiding did not move the terminal's cursor, so showing it again needs no move.
+    EXPECT_EQ(Render(view, page, CursorState{2, 5, 0, 7}), "\x1b[?25h\x1b[1 q");
+    EXPECT_EQ(Render(view, page, CursorState{2, 6, 0, 7}), "\x1b[3;7H");
+}
+
+TEST(TerminalOutput, RandomChangesKeepTheTerminalEqualToThePage) {
+    std::mt19937 random(7);
+    std::vector<uint16_t> page(PageCells, BlankCell);
+    TerminalView view;
+    ForgetView(view);
+    Screen screen;
+    size_t fullBytes = 0;
+    for (int round = 0; round < 200; ++round) {
+        int changes = round % 50 == 0 ? PageCells : (int)(random() % 40);
+        for (int k = 0; k < changes; ++k) page[random() % PageCells] = (uint16_t)random();
+        CursorState cursor{(uint8_t)(random() % 27), (uint8_t)(random() % 80), 6, 7};
+        std::string out = Render(view, page, cursor);
+        if (round == 0) fullBytes = out.size();
+        screen.Apply(out);
+        ExpectShows(screen, page);
+        bool visible = cursor.row < 25;
+        ASSERT_EQ(screen.cursorShown, visible);
+        if (visible) {
+            ASSERT_EQ(screen.row * 80 + screen.column, cursor.row * 80 + cursor.column);
+        }
+        if (round == 120) {  // the terminal was resized: drawn anew from a cleared screen
+            ForgetView(view);
+            screen.Apply(Render(view, page, cursor));
+            ExpectShows(screen, page);
+        }
+    }
+    EXPECT_LT(fullBytes, (size_t)RenderBufferSize);
+}
+
+}  // namespace
