@@ -1,0 +1,72 @@
+# The Viewer's executable image. Every source the Viewer runs on is compiled
+# freestanding and linked static, without a C library (viewer_elf, which runs
+# on its own too, for debugging). The build-time tool packs its loadable bytes
+# behind a small unpacker into a self-expanding ELF, holds that to the room
+# before the colour bytes of a self-listing file, prints its size and each
+# group's share on every build, and writes it out as the C++ constant
+# ViewerImage for the viewer_image library that the Converter links.
+
+set(VIEWER_IMAGE_LIMIT 12998)
+# The image's segment starts here, 64 KiB below the program's place; the
+# unpacker's code follows the image's headers (64 + 2 × 56 bytes).
+set(VIEWER_UNPACKER_TEXT 0x3F00B0)
+set(viewer_freestanding_options -Os -ffreestanding -fno-exceptions -fno-rtti -fno-threadsafe-statics
+  -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector -fno-stack-clash-protection
+  -fno-pic -fno-pie -fcf-protection=none -ffunction-sections -fdata-sections -fno-ident -fno-jump-tables)
+set(viewer_static_options -nostdlib -static -no-pie -Wl,--gc-sections -Wl,-N -Wl,-z,noseparate-code
+  -Wl,-z,norelro -Wl,--build-id=none -Wl,--no-warn-rwx-segments)
+set(viewer_image_dir ${CMAKE_BINARY_DIR}/viewer)
+set(viewer_map ${viewer_image_dir}/viewer.map)
+set(viewer_image_file ${viewer_image_dir}/viewer.img)
+set(viewer_image_source ${viewer_image_dir}/viewer_image.cpp)
+
+add_executable(viewer_image_tool ${CMAKE_SOURCE_DIR}/viewer/image_tool.cpp)
+
+if(DEFINED PLATFORM_TERMINAL_SOURCES)
+  set(viewer_image_sources ${PLATFORM_SHARED_SOURCES} ${PLATFORM_TERMINAL_SOURCES} ${TOOLKIT_SOURCES}
+    ${VIEWER_SOURCES} viewer/viewer_entry.cpp viewer/viewer_runtime.cpp)
+  list(TRANSFORM viewer_image_sources PREPEND ${CMAKE_SOURCE_DIR}/ OUTPUT_VARIABLE viewer_image_paths)
+
+  add_executable(viewer_elf ${viewer_image_paths})
+  set_target_properties(viewer_elf PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${viewer_image_dir}
+    POSITION_INDEPENDENT_CODE OFF)
+  # -Os comes after the build type's optimisation level and wins. One
+  # segment (-N) without page alignment, unused functions dropped, no build
+  # id: the alignment of separate segments alone would cost more than the
+  # whole program.
+  target_compile_options(viewer_elf PRIVATE ${viewer_freestanding_options})
+  target_link_options(viewer_elf PRIVATE ${viewer_static_options} -Wl,-Map=${viewer_map})
+
+  add_executable(viewer_unpacker ${CMAKE_SOURCE_DIR}/viewer/unpacker.cpp)
+  set_target_properties(viewer_unpacker PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${viewer_image_dir}
+    POSITION_INDEPENDENT_CODE OFF)
+  target_compile_options(viewer_unpacker PRIVATE ${viewer_freestanding_options} -fno-tree-loop-distribute-patterns)
+  target_link_options(viewer_unpacker PRIVATE ${viewer_static_options} -Wl,-Ttext=${VIEWER_UNPACKER_TEXT})
+
+  # The groups whose shares the size report shows; the last takes the rest.
+  string(REPLACE ";" "," platform_files "${PLATFORM_SHARED_SOURCES}")
+  string(REPLACE ";" "," terminal_files "${PLATFORM_TERMINAL_SOURCES}")
+  string(REPLACE ";" "," toolkit_files "${TOOLKIT_SOURCES}")
+
+  add_custom_target(viewer_image_build ALL
+    COMMAND viewer_image_tool $<TARGET_FILE:viewer_elf> ${viewer_map} $<TARGET_FILE:viewer_unpacker> ${VIEWER_IMAGE_LIMIT}
+      ${viewer_image_file} ${viewer_image_source}
+      "platform=${platform_files}" "terminal backend=${terminal_files}" "toolkit=${toolkit_files}" "viewer="
+    BYPRODUCTS ${viewer_image_file} ${viewer_image_source}
+    DEPENDS viewer_elf viewer_unpacker viewer_image_tool
+    COMMENT "Viewer image"
+    VERBATIM)
+else()
+  # Until the terminal backend is in the tree no Viewer can be built; the
+  # library then holds an empty image, and every file the Converter writes
+  # lacks its Viewer.
+  message(WARNING "No terminal backend (PLATFORM_TERMINAL_SOURCES): the Viewer image is empty")
+  file(WRITE ${viewer_image_source}
+    "#include \"viewer/viewer_image.h\"\n"
+    "const unsigned char ViewerImage[1] = {0};\n"
+    "const unsigned ViewerImageSize = 0;\n")
+  add_custom_target(viewer_image_build)
+endif()
+
+add_library(viewer_image STATIC ${viewer_image_source})
+add_dependencies(viewer_image viewer_image_build)

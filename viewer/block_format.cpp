@@ -1,0 +1,121 @@
+#include "block_format.h"
+
+#include "platform/exit_path.h"
+#include "platform/syscalls.h"
+#include "platform/video_adapter.h"
+
+uint16_t RowBuffer[BufferRows][RowCells];
+uint8_t FileBuffer[FileBufferSize];
+unsigned long CurrentBlock = 0;
+int RowsInBuffer = 0;
+int OwnFile = -1;
+uint8_t TextColour = 0x07;
+
+namespace {
+
+constexpr long kPread64 = 17, kMremap = 25;
+constexpr long kProtReadWrite = 3, kMapPrivateAnonymous = 0x22, kMremapMayMove = 1;
+constexpr unsigned long TablePage = 4096;
+
+BlockEntry* BlockTable = nullptr;
+unsigned long TableBytes = 0;    // size of the table's mapping
+unsigned long TableEntries = 0;  // entries given their start values so far
+
+constexpr uint8_t Tab = 9, CarriageReturn = 13, LineFeed = 10;
+
+// Bytes that are shown as another character; every other byte is its own glyph.
+constexpr uint8_t Shown[] = {0x00, 0x07, 0x08, 0x0A, 0x0D, 0x1A, 0xFF};
+constexpr uint8_t ShownAs[] = {0x40, 0x0D, 0x1B, 0x1F, 0x11, 0xFE, 0x16};
+
+uint8_t Glyph(uint8_t b) {
+    for (unsigned i = 0; i < sizeof Shown; ++i)
+        if (b == Shown[i]) return ShownAs[i];
+    return b;
+}
+
+// Makes the rows of a block from its bytes: into cells, 80 to a row, when
+// cells is given, or only counting them. A row ends at a line end (CR LF), at
+// the end of the bytes, or after 80 columns, where a CR LF that follows at
+// once is taken as the row's line end. Gives the rows; used tells the bytes
+// they took.
+int LayOutRows(const uint8_t* bytes, unsigned got, uint16_t* cells, unsigned& used) {
+    uint16_t colour = (uint16_t)(TextColour << 8);
+    unsigned pos = 0;
+    int rows = 0;
+    while (pos < got && rows < BlockRows) {
+        unsigned column = 0;
+        for (;;) {
+            uint8_t b = bytes[pos++];
+            if (b == CarriageReturn && pos < got && bytes[pos] == LineFeed) {
+                ++pos;
+                break;
+            }
+            if (b == Tab) {
+                // Blanks up to the next column that is a multiple of 8.
+                do {
+                    if (cells) cells[column] = colour | ' ';
+                } while (++column & 7);
+            } else {
+                if (cells) cells[column] = colour | Glyph(b);
+                ++column;
+            }
+            if (pos >= got) break;
+            if (column >= RowCells) {
+                if (pos + 2 <= got && bytes[pos] == CarriageReturn && bytes[pos + 1] == LineFeed) pos += 2;
+                break;
+            }
+        }
+        if (cells) {
+            while (column < RowCells) cells[column++] = colour | ' ';
+            cells += RowCells;
+        }
+        ++rows;
+    }
+    used = pos;
+    return rows;
+}
+
+// Reads a block and lays it out; afterwards its entry holds the bytes it
+// used and the next entry starts behind them.
+int ReadBlock(unsigned long index, uint16_t* cells) {
+    Block(index + 1);  // may move the table: take the entries afterwards
+    BlockEntry& entry = BlockTable[index];
+    long got = sys::Call(kPread64, OwnFile, (long)FileBuffer, entry.Length, (long)entry.Offset);
+    if (got < 0) got = 0;
+    unsigned used;
+    int rows = LayOutRows(FileBuffer, (unsigned)got, cells, used);
+    entry.Length = used;
+    BlockTable[index + 1].Offset = entry.Offset + used;
+    return rows;
+}
+
+}  // namespace
+
+void ResetBlocks() {
+    for (auto& row : RowBuffer)
+        for (uint16_t& cell : row) cell = BlankCell;
+    TableEntries = 0;
+}
+
+BlockEntry& Block(unsigned long index) {
+    if (index >= TableEntries) {
+        unsigned long needed = (index + 1) * sizeof(BlockEntry);
+        if (needed > TableBytes) {
+            unsigned long bytes = TableBytes ? TableBytes : TablePage;
+            while (bytes < needed) bytes *= 2;
+            long table = BlockTable ? sys::Call(kMremap, (long)BlockTable, (long)TableBytes, (long)bytes, kMremapMayMove)
+                                    : sys::Call(sys::kMmap, 0, (long)bytes, kProtReadWrite, kMapPrivateAnonymous, -1, 0);
+            if ((unsigned long)table > -4096ul) HeapOverflowFault();
+            BlockTable = (BlockEntry*)table;
+            TableBytes = bytes;
+        }
+        while (TableEntries <= index) BlockTable[TableEntries++] = BlockEntry{0, FileBufferSize};
+    }
+    return BlockTable[index];
+}
+
+void FormatBlock(int firstRow) {
+    RowsInBuffer = ReadBlock(CurrentBlock + (unsigned long)(firstRow / BlockRows), RowBuffer[firstRow]);
+}
+
+int MeasureBlock(unsigned long index) { return ReadBlock(index, nullptr); }

@@ -1,0 +1,150 @@
+#include "viewer_start.h"
+
+#include "block_format.h"
+#include "help.h"
+#include "navigation.h"
+#include "platform/exit_path.h"
+#include "platform/heap.h"
+#include "platform/process.h"
+#include "platform/syscalls.h"
+#include "search.h"
+#include "toolkit/console.h"
+#include "toolkit/screen_utils.h"
+#include "toolkit/string_utils.h"
+#include "toolkit/toolkit_startup.h"
+#include "toolkit/window_stack.h"
+
+const char* ViewerOwnFile = nullptr;
+CountedString<79> FileName;
+uint8_t HelpLineColour = 0x70;
+
+namespace {
+
+constexpr long kPread64 = 17;
+constexpr long ColourOffset = 12998;
+constexpr unsigned MaxBarName = 40;  // room left in the status bar's 80 columns
+
+// The heap: the window stack's buffers, the start-up screen and the search
+// prompt's snapshot.
+alignas(16) uint8_t HeapArena[24 * 1024];
+
+unsigned long Length(const char* s) {
+    unsigned long n = 0;
+    while (s[n]) ++n;
+    return n;
+}
+
+// The status bar on row 1 and the key line on row 25, in the current colour.
+void DrawBars(long fileSize) {
+    WriteText("Brevikon │ "_cp);
+    WriteText(FileName);
+    WriteText(" │ "_cp);
+    WriteText(FormatGrouped(fileSize));
+    WriteText(" Bytes"_cp);
+    ClearToEndOfRow();
+    MoveCursor(1, 25);
+    ClearToEndOfRow();
+    WriteText("  F1 = Hilfe │ HOME = Anfang │ END = Ende │ BILD ↓↑ = Seite ↓↑ │ ESC = Quit."_cp);
+}
+
+}  // namespace
+
+void DrawLineBox(int x1, int y1, int x2, int y2) {
+    if (y2 <= y1 || x2 < x1) return;
+    auto edge = [&](int row, uint8_t left, uint8_t right) {
+        MoveCursor(x1, row);
+        WriteChar(left);
+        MoveCursor(x1 + 1, row);
+        for (int x = x1 + 1; x < x2; ++x) WriteChar(0xC4);
+        MoveCursor(x2, row);
+        WriteChar(right);
+    };
+    edge(y1, 0xDA, 0xBF);
+    for (int row = y1 + 1; row < y2; ++row) {
+        MoveCursor(x1, row);
+        WriteChar(0xB3);
+        MoveCursor(x2, row);
+        WriteChar(0xB3);
+    }
+    edge(y2, 0xC0, 0xD9);
+}
+
+void ShowMessageBox(StringRef text, int row) {
+    if (text.len > 70) text.len = 70;
+    int length = text.len;
+    uint8_t kept = CurrentAttribute;
+    int left = (78 - length) / 2, right = length / 2 + 42;
+    CurrentAttribute = (uint8_t)((CurrentAttribute & 0x70) | 0x0F);
+    uint16_t windowMin = WindowMin, windowMax = WindowMax;
+    SetTextWindow(left, row - 1, right, row + 1);
+    ClearWindow();
+    WindowMin = windowMin;
+    WindowMax = windowMax;
+    WriteCentred(row, text);
+    CurrentAttribute = (uint8_t)((CurrentAttribute & 0x70) | 0x0B);
+    DrawLineBox(left, row - 1, right, row + 1);
+    CurrentAttribute = kept;
+}
+
+void LoadDocument() {
+    String path = ViewerOwnFile ? Cp437FromUtf8(ViewerOwnFile, Length(ViewerOwnFile)) : OwnPath();
+    if (OwnFile >= 0) sys::Close(OwnFile);  // left open by an earlier run in the same process
+    // The own file is opened read-only: a running program's file cannot be
+    // opened for writing, and the document may lie on read-only media.
+    OwnFile = path.len ? (int)sys::Open(ViewerOwnFile ? ViewerOwnFile : "/proc/self/exe", sys::kO_RDONLY) : -1;
+    if (OwnFile < 0) {
+        WriteText("#### Fehler! "_cp);
+        EndLine();
+        WriteText("Datei \""_cp);
+        WriteText(path);
+        WriteText("\" konnte nicht geöffnet werden oder"_cp);
+        EndLine();
+        WriteText("falsche Dosversion. (3.xx oder höher)"_cp);
+        EndLine();
+        AlarmBeep();
+        ExitProgram(1);
+    }
+
+    // A file too short to hold the colour bytes shows its (empty) document
+    // grey on black, with black on grey bars.
+    uint8_t colours[2];
+    TextColour = 0x07;
+    HelpLineColour = 0x70;
+    if (sys::Call(kPread64, OwnFile, (long)colours, 2, ColourOffset) == 2) {
+        TextColour = colours[0];
+        HelpLineColour = colours[1];
+    }
+    long fileSize = sys::Lseek(OwnFile, 0, sys::kSEEK_END);
+
+    ResetWindows();
+    unsigned name = path.len;
+    while (name > 0 && path.ch[name - 1] != '/') --name;
+    FileName.Assign(StringRef{path.ch + name, (uint8_t)(path.len - name)});
+    if (FileName.len > MaxBarName) FileName.len = MaxBarName;
+
+    SetColourTextMode();
+    CurrentAttribute = VideoSegment == 0xB800 ? HelpLineColour : 0x70;
+    DrawBars(fileSize);
+    CurrentAttribute = 0x0F;
+    SetBackColour(3);
+    ShowMessageBox("Bitte warten, initialisieren"_cp, 13);
+
+    ResetBlocks();
+    CurrentBlock = 1;  // so that GoHome formats afresh
+    CurrentAttribute = 0x0F;
+    GoHome();
+}
+
+int ViewerMain(int argc, char**) {
+    ToolkitStart(HeapArena, sizeof HeapArena);
+    if (argc > 1) {
+        ShowParameterNotice();
+        ExitProgram(0);
+    }
+    ScreenSnapshot* start = (ScreenSnapshot*)HeapGet(sizeof(ScreenSnapshot));
+    SaveScreen(*start);
+    SearchTerm.len = 0;
+    LoadDocument();
+    DisplayLoop();
+    EndRun(*start);
+}

@@ -1,0 +1,31 @@
+// The Viewer's start: the start-up sequence, the opening of the own file and
+// what is read from it, and the notice box shown while the buffers are
+// prepared.
+#pragma once
+#include <stdint.h>
+
+#include "platform/counted_string.h"
+
+// The program: the parameter notice and exit code 0 with any parameter;
+// otherwise the document, until the reader leaves (exit code 0). Exit code 1
+// when the own file cannot be opened for reading.
+int ViewerMain(int argc, char** argv);
+
+// The file to read instead of the running program's own file (a UTF-8 path);
+// tests set it, the real program leaves it empty.
+extern const char* ViewerOwnFile;
+
+// Name and extension of the own file, as the status bar shows them.
+extern CountedString<79> FileName;
+// The attribute of the status bar and the key line on a colour adapter.
+extern uint8_t HelpLineColour;
+
+// Opens the own file, takes its colours, draws the bars, prepares the buffers
+// and shows the start of the document. Returns only when the file is open.
+void LoadDocument();
+// The text (its first 70 characters) centred in a framed one-row box on a
+// screen row; does not wait.
+void ShowMessageBox(StringRef text, int row);
+// A single-line box through the cursor in the current colour, corners at
+// columns x1, x2 and rows y1, y2 of the current text window.
+void DrawLineBox(int x1, int y1, int x2, int y2);
