@@ -1,0 +1,117 @@
+// The source-file field of the Converter on a real terminal: F1 opens the file
+// selector, the directory mode walks into a subdirectory, and the chosen file
+// (a long name with blanks) is the one converted.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "tests/e2e/tmux_session.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string Converter = BREVIKON_CONVERTER;
+
+std::string Screen(const TmuxSession& tmux) {
+    std::string s;
+    for (const auto& line : tmux.Lines()) s += line + "\n";
+    return s;
+}
+
+bool WaitUntilGone(const TmuxSession& tmux, const std::string& text) {
+    for (int i = 0; i < 250; ++i) {
+        if (Screen(tmux).find(text) == std::string::npos) return true;
+        usleep(20000);
+    }
+    return false;
+}
+
+// A row's text without the window frame, blanks dropped.
+std::string WithoutBlanks(std::string s) {
+    std::string out;
+    for (char c : s)
+        if (c != ' ') out += c;
+    return out;
+}
+std::string Inside(std::string row) {
+    const std::string frame = "║";
+    for (size_t at; (at = row.find(frame)) != std::string::npos;) row.erase(at, frame.size());
+    return row;
+}
+
+TEST(DialogsOnATerminal, EditLineF1SelectorAndChoice) {
+    if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    char pattern[] = "/tmp/dialogs-e2e-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    fs::path dir = fs::canonical(pattern);
+    fs::create_directory(dir / "Unter Ordner");
+    std::ofstream(dir / "b.txt") << "falsche Datei\r\n";
+    std::ofstream(dir / "Unter Ordner" / "innen datei mit langem Namen.txt") << "Inhalt der gewählten Datei\r\n";
+
+    {
+        std::string command = "cd ";
+        command += ShellQuote(dir.string());
+        command += " && ";
+        command += ShellQuote(Converter);
+        command += "; echo END $?";
+        TmuxSession tmux(command);
+        ASSERT_TRUE(tmux.WaitFor("F1 : Auswählen")) << Screen(tmux);
+        tmux.SendKeys({"F1"});
+        ASSERT_TRUE(tmux.WaitFor("Ver.wechseln")) << Screen(tmux);
+        ASSERT_TRUE(tmux.WaitFor("b       .txt")) << Screen(tmux);
+
+        tmux.SendKeys({"v"});  // the directory mode: "\", "..", the subdirectory
+        ASSERT_TRUE(tmux.WaitFor("Unter Ordner   Dircetory")) << Screen(tmux);
+        ASSERT_TRUE(tmux.WaitFor("\\              Dircetory")) << Screen(tmux);
+        tmux.SendKeys({"Down", "Enter"});  // from ".." to the subdirectory, into it
+        ASSERT_TRUE(WaitUntilGone(tmux, "Unter Ordner   Dircetory")) << Screen(tmux);
+        EXPECT_NE(Screen(tmux).find("..             Dircetory"), std::string::npos) << Screen(tmux);
+        tmux.SendKeys({"Escape"});  // its files
+        ASSERT_TRUE(tmux.WaitFor("innen d».txt")) << Screen(tmux);
+
+        tmux.SendKeys({"Enter"});
+        // The answer stands in the field's place, the whole name; the next prompt follows.
+        ASSERT_TRUE(tmux.WaitFor("Zieldatei")) << Screen(tmux);
+        auto lines = tmux.Lines();
+        std::string shown;
+        for (size_t i = 0; i + 1 < lines.size(); ++i) {
+            size_t at = lines[i].find("Quelldatei      : ");
+            if (at == std::string::npos) continue;
+            // The answer wraps inside the Converter's window: this row and the next.
+            shown = Inside(lines[i].substr(at + 18)) + Inside(lines[i + 1]);
+            break;
+        }
+        std::string chosen = (dir / "Unter Ordner" / "innen datei mit langem Namen.txt").string();
+        EXPECT_EQ(WithoutBlanks(shown), WithoutBlanks(chosen));
+        EXPECT_EQ(Screen(tmux).find("Ver.wechseln"), std::string::npos);  // the selector's screen is gone
+
+        // The rest of the run with what it offers: target name, margin, two colours.
+        tmux.SendKeys({"C-y"});
+        tmux.SendText("AUS");
+        tmux.SendKeys({"Enter"});
+        ASSERT_TRUE(tmux.WaitFor("Rand")) << Screen(tmux);
+        tmux.SendKeys({"Enter"});
+        ASSERT_TRUE(tmux.WaitFor("Bitte Farbe")) << Screen(tmux);
+        tmux.SendKeys({"Enter"});
+        ASSERT_TRUE(tmux.WaitFor("Schriftfarbe    : $")) << Screen(tmux);  // the second picker is open
+        tmux.SendKeys({"Enter"});
+        ASSERT_TRUE(tmux.WaitFor("END ", 10000)) << Screen(tmux);
+        EXPECT_NE(Screen(tmux).find("END 0"), std::string::npos) << Screen(tmux);
+    }
+
+    // Written in the start directory, which the selector put back, from the
+    // file chosen in the subdirectory.
+    ASSERT_TRUE(fs::exists(dir / "AUS.EXE"));
+    std::ifstream written(dir / "AUS.EXE", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    EXPECT_NE(bytes.find("Inhalt der gew"), std::string::npos);
+    EXPECT_EQ(bytes.find("falsche Datei"), std::string::npos);
+    fs::remove_all(dir);
+}
+
+}  // namespace
