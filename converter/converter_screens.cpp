@@ -1,0 +1,107 @@
+#include "converter/converter_screens.h"
+
+#include "converter/converter_run.h"
+#include "dialogs/edit_line.h"
+#include "platform/exit_path.h"
+#include "toolkit/console.h"
+#include "toolkit/file_exists.h"
+#include "toolkit/screen_utils.h"
+#include "toolkit/window_stack.h"
+
+CountedString<15> ProgramName;
+CountedString<7> ProgramVersion;
+CountedString<8> ProgramDate;
+
+namespace {
+
+constexpr uint8_t White = 15;
+constexpr uint8_t WhiteOnBlack = 0x0F;
+// The text area's bottom row, where the prompt fields show their keys.
+constexpr int KeyHintRow = 13;
+constexpr int TextAreaWidth = 70;
+
+String Prompt(StringRef text, bool baseName) {
+    uint8_t attribute = CurrentAttribute;
+    int column = CursorColumn();
+    int row = CursorRow();
+
+    SetTextColour(White);
+    MoveCursor(1, KeyHintRow);
+    WriteText("Tasten: ESC, Crtl-Y, ◄ ►, Insert, Delete, Backspace und Enter"_cp);
+
+    uint8_t maxLength = (uint8_t)(baseName ? 8 : TextAreaWidth - column);
+    String answer = EditField(text, maxLength, (uint8_t)column, (uint8_t)row);
+    CurrentAttribute = attribute;
+    if (LastKey == 27) ShowUserAbort();
+
+    MoveCursor(column, row);
+    ClearToEndOfRow();
+    SetTextColour(White);
+    WriteText(answer);
+    EndLine();
+    CurrentAttribute = attribute;
+    return answer;
+}
+
+}  // namespace
+
+void ShowTitleBanner() {
+    SetColourTextMode();
+    ProgramVersion.Assign("v2.0b"_cp);
+    ProgramDate.Assign("1.3.1991"_cp);
+    ProgramName.Assign("Redarudire"_cp);
+
+    SetBackColour(1);
+    SetTextColour(15);
+    ClearBlock(1, 1, 80, 4);
+    DrawBox(1, 1, 80, 4);
+
+    SetTextColour(14);
+    String title;
+    title.len = 0;
+    title.Append(ProgramName);
+    title.Append(", "_cp);
+    title.Append(ProgramVersion);
+    title.Append(", (w) "_cp);
+    title.Append(ProgramDate);
+    WriteCentred(2, title);
+    WriteCentred(3, "Wandelt Textdateien in selbstlistende EXE-Dateien."_cp);
+}
+
+String PromptField(StringRef text) { return Prompt(text, false); }
+String PromptBaseName(StringRef text) { return Prompt(text, true); }
+
+void ShowFileError(StringRef kind) {
+    CloseWindow();
+    ShowTitleBanner();
+    MoveCursor(1, 7);
+    CurrentAttribute = WhiteOnBlack;
+    EndLine();
+    AlarmBeep();
+    WriteText("Es trat ein Fehler bei der Bearbeitung der "_cp);
+    WriteText(kind);
+    WriteText("-Datei auf!"_cp);
+    EndLine();
+    WriteText("Falscher Dateiname oder Datei konnte nicht geöffnet werden!"_cp);
+    EndLine();
+    if (FileExists(SourceName)) {
+        WriteText("Quelldatei   : "_cp);
+        WriteText(SourceName);
+        EndLine();
+    }
+    if (FileExists(TargetName)) {
+        WriteText("Zieldatei    : "_cp);
+        WriteText(TargetName);
+        EndLine();
+    }
+    ExitProgram(1);
+}
+
+void ShowUserAbort() {
+    ShowTitleBanner();
+    CurrentAttribute = StartAttribute();
+    MoveCursor(1, 8);
+    WriteText("Redarudire: Vom Benutzer abgebrochen."_cp);
+    EndLine();
+    ExitProgram(2);
+}

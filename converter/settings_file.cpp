@@ -1,0 +1,63 @@
+#include "converter/settings_file.h"
+
+#include <string.h>
+
+#include "converter/converter_run.h"
+#include "dialogs/operator_error.h"
+#include "dialogs/path_lookup.h"
+#include "platform/dos_files.h"
+
+SettingsRecord Settings;
+CountedString<79> SettingsFileName;
+
+namespace {
+
+constexpr int16_t FileNotOpened = 5;
+constexpr uint8_t MaxMargin = 20;
+
+// The file is outside input: lengths beyond the capacities and a margin
+// beyond the allowed range are cut back.
+void ClampRecord() {
+    if (Settings.LastSource.len > CountedString<79>::Capacity) Settings.LastSource.len = CountedString<79>::Capacity;
+    if (Settings.TargetBase.len > CountedString<8>::Capacity) Settings.TargetBase.len = CountedString<8>::Capacity;
+    if (Settings.Margin > MaxMargin) Settings.Margin = MaxMargin;
+}
+
+}  // namespace
+
+void LoadSettings() {
+    Settings.LastSource.len = 0;
+    Settings.TargetBase.len = 0;
+    Settings.Margin = 1;
+    Settings.TextColour = DefaultTextColour;
+    Settings.HelpColour = DefaultHelpColour;
+    SettingsFileName.Assign("BREVIKON.CFG"_cp);
+
+    String fullName;
+    if (!FindOnPath(SettingsFileName, fullName)) return;
+    SettingsFileName.Assign(fullName);
+
+    DosFile file;
+    OpenForReadWrite(file, SettingsFileName);
+    ReadRecord(file, &Settings, sizeof Settings);
+    CloseFile(file);
+    if (file.error) ShowOperatorError(FileNotOpened);
+    ClampRecord();
+}
+
+void SaveSettings() {
+    // The bytes behind each string's last character are written as zeros.
+    memset(&Settings.LastSource, 0, sizeof Settings.LastSource);
+    memset(&Settings.TargetBase, 0, sizeof Settings.TargetBase);
+    Settings.LastSource.Assign(SourceName);
+    StringRef base{TargetName.ch, 0};
+    while (base.len < TargetName.len && TargetName.ch[base.len] != '.') ++base.len;
+    Settings.TargetBase.Assign(base);
+    Settings.Margin = (uint8_t)Margin;
+
+    DosFile file;
+    CreateFile(file, SettingsFileName);
+    WriteBytes(file, &Settings, sizeof Settings);
+    CloseFile(file);
+    if (file.error) ShowOperatorError(FileNotOpened);
+}

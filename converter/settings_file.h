@@ -1,0 +1,30 @@
+// The settings file: the choices of the last run that reached its report,
+// offered again as the starting values of the next run. One 92-byte record.
+#pragma once
+#include <stdint.h>
+#include "platform/counted_string.h"
+
+struct SettingsRecord {
+    CountedString<79> LastSource;  // offset 0
+    CountedString<8> TargetBase;   // offset 80
+    uint8_t Margin;                // offset 89, 0 to 20
+    uint8_t TextColour;            // offset 90, the document text in the Viewer
+    uint8_t HelpColour;            // offset 91, the Viewer's status and key lines
+};
+static_assert(sizeof(SettingsRecord) == 92, "the record is stored byte for byte");
+
+// Colours of a run that finds no settings file: light grey on blue for the
+// document, black on light grey for the Viewer's bars.
+inline constexpr uint8_t DefaultTextColour = 0x17;
+inline constexpr uint8_t DefaultHelpColour = 0x70;
+
+extern SettingsRecord Settings;
+// "BREVIKON.CFG" until LoadSettings finds the file; then its full name.
+extern CountedString<79> SettingsFileName;
+
+// Fills the record from the file found in the current directory or along
+// PATH; a file that cannot be read gives operator error 5.
+void LoadSettings();
+// Stores the run's source name, target base name, margin and the record's
+// colours; a file that cannot be written gives operator error 5.
+void SaveSettings();

@@ -1,0 +1,132 @@
+// The real Converter under tmux: a whole dialogue from the start without
+// parameters to the final report, the written file started in the same pane,
+// and the ends by ESC, by a missing source and by an altered executable.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "converter_test_support.h"
+#include "tests/e2e/tmux_session.h"
+
+using namespace converter_test;
+
+namespace {
+
+const std::string Converter = BREVIKON_PROGRAM;
+
+#define REQUIRE_TMUX() \
+    if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed"
+
+// A command line that runs in the directory, with a search path of the
+// system's directories only. The shell stays a while after the command, so
+// that the screen is read while the pane still lives (tmux scrolls the
+// notice of a dead pane in at the bottom).
+std::string InDirectory(const TemporaryDirectory& dir, const std::string& command) {
+    return "cd " + ShellQuote(dir.Path()) + " && PATH=/usr/bin:/bin " + command + "; sleep 30";
+}
+
+bool HasLine(const std::vector<std::string>& lines, const std::string& text) {
+    return std::find(lines.begin(), lines.end(), text) != lines.end();
+}
+
+std::string Screen(const TmuxSession& tmux) { return "\n" + tmux.Capture(); }
+
+TEST(ConverterEndToEnd, FullDialogueThenTheWrittenFileShowsTheDocument) {
+    REQUIRE_TMUX();
+    TemporaryDirectory dir;
+    // Documents are code page 437: \x81 is ü.
+    WriteFile(dir / "notiz.txt", "Erste Zeile der Notiz\r\n\tEinger\x81" "ckt mit Tabulator\r\nLetzte Zeile\r\n");
+    TmuxSession tmux(InDirectory(dir, ShellQuote(Converter) + "; echo ENDE $?; ./NOTIZ.EXE; echo VIEWER $?"));
+
+    ASSERT_TRUE(tmux.WaitFor("Bitte Quell- und Zieldatei eingeben.")) << Screen(tmux);
+    ASSERT_TRUE(tmux.WaitFor("Quelldatei      :")) << Screen(tmux);
+    tmux.SendText("notiz.txt");
+    tmux.SendKeys({"Enter"});
+    ASSERT_TRUE(tmux.WaitFor("Zieldatei [.EXE]:")) << Screen(tmux);
+    tmux.SendText("notiz");
+    tmux.SendKeys({"Enter"});
+    ASSERT_TRUE(tmux.WaitFor("Länge für linken Rand (0..20) : 1")) << Screen(tmux);
+    tmux.SendKeys({"C-y"});
+    tmux.SendText("2");
+    tmux.SendKeys({"Enter"});
+    ASSERT_TRUE(tmux.WaitFor("Bitte Farbe auswählen")) << Screen(tmux);
+    tmux.SendKeys({"Enter"});
+    ASSERT_TRUE(tmux.WaitFor("Farbe für die Hilfsanzeige")) << Screen(tmux);
+    ASSERT_TRUE(tmux.WaitFor("Bitte Farbe auswählen")) << Screen(tmux);
+    tmux.SendKeys({"Enter"});
+
+    // The Viewer takes the screen over at once; the report stays on the
+    // normal screen beneath it, and shows again when the Viewer ends.
+    ASSERT_TRUE(tmux.WaitFor("Erste Zeile der Notiz", 10000)) << Screen(tmux);
+    auto viewer = tmux.Lines();
+    EXPECT_EQ(viewer[1], "  Erste Zeile der Notiz") << Screen(tmux);
+    EXPECT_EQ(viewer[2], "        Eingerückt mit Tabulator") << Screen(tmux);  // the tab reaches column 9
+    EXPECT_EQ(viewer[3], "  Letzte Zeile") << Screen(tmux);
+    EXPECT_EQ(viewer[5], "--Ende--") << Screen(tmux);
+    EXPECT_EQ(tmux.Format("#{alternate_on}"), "1");
+    tmux.SendKeys({"Escape"});
+    ASSERT_TRUE(tmux.WaitFor("VIEWER 0")) << Screen(tmux);
+
+    auto lines = tmux.Lines();
+    std::string source = dir.Path() + "/NOTIZ.TXT";
+    std::transform(source.begin(), source.end(), source.begin(), [](char c) { return (char)toupper((unsigned char)c); });
+    EXPECT_TRUE(HasLine(lines, "Habe erfolgreich " + source + " zu NOTIZ.EXE konvertiert.")) << Screen(tmux);
+    EXPECT_TRUE(HasLine(lines, "NOTIZ.EXE ist nun 13.082 bytes lang!")) << Screen(tmux);
+    EXPECT_TRUE(HasLine(lines, "Programm Brevikon beendet!")) << Screen(tmux);
+    EXPECT_TRUE(HasLine(lines, "ENDE 0")) << Screen(tmux);
+    EXPECT_EQ(tmux.Format("#{alternate_on}"), "0");
+
+    struct stat st;
+    ASSERT_EQ(stat((dir / "NOTIZ.EXE").c_str(), &st), 0);
+    EXPECT_NE(st.st_mode & 0100, 0u);
+    EXPECT_EQ(ReadFile(dir / "BREVIKON.CFG").size(), 92u);
+}
+
+TEST(ConverterEndToEnd, EscInTheSourceFieldAbortsWithEndCode2) {
+    REQUIRE_TMUX();
+    TemporaryDirectory dir;
+    TmuxSession tmux(InDirectory(dir, ShellQuote(Converter) + "; echo ENDE $?"));
+    ASSERT_TRUE(tmux.WaitFor("Quelldatei      :")) << Screen(tmux);
+    tmux.SendText("abc");
+    tmux.SendKeys({"Escape"});
+    ASSERT_TRUE(tmux.WaitFor("ENDE 2")) << Screen(tmux);
+    auto lines = tmux.Lines();
+    EXPECT_TRUE(HasLine(lines, "Redarudire: Vom Benutzer abgebrochen.")) << Screen(tmux);
+    EXPECT_EQ(tmux.Format("#{alternate_on}"), "0");
+    EXPECT_FALSE(Exists(dir / "BREVIKON.CFG"));
+}
+
+TEST(ConverterEndToEnd, MissingSourceGivesTheFileErrorScreenAndEndCode1) {
+    REQUIRE_TMUX();
+    TemporaryDirectory dir;
+    TmuxSession tmux(InDirectory(dir, ShellQuote(Converter) + " fehlt.txt; echo ENDE $?"));
+    ASSERT_TRUE(tmux.WaitFor("ENDE 1")) << Screen(tmux);
+    auto lines = tmux.Lines();
+    EXPECT_TRUE(HasLine(lines, "Es trat ein Fehler bei der Bearbeitung der Quell-Datei auf!")) << Screen(tmux);
+    EXPECT_TRUE(HasLine(lines, "Falscher Dateiname oder Datei konnte nicht geöffnet werden!")) << Screen(tmux);
+    EXPECT_EQ(tmux.Format("#{alternate_on}"), "0");
+}
+
+TEST(ConverterEndToEnd, CopyWithOneByteChangedShowsTheIntegrityWarning) {
+    REQUIRE_TMUX();
+    TemporaryDirectory dir;
+    std::string image = ReadFile(Converter);
+    ASSERT_GT(image.size(), 4096u);
+    image[image.size() / 3] ^= 0x20;
+    WriteFile(dir / "brevikon", image);
+    chmod((dir / "brevikon").c_str(), 0755);
+    WriteFile(dir / "text.txt", "x\n");
+    TmuxSession tmux(InDirectory(dir, "./brevikon text.txt out; echo ENDE $?"));
+    ASSERT_TRUE(tmux.WaitFor("ENDE 3")) << Screen(tmux);
+    auto lines = tmux.Lines();
+    EXPECT_EQ(lines[0], "Warnung: Die Programmdatei von Brevikon ist beschädigt oder verändert!") << Screen(tmux);
+    EXPECT_EQ(lines[1], "Aus Sicherheitsgründen wird das Programm nicht ausgeführt.") << Screen(tmux);
+    EXPECT_EQ(lines[2], "Bitte eine unveränderte Kopie von Brevikon verwenden.") << Screen(tmux);
+    EXPECT_FALSE(Exists(dir / "OUT.EXE"));
+}
+
+}  // namespace

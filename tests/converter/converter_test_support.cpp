@@ -1,0 +1,126 @@
+#include "converter_test_support.h"
+
+#include <dirent.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/memory_backend.h"
+#include "viewer/viewer_image.h"
+
+namespace converter_test {
+
+TemporaryDirectory::TemporaryDirectory() {
+    // Directly under /tmp, so that full names stay short enough for one screen row.
+    std::string pattern = "/tmp/bvk-XXXXXX";
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
+    path_ = pattern;
+}
+
+TemporaryDirectory::~TemporaryDirectory() {
+    std::string command = "chmod -R u+rwX '" + path_ + "' 2>/dev/null; rm -rf '" + path_ + "'";
+    if (system(command.c_str()) != 0) {
+        // Leftovers in the temporary directory do no harm.
+    }
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), (std::streamsize)bytes.size());
+    if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool Exists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> DirectoryNames(const std::string& path) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(path.c_str())) {
+        while (dirent* e = readdir(d)) {
+            std::string n = e->d_name;
+            if (n != "." && n != "..") names.push_back(n);
+        }
+        closedir(d);
+    }
+    return names;
+}
+
+String Counted(const std::string& bytes) {
+    String s;
+    s.len = 0;
+    for (char c : bytes) s.Append((uint8_t)c);
+    return s;
+}
+
+std::string Bytes(StringRef s) { return std::string((const char*)s.ch, s.len); }
+
+const std::string& SealedImage() {
+    static std::string path = [] {
+        static TemporaryDirectory dir;
+        chmod(dir.Path().c_str(), 0755);  // readable for runs without the rights of root
+        std::string copy = dir / "sealed-image";
+        char self[4096];
+        ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+        if (n <= 0) throw std::runtime_error("readlink");
+        self[n] = 0;
+        WriteFile(copy, ReadFile(self));
+        pid_t pid = fork();
+        if (pid == 0) {
+            execl(BREVIKON_SEAL_TOOL, BREVIKON_SEAL_TOOL, copy.c_str(), (char*)nullptr);
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("sealing failed");
+        return copy;
+    }();
+    return path;
+}
+
+std::string TrimmedRow(int row) {
+    std::string s = memory::RowText(row);
+    return s.erase(s.find_last_not_of(' ') + 1);
+}
+
+void TypeKey(uint8_t code) {
+    memory::After(500);
+    memory::Key(code);
+}
+
+void TypeKeys(const std::string& text) {
+    for (char c : text) TypeKey((uint8_t)c);
+}
+
+void TypeEnter() {
+    memory::After(500);
+    memory::Enter();
+}
+
+void TypeEscape() {
+    memory::After(500);
+    memory::Escape();
+}
+
+std::string ExpectedViewerArea(uint8_t textColour, uint8_t helpColour) {
+    std::string area((const char*)ViewerImage, ViewerImageSize);
+    area.resize(12998, ' ');
+    area += (char)textColour;
+    area += (char)helpColour;
+    return area;
+}
+
+}  // namespace converter_test

@@ -1,0 +1,55 @@
+// Shared pieces of the Converter tests: temporary directories with real
+// files, byte-exact file reading and writing, sealed copies of an executable
+// for the integrity check, and keys typed one after another.
+#pragma once
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/counted_string.h"
+
+namespace converter_test {
+
+// A fresh directory under /tmp, removed with all
+// it holds when the object goes.
+class TemporaryDirectory {
+public:
+    TemporaryDirectory();
+    ~TemporaryDirectory();
+    const std::string& Path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+void WriteFile(const std::string& path, const std::string& bytes);
+std::string ReadFile(const std::string& path);
+bool Exists(const std::string& path);
+// Names in the directory (without "." and "..").
+std::vector<std::string> DirectoryNames(const std::string& path);
+
+// ASCII bytes as a counted string and back (no conversion).
+String Counted(const std::string& bytes);
+std::string Bytes(StringRef s);
+
+// A copy of the running test program, sealed by the build's sealing tool:
+// the file the integrity check accepts. Made once per test program.
+const std::string& SealedImage();
+
+// The text of a screen row with trailing blanks removed (UTF-8).
+std::string TrimmedRow(int row);
+
+// Script keys for a run: each key half a second after the one before, so
+// that every prompt and colour picker sees its own key.
+void TypeKeys(const std::string& text);
+void TypeKey(uint8_t code);
+void TypeEnter();
+void TypeEscape();
+inline constexpr uint8_t CtrlY = 25;
+
+// The viewer area that every written file starts with, for these colours.
+std::string ExpectedViewerArea(uint8_t textColour, uint8_t helpColour);
+
+}  // namespace converter_test

@@ -1,0 +1,538 @@
+// Whole runs of the Converter through the memory backend: scripted keys, real
+// files in a temporary directory, the search path and the settings file.
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "converter/converter_run.h"
+#include "converter/integrity_check.h"
+#include "converter_test_support.h"
+#include "platform/dos_names.h"
+#include "platform/memory_backend.h"
+
+using namespace converter_test;
+
+namespace {
+
+// Code-page-437 bytes of a UTF-8 text, as the screen holds them.
+std::string Cp(const std::string& utf8) { return Bytes(Utf8ToCp437(utf8)); }
+
+std::string Trimmed(std::string s) { return s.erase(s.find_last_not_of(' ') + 1); }
+
+// Row r (1 to 13) of the main window's text area, screen columns 6 to 75.
+std::string AreaRow(int r) { return Trimmed(memory::RowCodes(7 + r).substr(5, 70)); }
+
+// A screen row as code-page-437 bytes, trailing blanks removed.
+std::string ScreenRow(int row) { return Trimmed(memory::RowCodes(row)); }
+
+int64_t freeFigure = 0;
+int64_t FixedFreeBytes(StringRef) { return freeFigure; }
+
+struct Settings92 {
+    std::string lastSource, targetBase;
+    int margin, textColour, helpColour;
+};
+Settings92 ParseSettings(const std::string& bytes) {
+    return Settings92{bytes.substr(1, (uint8_t)bytes[0]), bytes.substr(81, (uint8_t)bytes[80]), (uint8_t)bytes[89],
+                      (uint8_t)bytes[90], (uint8_t)bytes[91]};
+}
+std::string SettingsBytes(const std::string& lastSource, const std::string& base, int margin, int text, int help) {
+    std::string b(92, '\0');
+    b[0] = (char)lastSource.size();
+    b.replace(1, lastSource.size(), lastSource);
+    b[80] = (char)base.size();
+    b.replace(81, base.size(), base);
+    b[89] = (char)margin;
+    b[90] = (char)text;
+    b[91] = (char)help;
+    return b;
+}
+
+int OperatorErrorAlarms() {
+    int n = 0;
+    for (auto& t : memory::Tones()) n += t.hz == 500 && t.lengthMs == 290;
+    return n;
+}
+
+// Every run happens in a fresh directory that is also the current one, with a
+// search path of one empty directory unless a test says otherwise.
+class ConverterRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(getcwd(home, sizeof home));
+        ASSERT_EQ(chdir(dir.Path().c_str()), 0);
+        const char* path = getenv("PATH");
+        savedPath = path ? path : "";
+        mkdir((dir / "empty").c_str(), 0755);
+        setenv("PATH", (dir / "empty").c_str(), 1);
+        IntegrityImagePath = SealedImage().c_str();
+        MeasureFreeBytes = defaultMeasure;
+        memory::Reset();
+        memory::At(10000);  // keys come after the start-up (and after any operator-error box)
+    }
+    void TearDown() override {
+        MeasureFreeBytes = defaultMeasure;
+        setenv("PATH", savedPath.c_str(), 1);
+        ASSERT_EQ(chdir(home), 0);
+    }
+    memory::ProgramEnd Run(const std::vector<std::string>& args = {}) { return memory::Run(ConverterRun, args); }
+
+    // The full name that the path lookup gives for a file of the directory.
+    std::string FullName(const std::string& name) {
+        std::string n = dir / name;
+        std::transform(n.begin(), n.end(), n.begin(), [](char c) { return (char)toupper((unsigned char)c); });
+        return n;
+    }
+    // Margin and both colours accepted as offered.
+    void AcceptMarginAndColours() {
+        TypeEnter();
+        TypeEnter();
+        TypeEnter();
+    }
+
+    TemporaryDirectory dir;
+    char home[4096];
+    std::string savedPath;
+    int64_t (*defaultMeasure)(StringRef) = MeasureFreeBytes;
+};
+
+TEST_F(ConverterRunTest, WithoutParametersUsageLinesStandAboveTheSourcePrompt) {
+    auto end = Run();
+    ASSERT_TRUE(end.inputExhausted);
+    EXPECT_EQ(ScreenRow(2).substr(24, 31), "Redarudire, v2.0b, (w) 1.3.1991");
+    EXPECT_EQ(ScreenRow(3).substr(15, 50), "Wandelt Textdateien in selbstlistende EXE-Dateien.");
+    EXPECT_EQ(memory::RowCodes(6).substr(34, 12), " Redarudire ");
+    EXPECT_EQ(AreaRow(1), "Brevikon [InFile] [OutFile]");
+    EXPECT_EQ(AreaRow(2), Cp("Pfade und Laufwerke werden unterstützt!"));
+    EXPECT_EQ(AreaRow(3), "Bitte Quell- und Zieldatei eingeben.");
+    EXPECT_EQ(AreaRow(4), "");
+    EXPECT_EQ(AreaRow(5), "Quelldatei      :");  // the field behind it starts empty
+    EXPECT_EQ(AreaRow(13), Cp(" Crtl-Y, ◄ ► ,Insert, Delete, Backspace und Enter, F1 : Auswählen"));
+}
+
+TEST_F(ConverterRunTest, OneParameterStartsAtTheTargetPrompt) {
+    WriteFile("src.txt", "text\n");
+    auto end = Run({"src.txt"});
+    ASSERT_TRUE(end.inputExhausted);
+    EXPECT_EQ(AreaRow(1), "Zieldatei [.EXE]:");
+    EXPECT_EQ(AreaRow(13), Cp("Tasten: ESC, Crtl-Y, ◄ ►, Insert, Delete, Backspace und Enter"));
+}
+
+TEST_F(ConverterRunTest, TwoParametersStartAtTheMarginWithTheDefaultOffered) {
+    WriteFile("src.txt", "text\n");
+    auto end = Run({"src.txt", "out"});
+    ASSERT_TRUE(end.inputExhausted);
+    EXPECT_EQ(AreaRow(1), Cp("Länge für linken Rand (0..20) : 1"));
+}
+
+TEST_F(ConverterRunTest, ThreeParametersAskForTheTargetAndIgnoreTheSecond) {
+    WriteFile("src.txt", "text\n");
+    TypeKeys("out");
+    TypeEnter();
+    AcceptMarginAndColours();
+    auto end = Run({"src.txt", "second.exe", "third"});
+    EXPECT_EQ(end.code, 0);
+    EXPECT_TRUE(Exists("OUT.EXE"));
+    EXPECT_FALSE(Exists("SECOND.EXE"));
+    EXPECT_FALSE(Exists("second.exe"));
+}
+
+TEST_F(ConverterRunTest, FullDialogueWritesTheFileReportsAndStoresTheSettings) {
+    WriteFile("src.txt", "Hallo\r\nWelt\r\n");
+    TypeKeys("src.txt");
+    TypeEnter();
+    TypeKeys("out");
+    TypeEnter();
+    TypeKey(CtrlY);
+    TypeKeys("4");
+    TypeEnter();
+    memory::After(500);
+    memory::Extended(77);  // text colour: foreground one up
+    TypeEnter();
+    TypeEnter();
+    auto end = Run();
+    ASSERT_FALSE(end.inputExhausted);
+    EXPECT_EQ(end.code, 0);
+
+    std::string file = ReadFile("OUT.EXE");
+    EXPECT_EQ(file, ExpectedViewerArea(0x18, 0x70) + "    Hallo\r\n    Welt\r\n\r\n--Ende--\r\n");
+    std::string source = FullName("src.txt");
+    EXPECT_EQ(ScreenRow(8), "Habe erfolgreich " + source + " zu OUT.EXE konvertiert.");
+    EXPECT_EQ(ScreenRow(9), "OUT.EXE ist nun 13.033 bytes lang!");
+    EXPECT_EQ(ScreenRow(10), "Programm Brevikon beendet!");
+    EXPECT_EQ(memory::AttributeAt(1, 8), 0x0F);
+
+    Settings92 s = ParseSettings(ReadFile("BREVIKON.CFG"));
+    EXPECT_EQ(ReadFile("BREVIKON.CFG").size(), 92u);
+    EXPECT_EQ(s.lastSource, source);
+    EXPECT_EQ(s.targetBase, "OUT");
+    EXPECT_EQ(s.margin, 4);
+    EXPECT_EQ(s.textColour, 0x18);
+    EXPECT_EQ(s.helpColour, 0x70);
+}
+
+TEST_F(ConverterRunTest, SummaryAndOverwriteQuestionBeforeWriting) {
+    WriteFile("src.txt", "x\n");
+    WriteFile("OUT.EXE", "old");
+    TypeKey(CtrlY);
+    TypeKeys("4");
+    TypeEnter();
+    TypeEnter();
+    auto end = Run({"src.txt", "out.exe"});  // waits at the help-line colour
+    ASSERT_TRUE(end.inputExhausted);
+    EXPECT_EQ(AreaRow(1), Cp("Länge für linken Rand (0..20) : 4"));
+    EXPECT_EQ(AreaRow(2), Cp("Farbe für die Schriftfarbe    : $17"));
+
+    memory::Reset();
+    memory::At(10000);
+    AcceptMarginAndColours();
+    end = Run({"src.txt", "out.exe"});  // waits at the overwrite question
+    ASSERT_TRUE(end.inputExhausted);
+    EXPECT_EQ(AreaRow(1), "");
+    EXPECT_EQ(AreaRow(2), "Quelldatei       : " + FullName("src.txt"));
+    EXPECT_EQ(AreaRow(3), "Zieldatei        : OUT.EXE");
+    EXPECT_EQ(AreaRow(4), Cp("Rand gewählt     : 1"));
+    EXPECT_EQ(AreaRow(5), "Farbe Schrift    : 23");
+    EXPECT_EQ(AreaRow(6), "Farbe Hilfslinie : 112");
+    EXPECT_EQ(AreaRow(7), "");
+    EXPECT_EQ(AreaRow(8), Cp("Die Datei OUT.EXE existiert schon! Überschreiben J/N [ ]"));
+    EXPECT_EQ(memory::Bells(), 1u);
+}
+
+TEST_F(ConverterRunTest, OverwriteAnsweredJReplacesTheTarget) {
+    WriteFile("src.txt", "x\n");
+    WriteFile("OUT.EXE", "old");
+    AcceptMarginAndColours();
+    TypeKeys("j");
+    auto end = Run({"src.txt", "out.exe"});
+    EXPECT_EQ(end.code, 0);
+    EXPECT_EQ(ReadFile("OUT.EXE"), ExpectedViewerArea(0x17, 0x70) + " x\r\n\r\n--Ende--\r\n");
+}
+
+TEST_F(ConverterRunTest, OverwriteAnsweredNEndsWithTheFileErrorScreen) {
+    WriteFile("src.txt", "x\n");
+    WriteFile("OUT.EXE", "old");
+    AcceptMarginAndColours();
+    TypeKeys("N");
+    auto end = Run({"src.txt", "out.exe"});
+    EXPECT_EQ(end.code, 1);
+    EXPECT_EQ(ReadFile("OUT.EXE"), "old");
+    EXPECT_EQ(ScreenRow(7), "");
+    EXPECT_EQ(ScreenRow(8), "Es trat ein Fehler bei der Bearbeitung der OUT.EXE-Datei auf!");
+    EXPECT_EQ(ScreenRow(9), Cp("Falscher Dateiname oder Datei konnte nicht geöffnet werden!"));
+    EXPECT_EQ(ScreenRow(10), "Quelldatei   : " + FullName("src.txt"));
+    EXPECT_EQ(ScreenRow(11), "Zieldatei    : OUT.EXE");
+    EXPECT_FALSE(Exists("BREVIKON.CFG"));
+}
+
+TEST_F(ConverterRunTest, MissingOrEmptyNamesGiveTheFileErrorScreen) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::function<void()> keys;
+        std::string kind;
+        std::string sourceLine;
+    } cases[] = {
+        {"source not found", {"missing.txt"}, [] {}, "Quell", ""},
+        {"source name empty", {}, [] { TypeEnter(); }, "Quell", ""},
+        {"target name empty", {"src.txt"}, [] { TypeEnter(); }, "Ziel", "Quelldatei   : " + FullName("src.txt")},
+    };
+    WriteFile("src.txt", "x\n");
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        memory::Reset();
+        memory::At(10000);
+        c.keys();
+        auto end = Run(c.args);
+        EXPECT_EQ(end.code, 1);
+        EXPECT_EQ(ScreenRow(8), "Es trat ein Fehler bei der Bearbeitung der " + c.kind + "-Datei auf!");
+        EXPECT_EQ(ScreenRow(10), c.sourceLine);
+        EXPECT_EQ(ScreenRow(11), "");
+    }
+    EXPECT_FALSE(Exists("BREVIKON.CFG"));
+}
+
+TEST_F(ConverterRunTest, EscInEachFieldAbortsWithEndCode2) {
+    WriteFile("src.txt", "x\n");
+    struct Case {
+        const char* field;
+        std::vector<std::string> args;
+    } cases[] = {{"source", {}}, {"target", {"src.txt"}}, {"margin", {"src.txt", "out"}}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        memory::Reset();
+        memory::At(10000);
+        TypeKeys("ab");
+        TypeEscape();
+        auto end = Run(c.args);
+        EXPECT_EQ(end.code, 2);
+        EXPECT_EQ(ScreenRow(8), "Redarudire: Vom Benutzer abgebrochen.");
+        EXPECT_EQ(memory::AttributeAt(1, 8), 0x07);  // the colour the screen had at the start
+    }
+    EXPECT_FALSE(Exists("OUT.EXE"));
+    EXPECT_FALSE(Exists("BREVIKON.CFG"));
+}
+
+TEST_F(ConverterRunTest, TargetNamesGetTheirExtensionAndBaseNameByTheRules) {
+    mkdir("dir.v2", 0755);
+    mkdir("sub", 0755);
+    WriteFile("src.txt", "x\n");
+    struct Case {
+        std::string typed;      // typed into the target field ...
+        std::string parameter;  // ... or given as the second parameter
+        std::string file;       // what appears on disk
+        std::string base;       // what the settings keep
+    } cases[] = {
+        {"readme", "", "README.EXE", "README"},
+        {".x", "", ".X.EXE", ""},
+        {"readme.", "", "README.", "README"},
+        {"", "dir.v2/out", "dir.v2/OUT", "DIR"},
+        {"", "sub/document.exe", "sub/DOCUMENT.EXE", "SUB/DOCU"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        memory::Reset();
+        memory::At(10000);
+        if (!c.typed.empty()) {
+            TypeKey(CtrlY);  // the field offers the base name of the run before
+            TypeKeys(c.typed);
+            TypeEnter();
+        }
+        AcceptMarginAndColours();
+        auto end = c.typed.empty() ? Run({"src.txt", c.parameter}) : Run({"src.txt"});
+        EXPECT_EQ(end.code, 0);
+        EXPECT_TRUE(Exists(c.file));
+        EXPECT_EQ(ParseSettings(ReadFile("BREVIKON.CFG")).targetBase, c.base);
+    }
+}
+
+TEST_F(ConverterRunTest, MarginAnswersAreReadAndClamped) {
+    WriteFile("src.txt", "X\n");
+    struct Case {
+        std::string answer;
+        int margin;
+    } cases[] = {{"7", 7}, {"   12", 12}, {"25", 20}, {"-3", 0}, {"abc", 0}, {"", 0}, {"$A", 10}, {"99999", 20}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        memory::Reset();
+        memory::At(10000);
+        TypeKey(CtrlY);
+        TypeKeys(c.answer);
+        TypeEnter();
+        TypeEnter();
+        TypeEnter();
+        if (Exists("OUT.EXE")) TypeKeys("J");
+        auto end = Run({"src.txt", "out.exe"});
+        EXPECT_EQ(end.code, 0);
+        EXPECT_EQ(ReadFile("OUT.EXE").substr(13000), std::string(c.margin, ' ') + "X\r\n\r\n--Ende--\r\n");
+        EXPECT_EQ(ParseSettings(ReadFile("BREVIKON.CFG")).margin, c.margin);
+    }
+}
+
+TEST_F(ConverterRunTest, FreeSpaceOfExactlySourceSizePlus17000IsEnough) {
+    WriteFile("src.txt", "ab\n");
+    MeasureFreeBytes = FixedFreeBytes;
+    freeFigure = 3 + 17000;
+    AcceptMarginAndColours();
+    EXPECT_EQ(Run({"src.txt", "out.exe"}).code, 0);
+    EXPECT_TRUE(Exists("OUT.EXE"));
+}
+
+TEST_F(ConverterRunTest, OneByteLessStopsWithTheFreeSpaceMessage) {
+    WriteFile("src.txt", "ab\n");
+    MeasureFreeBytes = FixedFreeBytes;
+    freeFigure = 3 + 16999;
+    auto end = Run({"src.txt", "out.exe"});
+    EXPECT_EQ(end.code, 2);
+    EXPECT_EQ(ScreenRow(8), "Auf Laufwerk " + dir.Path() + " sind nur 17.002 Bytes frei!");
+    EXPECT_EQ(ScreenRow(9), "Brauche jedoch mindestens 17.003 Bytes freier Speicherplatz!");
+    EXPECT_EQ(memory::AttributeAt(1, 8), 0x0F);
+    EXPECT_EQ(ScreenRow(6), "");  // the main window is gone
+    EXPECT_EQ(memory::Bells(), 1u);
+    EXPECT_FALSE(Exists("OUT.EXE"));
+    EXPECT_FALSE(Exists("BREVIKON.CFG"));
+}
+
+TEST_F(ConverterRunTest, SourceFoundOnlyAlongThePathIsConvertedFromThere) {
+    mkdir("lib", 0755);
+    WriteFile("lib/doc.txt", "from the path\n");
+    setenv("PATH", (dir / "empty:" + dir.Path() + "/lib").c_str(), 1);
+    AcceptMarginAndColours();
+    auto end = Run({"doc.txt", "out.exe"});
+    EXPECT_EQ(end.code, 0);
+    EXPECT_EQ(ScreenRow(8), "Habe erfolgreich " + FullName("lib/doc.txt") + " zu OUT.EXE konvertiert.");
+    EXPECT_EQ(ReadFile("OUT.EXE").substr(13000), " from the path\r\n\r\n--Ende--\r\n");
+}
+
+TEST_F(ConverterRunTest, SettingsFoundAlongThePathAreOfferedAndRewrittenThere) {
+    mkdir("etc", 0755);
+    WriteFile("src.txt", "x\n");
+    WriteFile("etc/BREVIKON.CFG", SettingsBytes(FullName("src.txt"), "REMB", 3, 0x1E, 0x4F));
+    setenv("PATH", (dir / "etc").c_str(), 1);
+    for (int i = 0; i < 5; ++i) TypeEnter();
+    auto end = Run();
+    EXPECT_EQ(end.code, 0);
+    std::string file = ReadFile("REMB.EXE");
+    EXPECT_EQ((uint8_t)file[12998], 0x1E);
+    EXPECT_EQ((uint8_t)file[12999], 0x4F);
+    EXPECT_EQ(file.substr(13000, 6), "   x\r\n");
+    EXPECT_FALSE(Exists("BREVIKON.CFG"));
+    Settings92 s = ParseSettings(ReadFile("etc/BREVIKON.CFG"));
+    EXPECT_EQ(s.lastSource, FullName("src.txt"));
+    EXPECT_EQ(s.targetBase, "REMB");
+    EXPECT_EQ(s.margin, 3);
+}
+
+TEST_F(ConverterRunTest, SettingsFileIsOutsideInputAndClampedOnReading) {
+    WriteFile("src.txt", "x\n");
+    std::string bytes = SettingsBytes(std::string(79, 'A'), "ABCDEFGH", 200, 0x1E, 0x4F);
+    bytes[0] = (char)250;
+    bytes[80] = (char)99;
+    WriteFile("BREVIKON.CFG", bytes);
+    auto end = Run({"src.txt", "out.exe"});  // waits at the margin field
+    ASSERT_TRUE(end.inputExhausted);
+    EXPECT_EQ(AreaRow(1), Cp("Länge für linken Rand (0..20) : 20"));
+
+    memory::Reset();
+    memory::At(10000);
+    end = Run({"src.txt"});  // waits at the target field, which offers the base name cut to 8
+    ASSERT_TRUE(end.inputExhausted);
+    EXPECT_EQ(AreaRow(1), "Zieldatei [.EXE]: ABCDEFGH");
+}
+
+TEST_F(ConverterRunTest, ShortSettingsFileIsReportedAndWhatItHeldIsTaken) {
+    WriteFile("src.txt", "x\n");
+    WriteFile("BREVIKON.CFG", SettingsBytes("", "PART", 1, 0, 0).substr(0, 90));
+    auto end = Run({"src.txt"});
+    ASSERT_TRUE(end.inputExhausted);
+    EXPECT_EQ(OperatorErrorAlarms(), 1);
+    EXPECT_EQ(AreaRow(1), "Zieldatei [.EXE]: PART");
+}
+
+TEST_F(ConverterRunTest, LongSourcePathIsStoredCutTo79Characters) {
+    std::string deep = std::string(30, 'a') + "/" + std::string(30, 'b');
+    ASSERT_EQ(mkdir(deep.substr(0, 30).c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(deep.c_str(), 0755), 0);
+    WriteFile(deep + "/src.txt", "x\n");
+    AcceptMarginAndColours();
+    auto end = Run({deep + "/src.txt", "out.exe"});
+    EXPECT_EQ(end.code, 0);
+    std::string full = FullName(deep + "/src.txt");
+    ASSERT_GT(full.size(), 79u);
+    EXPECT_EQ(ParseSettings(ReadFile("BREVIKON.CFG")).lastSource, full.substr(0, 79));
+}
+
+// A settings file the user may not write: operator error 5 when it is read
+// and again when it is written, and the run still ends with 0. The run takes
+// place in a child process without the rights of root, whom no mode bits stop.
+TEST_F(ConverterRunTest, ReadOnlySettingsFileGivesOperatorError5TwiceAndEndCode0) {
+    WriteFile("src.txt", "x\n");
+    std::string stored = SettingsBytes(FullName("src.txt"), "KEEP", 2, 0x1E, 0x4F);
+    WriteFile("BREVIKON.CFG", stored);
+    chmod("BREVIKON.CFG", 0444);
+    chmod(dir.Path().c_str(), 0777);
+    AcceptMarginAndColours();
+
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
+        auto end = Run({"src.txt", "out.exe"});
+        int result = (end.code == 0 ? 0 : 1) | (OperatorErrorAlarms() == 2 ? 0 : 2) | (Exists("OUT.EXE") ? 0 : 4);
+        _exit(result);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    int result = WEXITSTATUS(status);
+    EXPECT_NE(result, 100) << "could not give up the rights of root";
+    EXPECT_EQ(result & 1, 0) << "end code not 0";
+    EXPECT_EQ(result & 2, 0) << "not two operator errors";
+    EXPECT_EQ(result & 4, 0) << "target not written";
+    EXPECT_EQ(ReadFile("BREVIKON.CFG"), stored);
+}
+
+TEST_F(ConverterRunTest, FailedWriteReportsThatTheFileCouldNotBeConverted) {
+    std::string source;
+    for (int i = 0; i < 100000; ++i) source += "eine Zeile Text\n";
+    WriteFile("src.txt", source);
+    WriteFile("OUT.EXE", "old");
+    AcceptMarginAndColours();
+    TypeKeys("J");
+    rlimit saved, small;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    small = saved;
+    small.rlim_cur = 200000;
+    setrlimit(RLIMIT_FSIZE, &small);
+    auto end = Run({"src.txt", "out.exe"});
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(end.code, 0);
+    EXPECT_EQ(ReadFile("OUT.EXE"), "old");
+    EXPECT_EQ(ScreenRow(8), "Datei " + FullName("src.txt") + " konnte nicht zu OUT.EXEumgewandelt werden.");
+    EXPECT_EQ(ScreenRow(9), "Programm Brevikon beendet!");
+    EXPECT_EQ(OperatorErrorAlarms(), 1);
+    EXPECT_TRUE(Exists("BREVIKON.CFG"));  // the run reached its report
+}
+
+TEST_F(ConverterRunTest, SourceOfMoreThan65535LinesIsConvertedCompletely) {
+    std::string source;
+    for (int i = 0; i < 70000; ++i) source += "Zeile\r\n";
+    WriteFile("src.txt", source);
+    TypeKey(CtrlY);
+    TypeKeys("0");
+    TypeEnter();
+    TypeEnter();
+    TypeEnter();
+    auto end = Run({"src.txt", "out.exe"});
+    EXPECT_EQ(end.code, 0);
+    std::string file = ReadFile("OUT.EXE");
+    EXPECT_EQ(file.size(), 13000u + 70000u * 7 + 12);
+    EXPECT_EQ(ScreenRow(9), "OUT.EXE ist nun 503.012 bytes lang!");
+}
+
+// Copies of a sealed image with one change each: the check refuses all.
+TEST_F(ConverterRunTest, AlteredExecutableStopsWithTheIntegrityWarning) {
+    std::string image = ReadFile(SealedImage());
+    struct Case {
+        const char* change;
+        std::function<void(std::string&)> alter;
+    } cases[] = {
+        {"a byte in the ELF header", [](std::string& b) { b[20] ^= 1; }},
+        {"a byte in the middle", [](std::string& b) { b[b.size() / 2] ^= 0x40; }},
+        {"a byte of the seal", [](std::string& b) { b[b.size() - 1] ^= 1; }},
+        {"one byte more", [](std::string& b) { b += '\0'; }},
+        {"the seal removed", [](std::string& b) { b.resize(b.size() - 24); }},
+    };
+    WriteFile("src.txt", "x\n");
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        std::string altered = image;
+        c.alter(altered);
+        WriteFile("altered", altered);
+        IntegrityImagePath = "altered";
+        memory::Reset();
+        memory::At(10000);
+        AcceptMarginAndColours();
+        auto end = Run({"src.txt", "out.exe"});
+        EXPECT_EQ(end.code, 3);
+        EXPECT_EQ(ScreenRow(1), Cp("Warnung: Die Programmdatei von Brevikon ist beschädigt oder verändert!"));
+        EXPECT_EQ(ScreenRow(2), Cp("Aus Sicherheitsgründen wird das Programm nicht ausgeführt."));
+        EXPECT_EQ(ScreenRow(3), Cp("Bitte eine unveränderte Kopie von Brevikon verwenden."));
+        EXPECT_EQ(ScreenRow(4), "");
+        EXPECT_FALSE(Exists("OUT.EXE"));
+    }
+}
+
+TEST_F(ConverterRunTest, UnalteredSealedImagePassesTheCheck) {
+    AcceptMarginAndColours();
+    WriteFile("src.txt", "x\n");
+    EXPECT_EQ(Run({"src.txt", "out.exe"}).code, 0);
+}
+
+}  // namespace

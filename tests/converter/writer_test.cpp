@@ -1,0 +1,364 @@
+// The writer of self-listing files on real files in a temporary directory.
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "converter/converter_run.h"
+#include "converter/self_listing_file.h"
+#include "converter_test_support.h"
+#include "platform/memory_backend.h"
+#include "platform/video_adapter.h"
+#include "toolkit/console.h"
+#include "toolkit/toolkit_startup.h"
+
+using namespace converter_test;
+
+namespace {
+
+struct WriteRequest {
+    std::string source, target;
+    int margin = 0;
+    uint8_t textColour = 0x17, helpColour = 0x70;
+};
+WriteRequest request;
+bool written = false;
+
+// A program that opens the Converter's text area and calls the writer.
+int WriterProgram(int, char**) {
+    static uint8_t arena[64 * 1024];
+    ToolkitStart(arena, sizeof arena);
+    SetTextWindow(6, 8, 75, 20);
+    SourceName = Counted(request.source);
+    TargetName = Counted(request.target);
+    written = WriteSelfListingFile(SourceName, TargetName, Counted(std::string(request.margin, ' ')),
+                                   request.textColour, request.helpColour);
+    return 0;
+}
+
+memory::ProgramEnd RunWriter() {
+    memory::Reset();
+    written = false;
+    return memory::Run(WriterProgram);
+}
+
+std::string Blanked(std::string s) {
+    for (char& c : s)
+        if ((uint8_t)c >= 14 && (uint8_t)c <= 31) c = ' ';
+    return s;
+}
+
+// The written file for these output lines.
+std::string Expected(const std::vector<std::string>& lines, uint8_t text = 0x17, uint8_t help = 0x70) {
+    std::string file = ExpectedViewerArea(text, help);
+    for (auto& l : lines) file += l + "\r\n";
+    return file + "\r\n--Ende--\r\n";
+}
+
+// The conversion taken literally, character by character: lines end at CR,
+// LF or CR LF; Ctrl-Z ends the text; a line keeps 255 characters, gets the
+// margin in front, keeps 255 again and is written up to 80 columns.
+std::vector<std::string> ReferenceLines(const std::string& src, int margin) {
+    std::vector<std::string> lines;
+    size_t i = 0;
+    while (i < src.size() && src[i] != 26) {
+        std::string line;
+        while (i < src.size() && src[i] != '\r' && src[i] != '\n' && src[i] != 26) {
+            if (line.size() < 255) line += src[i];
+            ++i;
+        }
+        if (i < src.size() && src[i] == '\r') {
+            ++i;
+            if (i < src.size() && src[i] == '\n') ++i;
+        } else if (i < src.size() && src[i] == '\n') {
+            ++i;
+        }
+        std::string out = std::string(margin, ' ') + line;
+        out = out.substr(0, 255).substr(0, 80);
+        lines.push_back(Blanked(out));
+    }
+    return lines;
+}
+
+// Each test works in its own temporary directory, with names relative to it.
+class Writer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(getcwd(home, sizeof home));
+        ASSERT_EQ(chdir(dir.Path().c_str()), 0);
+        request = WriteRequest{"source.txt", "TARGET.EXE"};
+    }
+    void TearDown() override { ASSERT_EQ(chdir(home), 0); }
+    std::string Convert(const std::string& source, int margin = 0) {
+        WriteFile(request.source, source);
+        request.margin = margin;
+        auto end = RunWriter();
+        EXPECT_EQ(end.code, 0);
+        EXPECT_TRUE(written);
+        return ReadFile(request.target);
+    }
+    TemporaryDirectory dir;
+    char home[4096];
+};
+
+struct LineCase {
+    const char* name;
+    std::string source;
+    int margin;
+    std::vector<std::string> lines;
+};
+
+const std::string Letters100 = [] {
+    std::string s;
+    for (int i = 0; i < 300; ++i) s += (char)('a' + i % 26);
+    return s;
+}();
+
+TEST_F(Writer, ConvertsLinesAsTheTableSays) {
+    const LineCase cases[] = {
+        {"empty source", "", 0, {}},
+        {"only Ctrl-Z", "\x1a", 0, {}},
+        {"margin 0, 100 characters", Letters100.substr(0, 100), 0, {Letters100.substr(0, 80)}},
+        {"margin 5, 78 characters", Letters100.substr(0, 78), 5, {"     " + Letters100.substr(0, 75)}},
+        {"margin 20", "abc", 20, {std::string(20, ' ') + "abc"}},
+        {"codes 14 to 31 blanked, others kept",
+         std::string("a\x0e\x1b\x1f" "b\tc\x0c" "d\x01\x0b\x00" "e\x7f\xff", 15),
+         0,
+         {std::string("a   b\tc\x0c" "d\x01\x0b\x00" "e\x7f\xff", 15)}},
+        {"LF line ends", "one\ntwo\nthree\n", 0, {"one", "two", "three"}},
+        {"CR line ends", "one\rtwo\rthree\r", 0, {"one", "two", "three"}},
+        {"CR LF line ends", "one\r\ntwo\r\nthree\r\n", 0, {"one", "two", "three"}},
+        {"last line without line end", "one\r\ntwo", 0, {"one", "two"}},
+        {"empty lines between every kind of line end", "a\n\nb\r\r\nc\n\rd", 0, {"a", "", "b", "", "c", "", "d"}},
+        {"Ctrl-Z in mid-line", "ab\r\ncd\x1a" "ef\r\ngh", 0, {"ab", "cd"}},
+        {"Ctrl-Z at a line start", "ab\r\n\x1a" "cd\r\n", 0, {"ab"}},
+        {"300-character line, then a short one", Letters100 + "\r\nshort", 0, {Letters100.substr(0, 80), "short"}},
+        {"Ctrl-Z in the cut-off part of a long line", Letters100 + "\x1a\r\nnext", 3,
+         {"   " + Letters100.substr(0, 77)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Convert(c.source, c.margin), Expected(c.lines));
+    }
+}
+
+TEST_F(Writer, EmptySourceGivesThirteenThousandTwelveBytes) {
+    EXPECT_EQ(Convert("").size(), 13012u);
+}
+
+TEST_F(Writer, StoresTheColourBytesUnchangedAndTheTextStillStartsAt13000) {
+    request.textColour = 26;
+    request.helpColour = 0xCE;
+    std::string file = Convert("x\r\n");
+    ASSERT_EQ(file.size(), 13000u + 3 + 12);
+    EXPECT_EQ((uint8_t)file[12998], 26);
+    EXPECT_EQ((uint8_t)file[12999], 0xCE);
+    EXPECT_EQ(file.substr(13000, 3), "x\r\n");
+    EXPECT_EQ(file.substr(0, 12998), ExpectedViewerArea(0, 0).substr(0, 12998));
+}
+
+TEST_F(Writer, FillerBehindTheViewerImageIsAllBlanks) {
+    std::string file = Convert("x");
+    std::string area = ExpectedViewerArea(0x17, 0x70);
+    size_t imageEnd = area.find_last_not_of(' ', 12997) + 1;
+    EXPECT_LE(imageEnd, 12998u);
+    EXPECT_EQ(file.substr(0, imageEnd), area.substr(0, imageEnd));
+    EXPECT_EQ(file.substr(imageEnd, 12998 - imageEnd), std::string(12998 - imageEnd, ' '));
+}
+
+TEST_F(Writer, OverwritingLeavesNoByteOfTheOldFile) {
+    WriteFile(request.target, std::string(50000, 'X'));
+    EXPECT_EQ(Convert("new\r\n"), Expected({"new"}));
+}
+
+TEST_F(Writer, TargetThatIsAlsoTheSourceIsConvertedFromItsOldContents) {
+    request.target = request.source;
+    EXPECT_EQ(Convert("first\nsecond\n", 2), Expected({"  first", "  second"}));
+}
+
+TEST_F(Writer, WrittenFileMayBeRunAsTheUmaskAllows) {
+    mode_t old = umask(027);
+    Convert("x");
+    umask(old);
+    struct stat st;
+    ASSERT_EQ(stat(request.target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0750u);
+}
+
+TEST_F(Writer, SizeFollowsTheFormulaAndLinesMatchTheLiteralRulesOnMixedInput) {
+    std::mt19937 random(1991);
+    std::string source;
+    // About 3.5 MB: several read stretches, lines of every length class, and
+    // all three line ends; Ctrl-Z only at the very end.
+    while (source.size() < 3500000) {
+        int kind = random() % 100;
+        size_t length = kind < 70 ? random() % 80 : kind < 90 ? 80 + random() % 200 : 255 + random() % 3000;
+        for (size_t i = 0; i < length; ++i) {
+            int r = random() % 64;
+            char control = (char)(14 + random() % 17);  // 14 to 31 without Ctrl-Z
+            if (control >= 26) ++control;
+            source += r == 0 ? '\t' : r == 1 ? control : r == 2 ? (char)(128 + random() % 128) : (char)('A' + random() % 58);
+        }
+        int end = random() % 3;
+        source += end == 0 ? "\r\n" : end == 1 ? "\n" : "\r";
+    }
+    source += "tail\x1a" "ignored\r\n";
+    for (int margin : {0, 7}) {
+        SCOPED_TRACE(margin);
+        std::string file = Convert(source, margin);
+        auto lines = ReferenceLines(source, margin);
+        ASSERT_GT(lines.size(), 10000u);
+        size_t size = 13000 + 12;
+        for (auto& l : lines) size += l.size() + 2;
+        EXPECT_EQ(file.size(), size);
+        EXPECT_TRUE(file == Expected(lines)) << "contents differ from the literal conversion";
+    }
+}
+
+TEST_F(Writer, LineEndsSplitAcrossReadStretchesCountOnce) {
+    // A line that fills the first stretch of the source up to its CR, whose LF
+    // comes first in the next stretch; then a LF-ended line across the next
+    // border.
+    const size_t stretch = 1u << 20;
+    std::string source(stretch - 1, 'a');
+    source += "\r\nb";
+    source += std::string(stretch - 3, 'c');
+    source += "\nlast";
+    std::string file = Convert(source);
+    EXPECT_EQ(file, Expected({std::string(80, 'a'), "b" + std::string(79, 'c'), "last"}));
+}
+
+// The progress row as the console would write it, line after line, on the
+// row of the text area where the writer wrote it.
+int progressRow = 0, progressLines = 0;
+int ProgressByConsole(int, char**) {
+    static uint8_t arena[64 * 1024];
+    ToolkitStart(arena, sizeof arena);
+    SetTextWindow(6, 8, 75, 20);
+    MoveCursor(1, progressRow - 7);
+    uint16_t counter = 0;
+    for (int i = 0; i < progressLines; ++i) {
+        WriteText("Bearbeite Zeile  : "_cp);
+        WriteNumber(++counter);
+        WriteChar(13);
+    }
+    return 0;
+}
+
+int RowHolding(const std::string& text) {
+    for (int row = 1; row <= 25; ++row)
+        if (memory::RowText(row).find(text) != std::string::npos) return row;
+    return 0;
+}
+
+TEST_F(Writer, ProgressRowIsWhatRewritingItForEveryLineGives) {
+    for (int lines : {1, 9, 10, 1000, 65537}) {
+        SCOPED_TRACE(lines);
+        std::string source;
+        for (int i = 0; i < lines; ++i) source += "z\n";
+        Convert(source);
+        progressRow = RowHolding("Bearbeite Zeile  : ");
+        ASSERT_GT(progressRow, 7);
+        std::string shown = memory::RowText(progressRow);
+        int cursorRow = BiosCursorRow(), cursorColumn = BiosCursorColumn();
+        progressLines = lines;
+        memory::Reset();
+        memory::Run(ProgressByConsole);
+        EXPECT_EQ(shown, memory::RowText(progressRow));
+        EXPECT_EQ(cursorRow, BiosCursorRow());
+        EXPECT_EQ(cursorColumn, BiosCursorColumn());
+    }
+}
+
+TEST_F(Writer, MoreThan65535LinesAreAllConverted) {
+    std::string source;
+    for (int i = 0; i < 70000; ++i) source += std::to_string(i) + "\r\n";
+    std::string file = Convert(source);
+    std::string text = file.substr(13000);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 70002);
+    EXPECT_NE(text.find("\r\n69999\r\n\r\n--Ende--\r\n"), std::string::npos);
+}
+
+// Writes that the file size limit stops: the old target stays, nothing is
+// left behind, and operator error 15 says so.
+class WriterWithSizeLimit : public Writer {
+protected:
+    void SetUp() override {
+        Writer::SetUp();
+        getrlimit(RLIMIT_FSIZE, &saved);
+    }
+    void TearDown() override {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        Writer::TearDown();
+    }
+    memory::ProgramEnd ConvertLimited(const std::string& source, rlim_t limit) {
+        WriteFile(request.source, source);
+        WriteFile(request.target, "old target");
+        rlimit small = saved;
+        small.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &small);
+        auto end = RunWriter();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        return end;
+    }
+    static int OperatorErrorAlarms() {
+        int n = 0;
+        for (auto& t : memory::Tones()) n += t.hz == 500 && t.lengthMs == 290;
+        return n;
+    }
+    rlimit saved;
+};
+
+TEST_F(WriterWithSizeLimit, FailedWriteOfTheLinesKeepsTheOldTarget) {
+    std::string source;
+    for (int i = 0; i < 200000; ++i) source += "line of text\n";
+    auto end = ConvertLimited(source, 100000);
+    EXPECT_EQ(end.code, 0);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ReadFile(request.target), "old target");
+    EXPECT_EQ(DirectoryNames(dir.Path()).size(), 2u);
+    EXPECT_EQ(OperatorErrorAlarms(), 1);
+}
+
+TEST_F(WriterWithSizeLimit, FailedWriteOfTheViewerAreaCountsLikeIt) {
+    auto end = ConvertLimited("short\r\n", 5000);
+    EXPECT_EQ(end.code, 0);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ReadFile(request.target), "old target");
+    EXPECT_EQ(DirectoryNames(dir.Path()).size(), 2u);
+    EXPECT_EQ(OperatorErrorAlarms(), 1);
+}
+
+TEST_F(Writer, TargetThatCannotBeCreatedGivesTheFileErrorScreen) {
+    WriteFile(request.source, "x");
+    request.target = "missing/OUT.EXE";
+    auto end = RunWriter();
+    EXPECT_EQ(end.code, 1);
+    EXPECT_EQ(TrimmedRow(8), "Es trat ein Fehler bei der Bearbeitung der Ziel-Datei auf!");
+    EXPECT_EQ(TrimmedRow(10), "Quelldatei   : " + request.source);
+    EXPECT_EQ(TrimmedRow(11), "");
+}
+
+TEST_F(Writer, SourceThatCannotBeOpenedLeavesNoTemporaryFile) {
+    request.source = "gone.txt";
+    auto end = RunWriter();
+    EXPECT_EQ(end.code, 1);
+    EXPECT_EQ(TrimmedRow(8), "Es trat ein Fehler bei der Bearbeitung der Quell-Datei auf!");
+    EXPECT_TRUE(DirectoryNames(dir.Path()).empty());
+}
+
+TEST_F(Writer, ProgressLinesGoIntoTheTextArea) {
+    Convert("a\nb\nc\n");
+    // Rows 8 to 20 are the text area (columns 6 to 75); the writer starts on its first row.
+    EXPECT_EQ(TrimmedRow(8), "");
+    EXPECT_EQ(TrimmedRow(9), "     Schreibe nun " + request.source + " nach " + request.target);
+    EXPECT_EQ(TrimmedRow(10), "     Wandle TABs um und addiere den linken Rand ...");
+    EXPECT_EQ(TrimmedRow(11), "");
+    EXPECT_EQ(TrimmedRow(12), "     Bearbeite Zeile  : 3");
+}
+
+}  // namespace
