@@ -125,6 +125,20 @@ void LookAtMouse() {
     }
 }
 
+// F5 opens a framed, shadowed window over the page; the next key closes it
+// and the page must be back as it was.
+constexpr int WindowKey = 63;
+
+void ShowWindow() {
+    CurrentAttribute = 0x1F;
+    OpenWindow("Fenster"_cp, 20, 7, 60, 15);
+    WriteText("Eine Taste schließt das Fenster."_cp);
+    if (ReadKey() == 0) ReadKey();
+    CloseWindow();
+    CurrentAttribute = TextColour;
+    HideCursor();
+}
+
 }  // namespace
 
 int ConsoleDemo(int, char**) {
@@ -137,13 +151,17 @@ int ConsoleDemo(int, char**) {
     DrawColours();
     Put(3, KeyRow, LabelColour, "Taste: [ ]"_cp);
     ShowMouse(0);
-    Put(3, 24, TextColour, "Tasten drücken, Maus bewegen - ESC beendet den Test."_cp);
+    Put(3, 24, TextColour, "Tasten drücken, Maus bewegen, F5 Fenster - ESC beendet den Test."_cp);
     HideCursor();
     for (;;) {
         if (KeyWaiting()) {
             uint8_t code = ReadKey();
             if (code == 27) break;
-            ShowKey(code, code == 0 ? ReadKey() : -1);
+            int second = code == 0 ? ReadKey() : -1;
+            if (second == WindowKey)
+                ShowWindow();
+            else
+                ShowKey(code, second);
         } else {
             if (MousePresent) LookAtMouse();
             IdlePause(10);
