@@ -154,6 +154,12 @@ unsigned Decode(const uint8_t* p, unsigned n, InputEvent& e) {
         if ((unsigned)(p[i] - 'A') < 5) e.key = ExtendedKey(10 + p[i] - 'A', mods);
         return i + 1;
     }
+    // A mouse report after an ESC: the ESC was a key of its own.
+    bool mouse = intro == '[' && (p[i] == 'M' || p[i] == '<');
+    if (mouse && mods) {
+        e.key = EscKey;
+        return 1;
+    }
     if (intro == '[' && p[i] == 'M') {  // X10 mouse report: three bytes follow
         if (i + 3 >= n) return 0;
         MouseReport(e, p[i + 1] - 32u, p[i + 2] - 33L, p[i + 3] - 33L, false);

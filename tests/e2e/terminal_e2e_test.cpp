@@ -183,7 +183,7 @@ TEST(TerminalEndToEnd, BreakKeyEndsTheDemoWithCode255) {
 
 // The terminal as `stty -a` shows it after the program, on the main screen.
 void ExpectRestoredAfter(int signalNumber) {
-    TmuxSession tmux(Demo + "; echo ENDE $?; stty -a; sleep 30");
+    TmuxSession tmux("ulimit -c 0; " + Demo + "; echo ENDE $?; stty -a; sleep 30");
     ASSERT_TRUE(tmux.WaitFor("Konsolentest"));
     ASSERT_EQ(tmux.Format("#{alternate_on}"), "1");
     pid_t demo = FindProcess(tmux, "brevikon-demo");
@@ -207,6 +207,11 @@ TEST(TerminalEndToEnd, SigtermRestoresTheTerminal) {
 TEST(TerminalEndToEnd, SighupRestoresTheTerminal) {
     REQUIRE_TMUX();
     ExpectRestoredAfter(SIGHUP);
+}
+TEST(TerminalEndToEnd, InterruptAndQuitRestoreTheTerminal) {
+    REQUIRE_TMUX();
+    ExpectRestoredAfter(SIGINT);
+    ExpectRestoredAfter(SIGQUIT);
 }
 TEST(TerminalEndToEnd, FatalSignalRestoresTheTerminal) {
     REQUIRE_TMUX();

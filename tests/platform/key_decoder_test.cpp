@@ -258,6 +258,9 @@ TEST(KeyDecoder, MouseReports) {
     EXPECT_EQ(run(std::string("\x1b[M") + char(32) + char(33 + 9) + char(33 + 4)), std::vector<std::string>{"M9,4 b1"});
     EXPECT_EQ(run(std::string("\x1b[M") + char(32 + 3) + char(33 + 9) + char(33 + 4)), std::vector<std::string>{"M9,4 b0"});
     EXPECT_EQ(run(std::string("\x1b[M") + char(32 + 65) + char(33) + char(33)), std::vector<std::string>{"M0,0 b0 w0,1"});
+    // An ESC just before a report is the ESC key, not Alt.
+    EXPECT_EQ(run("\x1b\x1b[<35;5;5M"), (std::vector<std::string>{"011B", "M4,4 b0"}));
+    EXPECT_EQ(run(std::string("\x1b\x1b[M") + char(32 + 3) + char(33) + char(33)), (std::vector<std::string>{"011B", "M0,0 b0"}));
     // Keys and reports mixed in one read.
     EXPECT_EQ(run("a\x1b[<35;2;2M\x1b[A"), (std::vector<std::string>{"1E61", "M1,1 b0", "4800"}));
 }
