@@ -79,7 +79,8 @@ uint8_t ReadKeyOrMouseAfter(unsigned gesturePauseMs) {
     uint8_t key = 32;
     MouseArrowKey = false;
     if (MousePresent) {
-        uint16_t x, y, buttons, count;
+        // The driver's state (service 03h) and button press (05h) services
+        // are called directly: only their button words count here.
         do {
             // A held-back second key code is input the backend cannot see.
             if (KeyWaiting())
@@ -87,9 +88,10 @@ uint8_t ReadKeyOrMouseAfter(unsigned gesturePauseMs) {
             else
                 IdlePause(1);
             MouseMotion(MouseMotionX, MouseMotionY);
-            MouseState(x, y, buttons);
-        } while (buttons == 0 && !KeyWaiting() && MouseMotionX == 0 && MouseMotionY == 0);
-        uint16_t down = MouseButtonPress(0xFFFF, count, x, y);
+            CallDriver(0x03);
+        } while (Registers.bx == 0 && !KeyWaiting() && MouseMotionX == 0 && MouseMotionY == 0);
+        CallDriver(0x05, 0xFFFF);
+        uint16_t down = Registers.ax;  // the buttons now down
         if (down & 1) key = 13;
         if (down & 2) key = 27;
         if (MouseMotionX < 0) key = 75;
