@@ -42,6 +42,9 @@ uint8_t output[RenderBufferSize];
 
 uint32_t Now() { return (uint32_t)sys::MonotonicMs(); }
 
+// Milliseconds from now until a time, 0 once it has passed.
+unsigned Remaining(uint32_t time, uint32_t now) { return (int)(time - now) > 0 ? time - now : 0; }
+
 void WriteOut(const void* data, unsigned long n) {
     const char* p = (const char*)data;
     while (n) {
@@ -92,16 +95,20 @@ bool Equal(const char* s, const char* text) {
     return *s == *text;
 }
 
+// An environment variable's value, "" when it is not set.
+const char* Environment(const char* name) {
+    const char* value = EnvironmentBytes(name);
+    return value ? value : "";
+}
+
 bool Monochrome() {
-    const char* noColour = EnvironmentBytes("NO_COLOR");
-    if (noColour && *noColour) return true;
-    const char* term = EnvironmentBytes("TERM");
-    if (!term || !*term || Equal(term, "dumb") || (term[0] == 'v' && term[1] == 't' && (unsigned)(term[2] - '0') < 10))
-        return true;
+    const char* term = Environment("TERM");
     const char* last = term;  // the name's last part
-    for (; *term; ++term)
-        if (*term == '-') last = term;
-    return Equal(last, "-m") || Equal(last, "-mono");
+    for (const char* t = term; *t; ++t)
+        if (*t == '-') last = t;
+    return *Environment("NO_COLOR") || !*term || Equal(term, "dumb") ||
+           (term[0] == 'v' && term[1] == 't' && (unsigned)(term[2] - '0') < 10) || Equal(last, "-m") ||
+           Equal(last, "-mono");
 }
 
 void TakeTerminal() {
@@ -182,14 +189,14 @@ void BackendStart() {
     mousePresent = inputTerminal && outputTerminal;
 
     bool mono = Monochrome();
-    const char* colourTerm = EnvironmentBytes("COLORTERM");
-    colours = mono ? ColourMode::Monochrome
-              : colourTerm && (Equal(colourTerm, "truecolor") || Equal(colourTerm, "24bit")) ? ColourMode::Exact
-                                                                                           : ColourMode::Palette;
+    const char* colourTerm = Environment("COLORTERM");
+    colours = mono                                                           ? ColourMode::Monochrome
+              : Equal(colourTerm, "truecolor") || Equal(colourTerm, "24bit") ? ColourMode::Exact
+                                                                             : ColourMode::Palette;
     // The escape delay in milliseconds, as curses programs take it.
-    const char* delay = EnvironmentBytes("ESCDELAY");
+    const char* delay = Environment("ESCDELAY");
     escapeDelayMs = 25;
-    if (delay && (unsigned)(*delay - '0') < 10)
+    if ((unsigned)(*delay - '0') < 10)
         for (escapeDelayMs = 0; (unsigned)(*delay - '0') < 10 && escapeDelayMs < 100000; ++delay)
             escapeDelayMs = escapeDelayMs * 10 + (unsigned)(*delay - '0');
     VideoAdapterStart(mono ? 7 : 3);
@@ -230,15 +237,14 @@ void BackendWait(int timeoutMs) {
             KeyboardPush(BreakKey);
             return;
         }
-        int wait = timeoutMs < 0 ? -1 : (int)(end - now) > 0 ? (int)(end - now) : 0;
+        unsigned wait = timeoutMs < 0 ? ~0u : Remaining(end, now);  // ~0u: -1 to poll, no end
         if (InputCount) {  // the rest of a sequence may follow within the escape delay
-            int rest = (int)(pendingSinceMs + escapeDelayMs - now);
-            if (rest < 0) rest = 0;
-            if (wait < 0 || rest < wait) wait = rest;
+            unsigned rest = Remaining(pendingSinceMs + escapeDelayMs, now);
+            if (rest < wait) wait = rest;
         }
         bool readable = !inputEnded && (active || !inputTerminal);
         sys::PollFd fd{In, sys::kPOLLIN, 0};
-        long r = Sys(sys::kPoll, (long)&fd, readable, wait);
+        long r = Sys(sys::kPoll, (long)&fd, readable, (int)wait);
         now = Now();
         if (r > 0) {
             long n = Sys(sys::kRead, In, (long)(InputBytes + InputCount), InputBufferSize - InputCount);
@@ -265,7 +271,7 @@ void BackendWait(int timeoutMs) {
             }
             delivered = true;
         }
-        if (delivered || (timeoutMs >= 0 && (int)(end - now) <= 0)) return;
+        if (delivered || (timeoutMs >= 0 && !Remaining(end, now))) return;
     }
 }
 

@@ -46,7 +46,8 @@ struct PtyRun {
     std::string output;
     int status;
 };
-PtyRun RunOnPty(const std::vector<std::string>& args, const std::string& input = "") {
+PtyRun RunOnPty(const std::vector<std::string>& args, const std::string& input = "",
+                const std::vector<std::string>& environment = {"TERM=xterm"}) {
     winsize size{25, 80, 0, 0};
     int master;
     pid_t pid = forkpty(&master, nullptr, nullptr, &size);
@@ -54,9 +55,10 @@ PtyRun RunOnPty(const std::vector<std::string>& args, const std::string& input =
         std::vector<char*> argv;
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        setenv("TERM", "xterm", 1);
+        unsetenv("TERM");
         unsetenv("NO_COLOR");
         unsetenv("COLORTERM");
+        for (const auto& e : environment) putenv(const_cast<char*>(e.c_str()));
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -191,7 +193,8 @@ void ExpectRestoredAfter(int signalNumber) {
     kill(demo, signalNumber);
     ASSERT_TRUE(tmux.WaitFor("ENDE " + std::to_string(128 + signalNumber))) << tmux.Capture();
     ASSERT_TRUE(tmux.WaitFor("min = 1")) << tmux.Capture();
-    std::string screen = " " + tmux.Capture();
+    std::string screen = " ";
+    screen += tmux.Capture();
     std::replace(screen.begin(), screen.end(), '\n', ' ');
     for (const char* flag : {"icanon", "echo", "isig", "icrnl", "ixon", "iexten", "opost"}) {
         EXPECT_NE(screen.find(std::string(" ") + flag + " "), std::string::npos) << flag << " is off\n" << screen;
@@ -279,6 +282,39 @@ TEST(TerminalEndToEnd, ProgramThatOnlyPrintsNeverSwitchesScreens) {
     EXPECT_EQ(run.output.find("\x1b[?1049h"), std::string::npos);
     EXPECT_EQ(run.output.find("\x1b[?1003"), std::string::npos);
     EXPECT_NE(run.output.find("Hallo Welt\r\n"), std::string::npos) << run.output;
+}
+
+TEST(TerminalEndToEnd, TerminalTypeDecidesTheColoursOfWhatStaysOnTheScreen) {
+    const std::string palette = "\x1b[0;93;44mFarbe\x1b[0m normal\r\n";
+    const std::string exact = "\x1b[0;38;2;255;255;85;48;2;0;0;170mFarbe\x1b[0m normal\r\n";
+    const std::string mono = "\x1b[0;1mFarbe\x1b[0m normal\r\n";  // 1Eh on a monochrome screen: bright
+    struct Case {
+        std::vector<std::string> environment;
+        const std::string& shown;
+    } cases[] = {
+        {{"TERM=xterm-256color"}, palette},
+        {{"TERM=screen"}, palette},
+        {{"TERM=xterm", "NO_COLOR="}, palette},  // empty: no effect
+        {{"TERM=xterm", "COLORTERM=truecolor"}, exact},
+        {{"TERM=xterm", "COLORTERM=24bit"}, exact},
+        {{"TERM=xterm", "NO_COLOR=1"}, mono},
+        {{"TERM=xterm", "NO_COLOR=1", "COLORTERM=truecolor"}, mono},
+        {{"TERM=dumb"}, mono},
+        {{"TERM=vt100"}, mono},
+        {{"TERM=vt220"}, mono},
+        {{"TERM=linux-m"}, mono},
+        {{"TERM=xterm-mono"}, mono},
+        {{}, mono},  // no TERM at all
+    };
+    for (const auto& c : cases) {
+        auto run = RunOnPty({Probe, "colour"}, "", c.environment);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.output, c.shown) << (c.environment.empty() ? "" : c.environment.back());
+    }
+    // Into a file the text goes plain.
+    int status = -1;
+    EXPECT_EQ(RunShell(ShellQuote(Probe) + " colour < /dev/null", &status), "Farbe normal\n");
+    EXPECT_EQ(status, 0);
 }
 
 TEST(TerminalEndToEnd, LongToneRingsTheBellOnceAndClicksStaySilent) {

@@ -2,6 +2,7 @@
 // what the console demo does not show. The first argument names the program:
 //   escape      cells holding escape sequences, then waits for a key
 //   print       prints a line and ends without waiting
+//   colour      prints a line in yellow on blue and ends
 //   wait        prints a line and waits for a key (idle)
 //   tone MS     a 440 Hz tone of MS milliseconds, then ends
 //   burst N     N cell writes at full speed after the screen is up, then ends
@@ -39,6 +40,14 @@ int Probe(int argc, char** argv) {
         WriteText("Hallo Welt"_cp);
         EndLine();
         return 3;
+    }
+    if (!strcmp(what, "colour")) {
+        CurrentAttribute = 0x1E;
+        WriteText("Farbe"_cp);
+        CurrentAttribute = 0x07;
+        WriteText(" normal"_cp);
+        EndLine();
+        return 0;
     }
     if (!strcmp(what, "wait")) {
         WriteText("Warte auf eine Taste"_cp);

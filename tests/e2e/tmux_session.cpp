@@ -78,7 +78,10 @@ TmuxSession::TmuxSession(const std::string& command, int columns, int rows, cons
     static std::atomic<int> counter{0};
     socket_ = "brevikon-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
     std::string line = "exec env -u NO_COLOR -u COLORTERM -u ESCDELAY LC_ALL=C.UTF-8";
-    for (const auto& e : environment) line += " " + ShellQuote(e);
+    for (const auto& e : environment) {
+        line += ' ';
+        line += ShellQuote(e);
+    }
     line += " /bin/sh -c " + ShellQuote(command);
     // The option is set before the pane starts, so a command that ends at
     // once still leaves its pane.
