@@ -12,7 +12,7 @@ set(VIEWER_IMAGE_LIMIT 12998)
 set(VIEWER_UNPACKER_TEXT 0x3F00B0)
 set(viewer_freestanding_options -Os -ffreestanding -fno-exceptions -fno-rtti -fno-threadsafe-statics
   -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector -fno-stack-clash-protection
-  -fno-pic -fno-pie -fcf-protection=none -ffunction-sections -fdata-sections -fno-ident -fno-jump-tables)
+  -fno-pic -fno-pie -fcf-protection=none -ffunction-sections -fdata-sections -fno-ident -fno-jump-tables -malign-data=abi)
 set(viewer_static_options -nostdlib -static -no-pie -Wl,--gc-sections -Wl,-N -Wl,-z,noseparate-code
   -Wl,-z,norelro -Wl,--build-id=none -Wl,--no-warn-rwx-segments)
 set(viewer_image_dir ${CMAKE_BINARY_DIR}/viewer)

@@ -77,8 +77,27 @@ constexpr CountedString<(N > 1 ? N - 1 : 1)> Convert(const Utf8Source<N>& src) {
     return out;
 }
 
+// The number of characters of the UTF-8 text (its bytes other than
+// continuation bytes), so that a literal keeps no more bytes than it has
+// characters.
+template <unsigned N>
+constexpr unsigned CharacterCount(const Utf8Source<N>& src) {
+    unsigned n = 0;
+    for (unsigned i = 0; i + 1 < N; ++i) n += ((uint8_t)src.s[i] & 0xC0) != 0x80;
+    return n;
+}
+
+template <unsigned L, unsigned N>
+constexpr CountedString<(L ? L : 1)> ConvertExact(const Utf8Source<N>& src) {
+    auto full = Convert(src);
+    CountedString<(L ? L : 1)> out{};
+    for (unsigned i = 0; i < full.len; ++i) out.ch[i] = full.ch[i];
+    out.len = full.len;
+    return out;
+}
+
 template <Utf8Source S>
-inline constexpr auto Converted = Convert(S);
+inline constexpr auto Converted = ConvertExact<CharacterCount(S)>(S);
 
 }  // namespace cp437_literal
 

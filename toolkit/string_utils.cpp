@@ -16,10 +16,10 @@ void PutHex(uint8_t* at, uint32_t value, unsigned digits) {
 
 // Below 1000 (negative values included) the plain number right-aligned in
 // three columns; from 1000 on in groups of three digits split by dots.
-String FormatGrouped(int32_t value) {
-    uint8_t digits[16];
+String FormatGrouped(int64_t value) {
+    uint8_t digits[32];
     unsigned at = sizeof digits, count = 0;
-    uint32_t v = value < 0 ? 0u - (uint32_t)value : (uint32_t)value;
+    uint64_t v = value < 0 ? 0u - (uint64_t)value : (uint64_t)value;
     do {
         if (value >= 1000 && count && count % 3 == 0) digits[--at] = '.';
         digits[--at] = (uint8_t)('0' + v % 10);

@@ -3,7 +3,8 @@
 #include <stdint.h>
 #include "platform/counted_string.h"
 
-String FormatGrouped(int32_t value);
+// Sizes of files beyond 2 GiB are grouped as well: the value is 64 bits wide.
+String FormatGrouped(int64_t value);
 String FormatGroupedShort(int16_t value);
 String FormatHex(uint32_t value, uint8_t digits);
 String FormatAddress(uint16_t segment, uint16_t offset);

@@ -1,0 +1,110 @@
+// How the document's bytes become screen rows, seen on the page of a running
+// Viewer: glyphs, tabs, line ends, the 80-column rule, blocks and their table.
+#include <gtest/gtest.h>
+
+#include "viewer/block_format.h"
+#include "viewer/navigation.h"
+#include "viewer_fixture.h"
+
+namespace {
+
+struct FormatCase {
+    const char* name;
+    std::string document;
+    std::vector<std::string> rows;  // screen rows from row 2 on, trailing blanks removed
+};
+
+TEST(BlockFormat, BytesBecomeRowsOfCells) {
+    std::string a80(80, 'a'), x78(78, 'x');
+    const FormatCase cases[] = {
+        {"a line of exactly 80 columns gives one row", a80 + "\r\nb\r\n", {a80, "b"}},
+        {"a line of 81 columns gives two rows", a80 + "a\r\nb\r\n", {a80, "a", "b"}},
+        {"a tab at column 78 fills the row", x78 + "\tyz\r\n", {x78, "yz"}},
+        {"tabs go to the next multiple of 8", "a\tb\t\tc\r\n\tX\r\n", {"a       b               c", "        X"}},
+        {"a CR without LF and a lone LF show as glyphs", "ab\rcd\r\nef\ngh\r\n", {"ab\x11" "cd", "ef\x1fgh"}},
+        {"control bytes and 255 show as their glyphs",
+         std::string("\x00\x07\x08\x1a\xff\x01\x0c\x1b\x0e|", 10) + "\r\n",
+         {std::string("\x40\x0d\x1b\xfe\x16\x01\x0c\x1b\x0e|", 10)}},
+        {"a CR that is the document's last byte shows as a glyph", "abc\r", {"abc\x11"}},
+        {"80 columns then a lone CR: the CR starts the next row", a80 + "\rX\r\n", {a80, "\x11X"}},
+        {"a last line without line end still gives its row", "one\r\ntwo", {"one", "two"}},
+    };
+    for (const FormatCase& c : cases) {
+        PrepareViewer(WriteSelfListingFile(c.document));
+        ASSERT_TRUE(RunViewer().inputExhausted) << c.name;
+        for (size_t i = 0; i < c.rows.size(); ++i) EXPECT_EQ(Trimmed((int)i + 2), c.rows[i]) << c.name << ", row " << i;
+        EXPECT_EQ(RowsInBuffer, (int)c.rows.size()) << c.name;
+        // The rows after the document are blank, grey on black.
+        EXPECT_EQ(Trimmed((int)c.rows.size() + 2), "") << c.name;
+        EXPECT_EQ(memory::AttributeAt(1, (int)c.rows.size() + 2), 0x07) << c.name;
+    }
+}
+
+TEST(BlockFormat, DocumentCellsAndFillerTakeTheTextColour) {
+    PrepareViewer(WriteSelfListingFile(std::string(78, 'x') + "\tyz\r\nkurz\r\n"));
+    RunViewer();
+    for (int column : {1, 78, 79, 80}) EXPECT_EQ(memory::AttributeAt(column, 2), TestTextColour) << column;
+    for (int column : {1, 5, 80}) EXPECT_EQ(memory::AttributeAt(column, 4), TestTextColour) << column;
+    EXPECT_EQ(memory::AttributeAt(1, 5), 0x07);
+}
+
+TEST(BlockFormat, DocumentEndsWithTheEmptyLineAndTheEndLine) {
+    PrepareViewer(WriteSelfListingFile(ConvertedDocument(NumberedLines(5))));
+    RunViewer();
+    EXPECT_EQ(Trimmed(6), "Zeile 5");
+    EXPECT_EQ(Trimmed(7), "");
+    EXPECT_EQ(Trimmed(8), "--Ende--");
+    EXPECT_EQ(RowsInBuffer, 7);
+}
+
+TEST(BlockFormat, DocumentOfExactlyOneHundredRows) {
+    PrepareViewer(WriteSelfListingFile(ConvertedDocument(NumberedLines(98))));
+    RunViewer();
+    EXPECT_EQ(CurrentBlock, 0u);
+    EXPECT_EQ(RowsInBuffer, 100);
+    EXPECT_EQ(Block(1).Offset, Block(0).Offset + Block(0).Length);
+    EXPECT_EQ(Block(1).Length, 0u);  // block 1 was read and gave nothing
+}
+
+// Lines of 80 columns take 82 bytes each: a block of 100 of them still makes
+// 100 rows, so the document never seems to end early.
+TEST(BlockFormat, FullLinesFillWholeBlocks) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 250; ++i) lines.push_back(std::string(74, 'a' + i % 26) + std::to_string(100000 + i));
+    PrepareViewer(WriteSelfListingFile(ConvertedDocument(lines)));
+    End();
+    RunViewer();
+    EXPECT_EQ(Block(0).Length, 8200u);
+    EXPECT_EQ(Block(1).Offset, 13000u + 8200u);
+    EXPECT_EQ(Trimmed(22), lines[249]);
+    EXPECT_EQ(Trimmed(24), "--Ende--");
+    EXPECT_EQ(CurrentBlock, 1u);
+    EXPECT_EQ(RowsInBuffer, 152);
+}
+
+TEST(BlockFormat, FileShorterThanTheViewerAreaShowsAnEmptyDocument) {
+    for (size_t size : {0u, 100u, 12999u}) {
+        std::string bytes(size, '\x4f');
+        PrepareViewer(WriteRawFile(bytes));
+        ASSERT_TRUE(RunViewer().inputExhausted) << size;
+        EXPECT_EQ(RowsInBuffer, 0) << size;
+        for (int row = 2; row <= 24; ++row) EXPECT_EQ(Trimmed(row), "") << size;
+        EXPECT_EQ(memory::AttributeAt(1, 2), 0x07) << size;
+        EXPECT_EQ(memory::AttributeAt(1, 1), 0x70) << size;   // bars black on grey
+        EXPECT_EQ(memory::AttributeAt(1, 25), 0x70) << size;
+    }
+}
+
+TEST(BlockFormat, TableEntriesChainTheBlocks) {
+    PrepareViewer(WriteSelfListingFile(ConvertedDocument(NumberedLines(1000))));
+    End();
+    RunViewer();
+    EXPECT_EQ(Block(0).Offset, 13000u);
+    for (unsigned long i = 0; i < 10; ++i) {
+        EXPECT_EQ(Block(i + 1).Offset, Block(i).Offset + Block(i).Length) << i;
+        EXPECT_GT(Block(i).Length, 0u) << i;
+    }
+    EXPECT_EQ(Block(10).Length, 12u);  // the empty line and the end line
+}
+
+}  // namespace

@@ -1,0 +1,207 @@
+// Search: the prompt, folding of case and umlauts, hits across row ends,
+// the walk page by page, F8, and the marks in the buffer.
+#include <gtest/gtest.h>
+
+#include "viewer/block_format.h"
+#include "viewer/navigation.h"
+#include "viewer/search.h"
+#include "viewer_fixture.h"
+
+namespace {
+
+long ViewRow() { return (long)CurrentBlock * 100 + TopRow; }
+
+void Search(const std::string& term) {
+    F7();
+    memory::Text(term);
+    memory::Enter();
+}
+
+// The columns (1-based) of a screen row whose cells are marked.
+std::vector<int> Marked(int row) {
+    std::vector<int> columns;
+    for (int c = 1; c <= 80; ++c)
+        if (memory::AttributeAt(c, row) == 0x70) columns.push_back(c);
+    return columns;
+}
+
+std::vector<int> Span(int from, int count) {
+    std::vector<int> v;
+    for (int i = 0; i < count; ++i) v.push_back(from + i);
+    return v;
+}
+
+std::vector<std::string> Filler(int count) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < count; ++i) lines.push_back("nichts " + std::to_string(i));
+    return lines;
+}
+
+TEST(Search, EmptyTermSearchesNothing) {
+    PrepareViewer(WriteSelfListingFile(ConvertedDocument(NumberedLines(100))));
+    PgDn();
+    Search("");
+    F8();
+    RunViewer();
+    EXPECT_EQ(TopRow, 20);
+    EXPECT_TRUE(memory::Tones().empty());
+    EXPECT_EQ(SearchTerm.len, 0);
+}
+
+TEST(Search, F8BeforeAnyTermDoesNothing) {
+    PrepareViewer(WriteSelfListingFile(ConvertedDocument({"tmp viewer-test DOKU /"})));
+    F8();
+    RunViewer();
+    EXPECT_EQ(TopRow, 0);
+    EXPECT_TRUE(memory::Tones().empty());
+    EXPECT_TRUE(Marked(2).empty());
+}
+
+TEST(Search, CaseAndUmlautsDoNotMatter) {
+    std::vector<std::string> lines = {"wort Wort WORT woRt wor", "f\x81r F\x9aR fur F\x81r"};
+    PrepareViewer(WriteSelfListingFile(ConvertedDocument(lines)));
+    Search("wort");
+    RunViewer();
+    std::vector<int> wort = Span(1, 4);
+    for (int start : {6, 11, 16}) for (int c : Span(start, 4)) wort.push_back(c);
+    EXPECT_EQ(Marked(2), wort);
+    EXPECT_TRUE(Marked(3).empty());
+    EXPECT_EQ(memory::AttributeAt(1, 3), TestTextColour);
+
+    PrepareViewer(WriteSelfListingFile(ConvertedDocument(lines)));
+    Search("für");
+    RunViewer();
+    std::vector<int> fuer = Span(1, 3);
+    for (int c : Span(5, 3)) fuer.push_back(c);
+    for (int c : Span(13, 3)) fuer.push_back(c);
+    EXPECT_EQ(Marked(3), fuer);
+    EXPECT_EQ(SearchTerm.len, 3);
+    EXPECT_EQ(SearchTerm.ch[1], 154);  // folded to Ü
+}
+
+TEST(Search, OneCharacterMarksEveryOccurrenceOnTheFirstPageWithOne) {
+    std::vector<std::string> lines = Filler(40);
+    lines[30] = "axbXc";
+    lines[35] = "xx";
+    lines[60 - 20] = "x";  // beyond that page
+    PrepareViewer(WriteSelfListingFile(ConvertedDocument(lines)));
+    Search("X");
+    RunViewer();
+    EXPECT_EQ(ViewRow(), 18);  // the first page holding row 30
+    EXPECT_EQ(Marked(2 + 30 - 18), std::vector<int>({2, 4}));
+    EXPECT_EQ(Marked(2 + 35 - 18), std::vector<int>({1, 2}));
+    int marks = 0;
+    for (int row = 2; row <= 24; ++row) marks += (int)Marked(row).size();
+    EXPECT_EQ(marks, 4);
+}
+
+TEST(Search, HitAcrossTheEndOfARow) {
+    std::vector<std::string> lines = Filler(10);
+    lines[4] = std::string(78, '.') + "wort";  // wraps after "wo"
+    PrepareViewer(WriteSelfListingFile(ConvertedDocument(lines)));
+    Search("wort");
+    RunViewer();
+    EXPECT_EQ(Marked(6), std::vector<int>({79, 80}));
+    EXPECT_EQ(Marked(7), std::vector<int>({1, 2}));
+}
+
+TEST(Search, HitCannotRunIntoTheKeyLine) {
+    std::vector<std::string> lines = Filler(60);
+    lines[22] = std::string(78, '.') + "wort";  // rows 22 and 23: the page from row 0 ends with row 22
+    PrepareViewer(WriteSelfListingFile(ConvertedDocument(lines)));
+    Search("wort");
+    RunViewer();
+    EXPECT_EQ(ViewRow(), 18);
+    EXPECT_EQ(Marked(2 + 22 - 18), std::vector<int>({79, 80}));
+    EXPECT_EQ(Marked(2 + 23 - 18), std::vector<int>({1, 2}));
+    for (int c = 1; c <= 80; ++c) EXPECT_EQ(memory::AttributeAt(c, 25), TestBarColour);
+}
+
+TEST(Search, F8AfterAHitInTheLastRowsFindsItAgain) {
+    std::vector<std::string> lines = Filler(100);
+    lines[20] = "das ziel";
+    PrepareViewer(WriteSelfListingFile(ConvertedDocument(lines)));
+    Search("ziel");
+    F8();
+    RunViewer();
+    EXPECT_EQ(ViewRow(), 18);
+    EXPECT_EQ(Marked(4), Span(5, 4));
+    EXPECT_TRUE(memory::Tones().empty());
+}
+
+TEST(Search, NothingFoundSoundsTheAlarmOnTheLastPage) {
+    std::vector<std::string> lines = Filler(300);
+    lines[5] = "ziel";
+    PrepareViewer(WriteSelfListingFile(ConvertedDocument(lines)));
+    Search("ziel");
+    F8();  // no further hit
+    RunViewer();
+    EXPECT_EQ(Trimmed(24), "--Ende--");
+    EXPECT_EQ(TopRow + 23, RowsInBuffer);
+    const auto& tones = memory::Tones();
+    ASSERT_EQ(tones.size(), 3u);
+    EXPECT_EQ(tones[0].hz, 1760u);
+    EXPECT_EQ(tones[1].hz, 880u);
+}
+
+// The walk goes page by page up to the document's end: a hit between the
+// view and the last page is found, also once the last block is in the buffer.
+TEST(Search, NoRowsArePassedOverNearTheEnd) {
+    std::vector<std::string> lines = Filler(348);  // 350 rows, the last block from row 300 on
+    lines[310] = "ziel";
+    PrepareViewer(WriteSelfListingFile(ConvertedDocument(lines)));
+    Search("ziel");
+    RunViewer();
+    EXPECT_EQ(ViewRow(), 288);  // steps of 18 rows: the first page holding row 310
+    EXPECT_EQ(Marked(2 + 310 - 288), Span(1, 4));
+}
+
+TEST(Search, MarksStayInTheBufferUntilTheirBlockIsFormattedAgain) {
+    std::vector<std::string> lines = Filler(1000);
+    lines[3] = "ziel";
+    lines[500] = "noch ein ziel";
+    PrepareViewer(WriteSelfListingFile(ConvertedDocument(lines)));
+    Search("ziel");
+    PgDn();
+    PgUp();
+    RunViewer();
+    EXPECT_EQ(Marked(5), Span(1, 4));
+
+    PrepareViewer(WriteSelfListingFile(ConvertedDocument(lines)));
+    Search("ziel");
+    F8();  // on to row 500, far away
+    Home();
+    RunViewer();
+    EXPECT_TRUE(Marked(5).empty());
+}
+
+TEST(Search, PromptOnTheKeyLineInTheCurrentColour) {
+    PrepareViewer(WriteSelfListingFile(ConvertedDocument(NumberedLines(50))));
+    F7();
+    memory::Text("abc");
+    RunViewer();
+    EXPECT_EQ(Trimmed(25), "Suchen nach : abc");
+    EXPECT_EQ(memory::AttributeAt(1, 25), 0x0F);
+    EXPECT_EQ(memory::AttributeAt(40, 25), 0x0F);
+
+    PrepareViewer(WriteSelfListingFile(ConvertedDocument(NumberedLines(50))));
+    F1();
+    memory::After(100);
+    memory::Enter();
+    memory::After(100);  // keys typed at once would be swallowed with the one that closes the help
+    F7();
+    RunViewer();
+    EXPECT_EQ(Trimmed(25), "Suchen nach :");
+    EXPECT_EQ(memory::AttributeAt(1, 25), 0x1E);  // left behind by the help window
+}
+
+TEST(Search, KeyLineComesBackAfterThePrompt) {
+    PrepareViewer(WriteSelfListingFile(ConvertedDocument(NumberedLines(50))));
+    Search("zeile 7");
+    RunViewer();
+    EXPECT_EQ(Trimmed(25).substr(0, 14), "  F1 = Hilfe \xb3");
+    EXPECT_EQ(memory::AttributeAt(1, 25), TestBarColour);
+    EXPECT_EQ(Marked(8), Span(1, 7));
+}
+
+}  // namespace

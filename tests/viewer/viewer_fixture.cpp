@@ -1,0 +1,72 @@
+#include "viewer_fixture.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "viewer/viewer_start.h"
+
+namespace {
+
+std::string TempDirectory() {
+    static std::string dir = [] {
+        char pattern[] = "/tmp/viewer-test-XXXXXX";
+        return std::string(mkdtemp(pattern));
+    }();
+    return dir;
+}
+
+std::string NextPath() {
+    static int count = 0;
+    return TempDirectory() + "/DOKU" + std::to_string(++count) + ".EXE";
+}
+
+std::string currentPath;
+
+}  // namespace
+
+std::string ConvertedDocument(const std::vector<std::string>& lines) {
+    std::string doc;
+    for (const std::string& line : lines) doc += line + "\r\n";
+    return doc + "\r\n--Ende--\r\n";
+}
+
+std::vector<std::string> NumberedLines(int count) {
+    std::vector<std::string> lines;
+    for (int i = 1; i <= count; ++i) lines.push_back("Zeile " + std::to_string(i));
+    return lines;
+}
+
+std::string WriteRawFile(const std::string& bytes) {
+    std::string path = NextPath();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+std::string WriteSelfListingFile(const std::string& document, uint8_t textColour, uint8_t barColour) {
+    std::string area(12998, ' ');
+    area.replace(0, 4, "\x7f" "ELF");
+    area += (char)textColour;
+    area += (char)barColour;
+    return WriteRawFile(area + document);
+}
+
+void PrepareViewer(const std::string& path) {
+    memory::Reset();
+    currentPath = path;
+    ViewerOwnFile = currentPath.c_str();
+}
+
+memory::ProgramEnd RunViewer(const std::vector<std::string>& args) { return memory::Run(ViewerMain, args); }
+
+std::vector<std::string> PageCodes() {
+    std::vector<std::string> rows;
+    for (int row = 2; row <= 24; ++row) rows.push_back(memory::RowCodes(row));
+    return rows;
+}
+
+std::string Trimmed(int row) {
+    std::string s = memory::RowCodes(row);
+    return s.erase(s.find_last_not_of(' ') + 1);
+}

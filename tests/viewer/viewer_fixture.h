@@ -1,0 +1,50 @@
+// Self-listing files for the Viewer's tests, written in their real layout
+// into a temporary directory (viewer area of 13000 bytes with the two colour
+// bytes at its end, then the document), and runs of the Viewer on them
+// through the memory backend.
+#pragma once
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/memory_backend.h"
+
+inline constexpr uint8_t TestTextColour = 0x1E;  // yellow on blue
+inline constexpr uint8_t TestBarColour = 0x30;   // black on cyan
+
+// The document as the Converter writes it: each line, CR LF, then an empty
+// line and the end line.
+std::string ConvertedDocument(const std::vector<std::string>& lines);
+// Lines "Zeile 1" ... "Zeile n".
+std::vector<std::string> NumberedLines(int count);
+
+// Writes the file and gives its path (a fresh file for every call).
+std::string WriteSelfListingFile(const std::string& document, uint8_t textColour = TestTextColour,
+                                 uint8_t barColour = TestBarColour);
+// A file of exactly these bytes (for files too short for the viewer area).
+std::string WriteRawFile(const std::string& bytes);
+
+// A fresh machine with the Viewer pointed at the file; the script follows.
+void PrepareViewer(const std::string& path);
+// Runs the Viewer (after PrepareViewer and the script).
+memory::ProgramEnd RunViewer(const std::vector<std::string>& args = {});
+
+// The character codes of screen rows 2 to 24, one string per row.
+std::vector<std::string> PageCodes();
+// The codes of a screen row with trailing blanks removed.
+std::string Trimmed(int row);
+
+// Keys.
+inline void PgDn() { memory::Extended(81); }
+inline void PgUp() { memory::Extended(73); }
+inline void Down() { memory::Extended(80); }
+inline void Up() { memory::Extended(72); }
+inline void Home() { memory::Extended(71); }
+inline void End() { memory::Extended(79); }
+inline void F1() { memory::Extended(59); }
+inline void F7() { memory::Extended(65); }
+inline void F8() { memory::Extended(66); }
+inline void Repeat(int n, void (*key)()) {
+    for (int i = 0; i < n; ++i) key();
+}

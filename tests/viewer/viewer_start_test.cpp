@@ -1,0 +1,166 @@
+// The Viewer's start: the parameter notice, the own file that cannot be
+// opened, the bars, the notice box, and the end of the run.
+#include <gtest/gtest.h>
+
+#include "platform/video_adapter.h"
+#include "toolkit/console.h"
+#include "toolkit/screen_utils.h"
+#include "toolkit/toolkit_startup.h"
+#include "viewer/viewer_start.h"
+#include "viewer_fixture.h"
+
+namespace {
+
+std::string TrimmedText(int row) {
+    std::string s = memory::RowText(row);
+    return s.erase(s.find_last_not_of(' ') + 1);
+}
+
+TEST(ViewerStart, AnyParameterWritesOnlyTheNotice) {
+    PrepareViewer("/nicht/vorhanden/DOKU.EXE");  // never opened
+    auto end = RunViewer({"?"});
+    EXPECT_EQ(end.code, 0);
+    EXPECT_FALSE(end.inputExhausted);
+    const char* expected[] = {
+        "",
+        "",
+        "╒══════════════════════════════════════╕",
+        "│  Datei wurde mit BREVIKON erstellt.  │",
+        "│  Bitte ohne Parameter starten        │",
+        "╘══════════════════════════════════════╛",
+        "",
+        "",
+    };
+    for (int row = 1; row <= 8; ++row) EXPECT_EQ(TrimmedText(row), expected[row - 1]) << row;
+    EXPECT_EQ(BiosCursorRow(), 7);
+    EXPECT_TRUE(memory::Tones().empty());
+}
+
+TEST(ViewerStart, OwnFileThatCannotBeOpenedGivesTheMessageAndCodeOne) {
+    PrepareViewer("/nicht/vorhanden/DA.EXE");
+    auto end = RunViewer();
+    EXPECT_EQ(end.code, 1);
+    EXPECT_EQ(TrimmedText(1), "#### Fehler!");
+    EXPECT_EQ(TrimmedText(2), "Datei \"/nicht/vorhanden/DA.EXE\" konnte nicht geöffnet werden oder");
+    EXPECT_EQ(TrimmedText(3), "falsche Dosversion. (3.xx oder höher)");
+    EXPECT_EQ(BiosCursorRow(), 3);
+    // The alarm: a pause of 300 ms, then 1760, 880 and 1760 Hz for 120 ms each.
+    const auto& tones = memory::Tones();
+    ASSERT_EQ(tones.size(), 3u);
+    unsigned hz[] = {1760, 880, 1760};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(tones[i].hz, hz[i]);
+        EXPECT_EQ(tones[i].startMs, 300u + 120u * i);
+        EXPECT_EQ(tones[i].lengthMs, 120u);
+    }
+}
+
+TEST(ViewerStart, StatusBarAndKeyLineInTheHelpLineColour) {
+    std::string document = ConvertedDocument(NumberedLines(3));
+    std::string path = WriteSelfListingFile(document);
+    PrepareViewer(path);
+    RunViewer();
+    std::string name = path.substr(path.rfind('/') + 1);
+    long size = 13000 + (long)document.size();
+    std::string grouped = std::to_string(size / 1000) + "." + std::to_string(size % 1000 + 1000).substr(1);
+    EXPECT_EQ(TrimmedText(1), "Brevikon │ " + name + " │ " + grouped + " Bytes");
+    EXPECT_EQ(memory::RowText(25),
+              "  F1 = Hilfe │ HOME = Anfang │ END = Ende │ BILD ↓↑ = Seite ↓↑ │ ESC = Quit.    ");
+    for (int column = 1; column <= 80; ++column) {
+        EXPECT_EQ(memory::AttributeAt(column, 1), TestBarColour) << column;
+        EXPECT_EQ(memory::AttributeAt(column, 25), TestBarColour) << column;
+    }
+}
+
+TEST(ViewerStart, MonochromeBarsAreBlackOnGrey) {
+    PrepareViewer(WriteSelfListingFile(ConvertedDocument(NumberedLines(3)), 0x07, 0x1E));
+    memory::SetMonochrome(true);
+    RunViewer();
+    EXPECT_EQ(memory::AttributeAt(1, 1), 0x70);
+    EXPECT_EQ(memory::AttributeAt(80, 25), 0x70);
+    EXPECT_EQ(memory::AttributeAt(1, 2), 0x07);
+}
+
+TEST(ViewerStart, LongFileNameIsCutToKeepTheBarOnOneRow) {
+    std::string path = WriteSelfListingFile(ConvertedDocument(NumberedLines(3)));
+    std::string longPath = path.substr(0, path.rfind('/') + 1) + std::string(60, 'N') + ".EXE";
+    ASSERT_EQ(rename(path.c_str(), longPath.c_str()), 0);
+    PrepareViewer(longPath);
+    RunViewer();
+    EXPECT_EQ(TrimmedText(1).find("Brevikon │ " + std::string(40, 'N') + " │ "), 0u);
+    EXPECT_NE(TrimmedText(1).find(" Bytes"), std::string::npos);
+}
+
+int MessageBoxProgram(int, char**) {
+    static uint8_t arena[32 * 1024];
+    ToolkitStart(arena, sizeof arena);
+    CurrentAttribute = 0x0F;
+    SetBackColour(3);
+    ShowMessageBox("Bitte warten, initialisieren"_cp, 13);
+    if (CurrentAttribute != 0x3F) return 10;
+    DrawLineBox(5, 3, 20, 3);  // no height: nothing
+    DrawLineBox(20, 3, 5, 6);  // right edge left of the left one: nothing
+    return 0;
+}
+
+TEST(ViewerStart, MessageBoxIsFramedAroundTheCentredText) {
+    memory::Reset();
+    ASSERT_EQ(memory::Run(MessageBoxProgram).code, 0);
+    EXPECT_EQ(memory::RowText(12).substr(0, 24), std::string(24, ' '));
+    EXPECT_EQ(TrimmedText(12), std::string(24, ' ') + "┌" + [] { std::string s; for (int i = 0; i < 30; ++i) s += "─"; return s; }() + "┐");
+    EXPECT_EQ(TrimmedText(13), std::string(24, ' ') + "│ Bitte warten, initialisieren │");
+    EXPECT_EQ(TrimmedText(14), std::string(24, ' ') + "└" + [] { std::string s; for (int i = 0; i < 30; ++i) s += "─"; return s; }() + "┘");
+    for (int row = 12; row <= 14; ++row) {
+        EXPECT_EQ(memory::AttributeAt(25, row), 0x3B) << row;  // frame light cyan on cyan
+        EXPECT_EQ(memory::AttributeAt(56, row), 0x3B) << row;
+        EXPECT_EQ(memory::AttributeAt(24, row), 0x07) << row;  // nothing outside the box
+        EXPECT_EQ(memory::AttributeAt(57, row), 0x07) << row;
+    }
+    EXPECT_EQ(memory::AttributeAt(26, 13), 0x3F);  // text and its margin white on cyan
+    EXPECT_EQ(memory::AttributeAt(40, 13), 0x3F);
+    EXPECT_EQ(TrimmedText(3), "");  // the empty boxes drew nothing
+}
+
+int MessageBoxInAWindowProgram(int, char**) {
+    static uint8_t arena[32 * 1024];
+    ToolkitStart(arena, sizeof arena);
+    SetTextWindow(3, 2, 70, 20);
+    CurrentAttribute = 0x1E;
+    ShowMessageBox("x"_cp, 10);
+    // The text window and the colour are as they were.
+    return WindowMin == (1 << 8 | 2) && WindowMax == (19 << 8 | 69) && CurrentAttribute == 0x1E ? 0 : 10;
+}
+
+TEST(ViewerStart, MessageBoxKeepsTheTextWindowAndTheColour) {
+    memory::Reset();
+    EXPECT_EQ(memory::Run(MessageBoxInAWindowProgram).code, 0);
+}
+
+TEST(ViewerStart, EndOfRunPutsBackTheScreenAsItWas) {
+    std::vector<uint16_t> cells(2000);
+    for (int i = 0; i < 2000; ++i) cells[i] = (uint16_t)((0x10 + i % 7) << 8 | ('a' + i % 26));
+    PrepareViewer(WriteSelfListingFile(ConvertedDocument(NumberedLines(50))));
+    memory::SetStartScreen(cells, 5, 7);
+    PgDn();
+    memory::Escape();
+    auto end = RunViewer();
+    EXPECT_EQ(end.code, 0);
+    EXPECT_FALSE(end.inputExhausted);
+    EXPECT_TRUE(std::equal(cells.begin(), cells.end(), VideoMemory));
+    EXPECT_EQ(BiosCursorColumn(), 5);
+    EXPECT_EQ(BiosCursorRow(), 7);
+    EXPECT_EQ(BiosCursorFirstLine(), 6);
+    EXPECT_EQ(BiosCursorLastLine(), 7);
+    EXPECT_EQ(CurrentAttribute, cells[7 * 80 + 5] >> 8);
+    ASSERT_EQ(memory::Tones().size(), 1u);
+    EXPECT_EQ(memory::Tones()[0].hz, 220u);
+}
+
+TEST(ViewerStart, BreakEndsWithCode255) {
+    PrepareViewer(WriteSelfListingFile(ConvertedDocument(NumberedLines(50))));
+    memory::Break();
+    auto end = RunViewer();
+    EXPECT_EQ(end.code, 255);
+}
+
+}  // namespace
