@@ -2,6 +2,7 @@
 // standard input and output as pipes: what the program leaves on the screen
 // is written plain to standard output at its end.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,7 +30,10 @@ HelperEnd RunHelper(const std::string& what, const std::string& input) {
     }
     close(in[0]);
     close(out[1]);
-    if (!input.empty() && write(in[1], input.data(), input.size()) != (ssize_t)input.size()) return {-1, ""};
+    // A program that ends without reading may close its input first: the
+    // write then fails with EPIPE, which is no fault of the program.
+    signal(SIGPIPE, SIG_IGN);
+    if (!input.empty()) (void)!write(in[1], input.data(), input.size());
     close(in[1]);
     HelperEnd end{-1, ""};
     char buffer[4096];
