@@ -16,7 +16,7 @@ namespace {
 constexpr size_t AlternateStackSize = 512 * 1024;
 alignas(16) uint8_t alternateStack[AlternateStackSize];
 
-const int FaultSignals[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGXCPU, SIGXFSZ, SIGSYS};
+const int FaultSignals[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGXCPU, SIGSYS};
 
 // Faults taken since the handlers were installed. A fault while the report
 // is shown ends the program without a second report (the exit-procedure slot

@@ -5,8 +5,11 @@
 //
 //   SIGFPE (integer division by zero)            -> 200
 //   SIGSEGV at the stack pointer (stack overflow) -> 202
-//   any other of SIGILL SIGTRAP SIGABRT SIGBUS SIGSEGV SIGXCPU SIGXFSZ SIGSYS
+//   any other of SIGILL SIGTRAP SIGABRT SIGBUS SIGSEGV SIGXCPU SIGSYS
 //                                                 -> 210 + signal number
+//
+// SIGXFSZ is no fault: the file services ignore it, so that a write past the
+// file size limit fails and is reported as a write error.
 //
 // Range-check (201) and heap-overflow (203) faults are raised by the platform
 // itself (platform/exit_path.h) and need no signal.
