@@ -33,6 +33,8 @@ std::vector<uint16_t> startCells;
 int startColumn = 0, startRow = 0;
 std::jmp_buf* runJump = nullptr;
 ProgramEnd ending{0, false};
+uint64_t captureTime = UINT64_MAX;
+std::vector<uint16_t> captured;
 
 void Add(EventKind kind, int a, int b = 0) { script.push_back(Event{scriptTime, kind, a, b}); }
 
@@ -54,6 +56,12 @@ bool DeliverDue() {
         }
     }
     return any;
+}
+
+// The clock moves on; a capture due on the way sees the page as it stands.
+void AdvanceClock(uint64_t to) {
+    if (clock < captureTime && captureTime <= to) captured.assign(VideoMemory, VideoMemory + PageCells);
+    clock = to;
 }
 
 std::string Utf8(uint16_t cp) {
@@ -83,6 +91,8 @@ void Reset() {
     mousePresent = false;
     startCells.clear();
     startColumn = startRow = 0;
+    captureTime = UINT64_MAX;
+    captured.assign(PageCells, BlankCell);
 }
 
 void SetMonochrome(bool mono) { monochrome = mono; }
@@ -140,10 +150,22 @@ std::string RowCodes(int row) {
     return s;
 }
 
-std::string RowText(int row) {
+namespace {
+std::string Glyphs(const uint16_t* page, int row, int column, int width) {
     std::string s;
-    for (int c = 0; c < ScreenColumns; ++c) s += Utf8(Cp437Glyph[VideoMemory[(row - 1) * ScreenColumns + c] & 0xFF]);
+    for (int c = column; c < column + width && c <= ScreenColumns; ++c)
+        s += Utf8(Cp437Glyph[page[(row - 1) * ScreenColumns + c - 1] & 0xFF]);
     return s;
+}
+}  // namespace
+
+std::string RowText(int row) { return Glyphs(VideoMemory, row, 1, ScreenColumns); }
+std::string Cells(int row, int column, int width) { return Glyphs(VideoMemory, row, column, width); }
+
+void CaptureAt(uint64_t ms) { captureTime = ms; }
+std::string CapturedCells(int row, int column, int width) { return Glyphs(captured.data(), row, column, width); }
+uint8_t CapturedAttributeAt(int column, int row) {
+    return (uint8_t)(captured[(row - 1) * ScreenColumns + column - 1] >> 8);
 }
 
 std::vector<uint8_t> RowAttributes(int row) {
@@ -181,11 +203,11 @@ void BackendWait(int timeoutMs) {
             ending = ProgramEnd{-1, true};
             std::longjmp(*runJump, 1);
         }
-        clock = script.front().at;
+        AdvanceClock(script.front().at);
     } else {
         uint64_t until = clock + (uint64_t)timeoutMs;
         if (!script.empty() && script.front().at < until) until = script.front().at;
-        clock = until;
+        AdvanceClock(until);
     }
     DeliverDue();
 }

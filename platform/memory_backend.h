@@ -47,11 +47,18 @@ void MouseButtons(uint8_t buttons);  // bit 0 left, bit 1 right; 0 releases
 // automatically) until it ends.
 ProgramEnd Run(ProgramMain program, const std::vector<std::string>& args = {});
 
-// Read-back; rows are 1-based.
+// Read-back; rows and columns are 1-based.
 std::string RowText(int row);              // the row's glyphs as UTF-8
+std::string Cells(int row, int column, int width);  // part of a row, as UTF-8
 std::string RowCodes(int row);             // the row's character codes
 std::vector<uint8_t> RowAttributes(int row);
 uint8_t AttributeAt(int column, int row);  // 1-based
+// The page as it stood when the virtual clock reached this time (for what a
+// program shows during a pause and takes away afterwards).
+void CaptureAt(uint64_t ms);
+std::string CapturedCells(int row, int column, int width);
+uint8_t CapturedAttributeAt(int column, int row);
+
 const std::vector<ToneRecord>& Tones();
 unsigned Bells();
 uint64_t Now();

@@ -17,15 +17,6 @@ void StartProgram();
 String Counted(const std::string& bytes);
 std::string Bytes(StringRef s);
 
-// Text of row `row` from column `column` on, `width` glyphs (UTF-8).
-std::string Cells(int row, int column, int width);
-
-// The page as it stood when the last pause of a second or more began (the
-// test program is linked with a wrapper around Pause that records it), read
-// like RowText and Cells.
-void RecordPausedPage();
-std::string PausedRowText(int row);
-std::string PausedCells(int row, int column, int width);
-uint8_t PausedAttributeAt(int column, int row);
+using memory::Cells;
 
 }  // namespace dialog_test

@@ -26,10 +26,11 @@ int ShowProgram(int, char**) {
     return 0;
 }
 
-// Shows the box; what it showed is read from the page recorded when its
-// 3.5 s pause began.
+// Shows the box; what it showed is read from the page captured during its
+// 3.5 s pause (the alarm before it takes about a second).
 void ShowBox(int16_t code) {
     memory::Reset();
+    memory::CaptureAt(2000);
     errorCode = code;
     auto end = memory::Run(ShowProgram);
     ASSERT_EQ(end.code, 0);
@@ -68,21 +69,21 @@ TEST(OperatorError, MessageCentredOverTheWholeScreen) {
         int glyphs = 0;
         for (unsigned char ch : message) glyphs += (ch & 0xC0) != 0x80;
         int column = (80 - glyphs) / 2 + 1;
-        EXPECT_EQ(PausedCells(14, column, glyphs), message);
-        EXPECT_EQ(PausedCells(14, column - 1, 1), " ");
-        EXPECT_EQ(PausedCells(14, column + glyphs, 1), " ");
-        EXPECT_EQ(PausedAttributeAt(column, 14), 0x5E);  // yellow on magenta
+        EXPECT_EQ(memory::CapturedCells(14, column, glyphs), message);
+        EXPECT_EQ(memory::CapturedCells(14, column - 1, 1), " ");
+        EXPECT_EQ(memory::CapturedCells(14, column + glyphs, 1), " ");
+        EXPECT_EQ(memory::CapturedAttributeAt(column, 14), 0x5E);  // yellow on magenta
     }
 }
 
 TEST(OperatorError, LongestMessageStartsAtColumn17InItsWindow) {
     ShowBox(11);
-    EXPECT_EQ(PausedCells(14, 17, 47), "Zuwenig Speicherplatz um Anwendung auszuführen!");
-    EXPECT_EQ(PausedCells(13, 27, 28), " Programm-/Bedienerfehler ! ");
-    EXPECT_EQ(PausedCells(13, 5, 1), "╔");
-    EXPECT_EQ(PausedCells(15, 75, 1), "╝");
-    EXPECT_EQ(PausedAttributeAt(6, 14), 0x5E);  // the whole inside
-    EXPECT_EQ(PausedAttributeAt(74, 14), 0x5E);
+    EXPECT_EQ(memory::CapturedCells(14, 17, 47), "Zuwenig Speicherplatz um Anwendung auszuführen!");
+    EXPECT_EQ(memory::CapturedCells(13, 27, 28), " Programm-/Bedienerfehler ! ");
+    EXPECT_EQ(memory::CapturedCells(13, 5, 1), "╔");
+    EXPECT_EQ(memory::CapturedCells(15, 75, 1), "╝");
+    EXPECT_EQ(memory::CapturedAttributeAt(6, 14), 0x5E);  // the whole inside
+    EXPECT_EQ(memory::CapturedAttributeAt(74, 14), 0x5E);
 }
 
 TEST(OperatorError, AlarmPauseAndScreenPutBack) {
