@@ -41,23 +41,6 @@ String UpperCased(StringRef text) {
     return s;
 }
 
-// Grouped like FormatGrouped, for sizes that may pass the 32-bit range.
-String GroupedSize(int64_t value) {
-    if (value <= 0x7FFFFFFF) return FormatGrouped((int32_t)value);
-    uint8_t digits[32];
-    unsigned at = sizeof digits, count = 0;
-    do {
-        if (count && count % 3 == 0) digits[--at] = '.';
-        digits[--at] = (uint8_t)('0' + value % 10);
-        value /= 10;
-        ++count;
-    } while (value);
-    String s;
-    s.len = 0;
-    s.Append(StringRef{digits + at, (uint8_t)(sizeof digits - at)});
-    return s;
-}
-
 // The margin answer as a signed whole number after leading blanks, decimal or
 // hexadecimal behind "$"; trailing blanks are allowed. Anything else gives 0.
 // The result lies in 0..20, also for numbers far outside it.
@@ -116,10 +99,10 @@ void CheckFreeSpace() {
     WriteText("Auf Laufwerk "_cp);
     WriteText(directory);
     WriteText(" sind nur "_cp);
-    WriteText(GroupedSize(free));
+    WriteText(FormatGrouped(free));
     WriteLine(" Bytes frei!"_cp);
     WriteText("Brauche jedoch mindestens "_cp);
-    WriteText(GroupedSize(need));
+    WriteText(FormatGrouped(need));
     WriteLine(" Bytes freier Speicherplatz!"_cp);
     ExitProgram(2);
 }
@@ -216,7 +199,7 @@ void ShowReport(bool written) {
         WriteLine(" konvertiert."_cp);
         WriteText(TargetName);
         WriteText(" ist nun "_cp);
-        WriteText(GroupedSize(search.found.size));
+        WriteText(FormatGrouped(search.found.size));
         WriteLine(" bytes lang!"_cp);
     } else {
         WriteText("Datei "_cp);

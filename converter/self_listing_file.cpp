@@ -1,7 +1,11 @@
 #include "converter/self_listing_file.h"
 
 #include <emmintrin.h>
+#include <errno.h>
+#include <fcntl.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "converter/converter_screens.h"
 #include "dialogs/operator_error.h"
@@ -41,50 +45,35 @@ void BuildViewerArea(uint8_t textColour, uint8_t helpColour) {
     viewerArea[HelpColourOffset] = helpColour;
 }
 
-// The progress row: "Bearbeite Zeile  : " and the line counter followed by a
-// carriage return, once per source line. The first line is written through
-// the console; after that only the counter's digits that change are put into
-// the cells, which leaves the page exactly as rewriting the whole row would.
-// The display is told once per stretch of the source.
+// The progress row: "Bearbeite Zeile  : " and the 16-bit line counter
+// followed by a carriage return, once per source line. The page is only seen
+// when the display is told about it, once per stretch of the source, so the
+// row is brought up to date just then, to exactly the cells that rewriting it
+// for every line would have left: the counter's digits, and once the counter
+// has wrapped from 65535 to 0, the rest of "65535" behind a shorter number.
 struct ProgressRow {
-    uint16_t counter = 0;
+    uint64_t lines = 0;  // source lines read so far
     int firstDigitCell = -1;
-    uint8_t digits[5];  // the counter in decimal, most significant first
-    int digitCount = 0;
 
-    void PutDigits(int from) {
-        uint16_t attribute = (uint16_t)(CurrentAttribute << 8);
-        for (int i = from; i < digitCount; ++i) VideoMemory[firstDigitCell + i] = attribute | digits[i];
-    }
+    void NextLine() { ++lines; }
 
-    void NextLine() {
-        ++counter;  // 16 bits: 65535 is followed by 0
+    void Show() {
+        if (lines == 0) return;
+        uint16_t counter = (uint16_t)lines;
         if (firstDigitCell < 0) {
             WriteText("Bearbeite Zeile  : "_cp);
             firstDigitCell = BiosCursorRow() * ScreenColumns + BiosCursorColumn();
             WriteNumber(counter);
             WriteChar(CarriageReturn);
-            digits[0] = '1';
-            digitCount = 1;
-            return;
         }
-        if (counter == 0) {
-            digits[0] = '0';
-            digitCount = 1;
-            PutDigits(0);
-            return;
-        }
-        int i = digitCount - 1;
-        while (i >= 0 && digits[i] == '9') digits[i--] = '0';
-        if (i >= 0) {
-            ++digits[i];
-            PutDigits(i);
-        } else {
-            memmove(digits + 1, digits, (size_t)digitCount);
-            digits[0] = '1';
-            ++digitCount;
-            PutDigits(0);
-        }
+        uint8_t digits[5] = {'6', '5', '5', '3', '5'};
+        unsigned count = 0;
+        for (uint16_t v = counter; count == 0 || v; v /= 10) ++count;
+        unsigned shown = lines > 0xFFFF ? 5 : count;
+        for (uint16_t v = counter, i = (uint16_t)count; i > 0; v /= 10) digits[--i] = (uint8_t)('0' + v % 10);
+        uint16_t attribute = (uint16_t)(CurrentAttribute << 8);
+        for (unsigned i = 0; i < shown; ++i) VideoCell(firstDigitCell + (int)i) = attribute | digits[i];
+        BackendPageTouched();
     }
 };
 
@@ -162,7 +151,7 @@ bool ConvertLines(DosFile& source, DosFile& target, StringRef marginString, Prog
                 __m128i v = _mm_loadu_si128((const __m128i*)p);
                 unsigned ends = LineEnds(v);
                 unsigned room = keep - kept;
-                if (room) _mm_storeu_si128((__m128i*)o, Blanked(v));
+                _mm_storeu_si128((__m128i*)o, Blanked(v));
                 unsigned step = ends ? (unsigned)__builtin_ctz(ends) : 16u;
                 unsigned taken = step < room ? step : room;
                 o += taken;
@@ -188,7 +177,7 @@ bool ConvertLines(DosFile& source, DosFile& target, StringRef marginString, Prog
                     ++p;
             }
         }
-        BackendPageTouched();
+        progress.Show();
     }
     if (inLine) {
         o[0] = CarriageReturn;
@@ -200,8 +189,24 @@ bool ConvertLines(DosFile& source, DosFile& target, StringRef marginString, Prog
     memcpy(o, endLines, sizeof endLines - 1);
     o += sizeof endLines - 1;
     CommitBuffered(target, (size_t)(o - out));
-    BackendPageTouched();
+    progress.Show();
     return target.error == 0;
+}
+
+// Room for the text on the disk, asked for at once: the file system then
+// need not find it page by page as the text is written. The text takes about
+// as much room as its source; what it leaves unused is given back before the
+// file is closed. Where the file system cannot do this, nothing happens.
+bool ReserveRoomForText(DosFile& target, DosFile& source) {
+    struct stat st;
+    if (fstat(source.handle, &st) != 0 || st.st_size <= 0) return false;
+    return fallocate(target.handle, FALLOC_FL_KEEP_SIZE, ViewerAreaSize, st.st_size) == 0;
+}
+void GiveBackUnusedRoom(DosFile& target) {
+    FlushFile(target);
+    struct stat st;
+    if (target.error == 0 && fstat(target.handle, &st) == 0 && ftruncate(target.handle, st.st_size) != 0)
+        target.error = DosErrorFromErrno(errno, true);
 }
 
 }  // namespace
@@ -247,7 +252,9 @@ bool WriteSelfListingFile(StringRef sourceName, StringRef targetName, StringRef 
     EndLine();
 
     ProgressRow progress;
+    bool reserved = ReserveRoomForText(target, source);
     if (!writeFailed) writeFailed = !ConvertLines(source, target, marginString, progress) && !source.error;
+    if (reserved) GiveBackUnusedRoom(target);
 
     // A failure of reading or writing the text shows when the source is closed.
     CloseFile(source);

@@ -189,6 +189,16 @@ TEST_F(Writer, WrittenFileMayBeRunAsTheUmaskAllows) {
     EXPECT_EQ(st.st_mode & 0777, 0750u);
 }
 
+TEST_F(Writer, RoomReservedForTheTextIsGivenBackWhenTheLinesAreCut) {
+    std::string source;
+    for (int i = 0; i < 4000; ++i) source += std::string(1000, 'w') + "\r\n";
+    std::string file = Convert(source);
+    EXPECT_EQ(file.size(), 13000u + 4000u * 82 + 12);
+    struct stat st;
+    ASSERT_EQ(stat(request.target.c_str(), &st), 0);
+    EXPECT_LT((long long)st.st_blocks * 512, (long long)file.size() + (1 << 20)) << "the source's size stays allocated";
+}
+
 TEST_F(Writer, SizeFollowsTheFormulaAndLinesMatchTheLiteralRulesOnMixedInput) {
     std::mt19937 random(1991);
     std::string source;
@@ -256,7 +266,7 @@ int RowHolding(const std::string& text) {
 }
 
 TEST_F(Writer, ProgressRowIsWhatRewritingItForEveryLineGives) {
-    for (int lines : {1, 9, 10, 1000, 65537}) {
+    for (int lines : {1, 9, 10, 1000, 65537, 600000}) {  // the last over several read stretches
         SCOPED_TRACE(lines);
         std::string source;
         for (int i = 0; i < lines; ++i) source += "z\n";

@@ -1,0 +1,313 @@
+// Conversion throughput of the Converter on a generated text of at least
+// 1 GiB, beside `cat FILE > OUT` and an awk program doing the same
+// transformation, with the terminal attached (the program runs in a tmux
+// pane) and without (keys from a pipe, output to /dev/null); and the peak
+// memory of the Converter for a small and the large source.
+//
+//   converter_bench [--dir DIRECTORY] [--mib SIZE] [--keep]
+//
+// The conversion is timed from the last key of the dialogue (the second
+// colour) to the end of the program; the dialogue before it is not counted.
+// cat and the Converter count with the best of three runs, mawk with one.
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const Converter = BREVIKON_PROGRAM;
+constexpr int Margin = 5;
+
+double Now() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
+}
+
+void Sleep(double seconds) {
+    timespec t{(time_t)seconds, (long)((seconds - (double)(time_t)seconds) * 1e9)};
+    nanosleep(&t, nullptr);
+}
+
+[[noreturn]] void Fail(const std::string& what) {
+    fprintf(stderr, "converter_bench: %s\n", what.c_str());
+    exit(1);
+}
+
+long long FileSize(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? (long long)st.st_size : -1;
+}
+
+// German-looking lines of 0 to about 120 characters, with tabs, a few control
+// codes, CR LF and LF line ends; the same stretch repeated up to the size.
+void Generate(const std::string& path, long long size, long long& lines) {
+    static const char* const words[] = {"Brevikon", "wandelt", "Textdateien", "in", "selbstlistende", "Programme",
+                                        "um", "der", "die", "das", "und", "eine", "Zeile", "mit", "Rand", "Farbe",
+                                        "\tTabulator", "\x81" "bersicht", "Gr\x94\xe1" "e", "\x1b" "Steuer"};
+    std::string stretch;
+    long long stretchLines = 0;
+    unsigned seed = 1991;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    while (stretch.size() < (8u << 20)) {
+        std::string line;
+        unsigned words_in_line = next() % 16;
+        for (unsigned i = 0; i < words_in_line; ++i) {
+            if (i) line += ' ';
+            line += words[next() % (sizeof words / sizeof *words)];
+        }
+        stretch += line;
+        stretch += next() % 4 ? "\r\n" : "\n";
+        ++stretchLines;
+    }
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) Fail("cannot create " + path);
+    long long written = 0;
+    lines = 0;
+    while (written < size) {
+        if (write(fd, stretch.data(), stretch.size()) != (ssize_t)stretch.size()) Fail("cannot write " + path);
+        written += (long long)stretch.size();
+        lines += stretchLines;
+    }
+    close(fd);
+}
+
+struct Outcome {
+    double seconds;
+    long maxRssKiB;
+    int status;
+};
+
+// Runs a shell command, timed as a whole.
+Outcome RunShell(const std::string& command) {
+    double start = Now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        execl("/bin/sh", "sh", "-c", command.c_str(), (char*)nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    return Outcome{Now() - start, usage.ru_maxrss, status};
+}
+
+// The dialogue of a run with both names on the command line: the margin
+// (emptied with Ctrl-Y first), then ENTER for each colour picker.
+const char* const MarginKeys = "\x19" "5\r";
+
+// The Converter without a terminal: keys through a pipe, output to /dev/null.
+Outcome RunConverterPiped(const std::string& directory, const std::string& source, const std::string& target) {
+    int keys[2];
+    if (pipe(keys) != 0) Fail("pipe");
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(directory.c_str()) != 0) _exit(126);
+        dup2(keys[0], 0);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        close(keys[0]);
+        close(keys[1]);
+        execl(Converter, Converter, source.c_str(), target.c_str(), (char*)nullptr);
+        _exit(127);
+    }
+    close(keys[0]);
+    Sleep(0.5);
+    if (write(keys[1], MarginKeys, strlen(MarginKeys)) < 0) Fail("keys");
+    Sleep(0.3);
+    if (write(keys[1], "\r", 1) < 0) Fail("keys");
+    Sleep(0.3);
+    double start = Now();
+    if (write(keys[1], "\r", 1) < 0) Fail("keys");
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    double end = Now();
+    close(keys[1]);
+    return Outcome{end - start, usage.ru_maxrss, status};
+}
+
+// Inside the tmux pane: runs the program on the pane's terminal and writes
+// its end time, peak memory and status to the result file.
+int Measure(const char* resultPath, char** program) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        execv(program[0], program);
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    double end = Now();
+    std::string temporary = std::string(resultPath) + ".part";
+    FILE* f = fopen(temporary.c_str(), "w");
+    if (!f) return 1;
+    fprintf(f, "%.6f %ld %d\n", end, usage.ru_maxrss, status);
+    fclose(f);
+    return rename(temporary.c_str(), resultPath) == 0 ? 0 : 1;
+}
+
+std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+
+bool Tmux(const std::string& arguments) { return system(("tmux " + arguments + " >/dev/null 2>&1").c_str()) == 0; }
+
+// The Converter in a tmux pane of 100 × 30: the terminal backend takes the
+// pane over and draws the progress line as it goes.
+Outcome RunConverterInTmux(const std::string& self, const std::string& directory, const std::string& source,
+                           const std::string& target) {
+    std::string session = "brevikon-bench-" + std::to_string(getpid());
+    std::string result = directory + "/tmux-result";
+    unlink(result.c_str());
+    std::string command = Quoted(self) + " --measure " + Quoted(result) + " -- " + Quoted(Converter) + " " +
+                          Quoted(source) + " " + Quoted(target);
+    if (!Tmux("new-session -d -s " + session + " -x 100 -y 30 -c " + Quoted(directory) + " " + Quoted(command)))
+        Fail("cannot start tmux");
+    Sleep(0.8);
+    Tmux("send-keys -t " + session + " C-y 5 Enter");
+    Sleep(0.4);
+    Tmux("send-keys -t " + session + " Enter");
+    Sleep(0.4);
+    double start = Now();
+    Tmux("send-keys -t " + session + " Enter");
+    Outcome o{0, 0, -1};
+    for (int i = 0; i < 6000 && FileSize(result) <= 0; ++i) Sleep(0.01);
+    if (FILE* f = fopen(result.c_str(), "r")) {
+        double end = 0;
+        if (fscanf(f, "%lf %ld %d", &end, &o.maxRssKiB, &o.status) == 3) o.seconds = end - start;
+        fclose(f);
+    }
+    Tmux("kill-session -t " + session);
+    if (o.status != 0) Fail("the Converter under tmux did not end with 0");
+    return o;
+}
+
+void CheckOutput(const Outcome& o, const std::string& path, const char* what) {
+    if (!WIFEXITED(o.status) || WEXITSTATUS(o.status) != 0) Fail(std::string(what) + " failed");
+    if (FileSize(path) < 13012) Fail(std::string(what) + " wrote no file");
+}
+
+const char* const AwkProgram =
+    "BEGIN { RS = \"\\r\\n|\\r|\\n\"; ORS = \"\\r\\n\"; pad = sprintf(\"%*s\", m, \"\") }\n"
+    "{ z = index($0, \"\\032\"); if (z == 1) exit; if (z) $0 = substr($0, 1, z - 1)\n"
+    "  gsub(/[\\016-\\037]/, \" \"); print substr(pad substr($0, 1, 255), 1, 80); if (z) exit }\n"
+    "END { print \"\"; print \"--Ende--\" }\n";
+
+void Row(const char* name, double mib, const Outcome& o) {
+    printf("  %-34s %8.2f s %9.1f MiB/s\n", name, o.seconds, mib / o.seconds);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 4 && strcmp(argv[1], "--measure") == 0 && strcmp(argv[3], "--") == 0) return Measure(argv[2], argv + 4);
+
+    std::string directory = "/tmp/brevikon-bench";
+    long long mib = 1024;
+    bool keep = false;
+    for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], "--dir") == 0 && i + 1 < argc)
+            directory = argv[++i];
+        else if (strcmp(argv[i], "--mib") == 0 && i + 1 < argc)
+            mib = atoll(argv[++i]);
+        else if (strcmp(argv[i], "--keep") == 0)
+            keep = true;
+        else
+            Fail("usage: converter_bench [--dir DIRECTORY] [--mib SIZE] [--keep]");
+    }
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) Fail("cannot find myself");
+    self[n] = 0;
+    mkdir(directory.c_str(), 0755);
+
+    std::string source = directory + "/source.txt";
+    std::string small = directory + "/small.txt";
+    long long lines = 0, smallLines = 0;
+    printf("Generating %lld MiB of text in %s ...\n", mib, directory.c_str());
+    fflush(stdout);
+    Generate(source, mib << 20, lines);
+    Generate(small, 16ll << 20, smallLines);
+    sync();
+    double sourceMiB = (double)FileSize(source) / (1 << 20);
+    RunShell("cat " + Quoted(source) + " > /dev/null");  // in the page cache for every contender
+
+    std::string awkFile = directory + "/convert.awk";
+    FILE* awk = fopen(awkFile.c_str(), "w");
+    if (!awk) Fail("cannot write the awk program");
+    fputs(AwkProgram, awk);
+    fclose(awk);
+
+    // Every contender starts alike: no output of the one before, and nothing
+    // left for the disk to write back meanwhile.
+    std::string out = directory + "/out";
+    auto fresh = [&] {
+        unlink(out.c_str());
+        unlink((directory + "/OUT.EXE").c_str());
+        sync();
+    };
+
+    // The best of a few runs for each fast contender; mawk runs once.
+    auto best = [&](int runs, auto run) {
+        Outcome b{1e9, 0, 0};
+        for (int i = 0; i < runs; ++i) {
+            fresh();
+            Outcome o = run();
+            if (!WIFEXITED(o.status) || WEXITSTATUS(o.status) != 0) return o;
+            if (o.seconds < b.seconds) b = o;
+        }
+        return b;
+    };
+    Outcome cat = best(3, [&] { return RunShell("cat " + Quoted(source) + " > " + Quoted(out)); });
+    fresh();
+    Outcome mawk = RunShell("mawk -v m=" + std::to_string(Margin) + " -f " + Quoted(awkFile) + " " + Quoted(source) +
+                            " > " + Quoted(out));
+    if (!WIFEXITED(mawk.status) || WEXITSTATUS(mawk.status) != 0) Fail("mawk failed (is it installed?)");
+
+    std::string written = directory + "/OUT.EXE";
+    Outcome piped = best(3, [&] {
+        Outcome o = RunConverterPiped(directory, "source.txt", "OUT.EXE");
+        CheckOutput(o, written, "the Converter without a terminal");
+        return o;
+    });
+    Outcome tmux = best(3, [&] {
+        Outcome o = RunConverterInTmux(self, directory, "source.txt", "OUT.EXE");
+        CheckOutput(o, written, "the Converter under tmux");
+        return o;
+    });
+    fresh();
+    Outcome smallRun = RunConverterPiped(directory, "small.txt", "OUT.EXE");
+    CheckOutput(smallRun, written, "the Converter on the small source");
+    fresh();
+
+    printf("Source: %.1f MiB, %.1f million lines (margin %d)\n", sourceMiB, (double)lines / 1e6, Margin);
+    Row("cat FILE > OUT", sourceMiB, cat);
+    Row("mawk, the same transformation", sourceMiB, mawk);
+    Row("Converter, no terminal", sourceMiB, piped);
+    Row("Converter, terminal attached (tmux)", sourceMiB, tmux);
+    printf("Ratios (throughput):\n");
+    printf("  no terminal:       %.2f x cat   %.2f x mawk\n", cat.seconds / piped.seconds, mawk.seconds / piped.seconds);
+    printf("  terminal attached: %.2f x cat   %.2f x mawk\n", cat.seconds / tmux.seconds, mawk.seconds / tmux.seconds);
+    printf("Peak memory of the Converter: %ld KiB for 16 MiB, %ld KiB for %.0f MiB (no terminal), %ld KiB under tmux\n",
+           smallRun.maxRssKiB, piped.maxRssKiB, sourceMiB, tmux.maxRssKiB);
+
+    if (!keep) {
+        unlink(source.c_str());
+        unlink(small.c_str());
+        unlink(awkFile.c_str());
+        unlink((directory + "/BREVIKON.CFG").c_str());
+        unlink((directory + "/tmux-result").c_str());
+        rmdir(directory.c_str());
+    }
+    return 0;
+}
