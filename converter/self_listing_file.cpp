@@ -252,9 +252,12 @@ bool WriteSelfListingFile(StringRef sourceName, StringRef targetName, StringRef 
     EndLine();
 
     ProgressRow progress;
-    bool reserved = ReserveRoomForText(target, source);
+    bool reserved = !writeFailed && ReserveRoomForText(target, source);
     if (!writeFailed) writeFailed = !ConvertLines(source, target, marginString, progress) && !source.error;
-    if (reserved) GiveBackUnusedRoom(target);
+    if (reserved) {
+        GiveBackUnusedRoom(target);
+        if (target.error) writeFailed = true;
+    }
 
     // A failure of reading or writing the text shows when the source is closed.
     CloseFile(source);
