@@ -5,7 +5,8 @@
 #include "platform/video_adapter.h"
 
 uint16_t RowBuffer[BufferRows][RowCells];
-uint8_t FileBuffer[FileBufferSize];
+uint8_t FileBuffer[FileBufferSize + FileLookAhead + 16];
+unsigned BytesRead = 0;
 unsigned long CurrentBlock = 0;
 int RowsInBuffer = 0;
 int OwnFile = -1;
@@ -23,14 +24,22 @@ unsigned long TableEntries = 0;  // entries given their start values so far
 
 constexpr uint8_t Tab = 9, CarriageReturn = 13, LineFeed = 10;
 
-// Bytes that are shown as another character; every other byte is its own glyph.
-constexpr uint8_t Shown[] = {0x00, 0x07, 0x08, 0x0A, 0x0D, 0x1A, 0xFF};
-constexpr uint8_t ShownAs[] = {0x40, 0x0D, 0x1B, 0x1F, 0x11, 0xFE, 0x16};
+typedef char Bytes16 __attribute__((vector_size(16)));
 
-uint8_t Glyph(uint8_t b) {
-    for (unsigned i = 0; i < sizeof Shown; ++i)
-        if (b == Shown[i]) return ShownAs[i];
-    return b;
+// The number of bytes from p on, at most n, before the first tab or CR: the
+// bytes that are one cell each. Looks at 16 bytes at a time, so it may read
+// up to 15 bytes past n.
+unsigned PlainRun(const uint8_t* p, unsigned n) {
+    for (unsigned k = 0; k < n; k += 16) {
+        Bytes16 v;
+        __builtin_memcpy(&v, p + k, 16);
+        unsigned stops = (unsigned)__builtin_ia32_pmovmskb128((v == CarriageReturn) | (v == Tab));
+        if (stops) {
+            k += (unsigned)__builtin_ctz(stops);
+            return k < n ? k : n;
+        }
+    }
+    return n;
 }
 
 // Makes the rows of a block from its bytes: into cells, 80 to a row, when
@@ -45,19 +54,27 @@ int LayOutRows(const uint8_t* bytes, unsigned got, uint16_t* cells, unsigned& us
     while (pos < got && rows < BlockRows) {
         unsigned column = 0;
         for (;;) {
-            uint8_t b = bytes[pos++];
-            if (b == CarriageReturn && pos < got && bytes[pos] == LineFeed) {
-                ++pos;
-                break;
-            }
-            if (b == Tab) {
-                // Blanks up to the next column that is a multiple of 8.
-                do {
-                    if (cells) cells[column] = colour | ' ';
-                } while (++column & 7);
-            } else {
-                if (cells) cells[column] = colour | Glyph(b);
-                ++column;
+            unsigned room = RowCells - column, left = got - pos;
+            unsigned run = PlainRun(bytes + pos, room < left ? room : left);
+            if (cells)
+                for (unsigned k = 0; k < run; ++k) cells[column + k] = colour | CellGlyph(bytes[pos + k]);
+            pos += run;
+            column += run;
+            if (pos < got && column < RowCells) {
+                // A tab or a CR.
+                if (bytes[pos++] == CarriageReturn) {
+                    if (pos < got && bytes[pos] == LineFeed) {
+                        ++pos;
+                        break;
+                    }
+                    if (cells) cells[column] = colour | CellGlyph(CarriageReturn);
+                    ++column;
+                } else {
+                    // Blanks up to the next column that is a multiple of 8.
+                    do {
+                        if (cells) cells[column] = colour | ' ';
+                    } while (++column & 7);
+                }
             }
             if (pos >= got) break;
             if (column >= RowCells) {
@@ -76,20 +93,31 @@ int LayOutRows(const uint8_t* bytes, unsigned got, uint16_t* cells, unsigned& us
 }
 
 // Reads a block and lays it out; afterwards its entry holds the bytes it
-// used and the next entry starts behind them.
+// used and the next entry starts behind them. The bytes after the block's
+// are read too (up to FileLookAhead of them), for the search.
 int ReadBlock(unsigned long index, uint16_t* cells) {
     Block(index + 1);  // may move the table: take the entries afterwards
     BlockEntry& entry = BlockTable[index];
-    long got = sys::Call(kPread64, OwnFile, (long)FileBuffer, entry.Length, (long)entry.Offset);
-    if (got < 0) got = 0;
+    long got = sys::Call(kPread64, OwnFile, (long)FileBuffer, FileBufferSize + FileLookAhead, (long)entry.Offset);
+    BytesRead = got < 0 ? 0 : (unsigned)got;
     unsigned used;
-    int rows = LayOutRows(FileBuffer, (unsigned)got, cells, used);
+    int rows = LayOutRows(FileBuffer, BytesRead < entry.Length ? BytesRead : entry.Length, cells, used);
     entry.Length = used;
     BlockTable[index + 1].Offset = entry.Offset + used;
     return rows;
 }
 
 }  // namespace
+
+uint8_t CellGlyph(uint8_t b) {
+    // Bytes that are shown as another character; every other byte is its own glyph.
+    static constexpr uint8_t Shown[] = {0x00, 0x07, 0x08, 0x0A, 0x0D, 0x1A, 0xFF};
+    static constexpr uint8_t ShownAs[] = {0x40, 0x0D, 0x1B, 0x1F, 0x11, 0xFE, 0x16};
+    if (b > 0x1A && b != 0xFF) return b;
+    for (unsigned i = 0; i < sizeof Shown; ++i)
+        if (b == Shown[i]) return ShownAs[i];
+    return b;
+}
 
 void ResetBlocks() {
     for (auto& row : RowBuffer)

@@ -13,6 +13,8 @@ inline constexpr uint64_t DocumentOffset = 13000;  // the document follows the v
 // that reads this many bytes always makes 100 rows, so a block with fewer
 // rows is the document's last.
 inline constexpr unsigned FileBufferSize = BlockRows * (RowCells + 2);
+// Bytes read beyond a block's own, for a search term running on into the next.
+inline constexpr unsigned FileLookAhead = 80;
 
 // Where a block lies in the own file. A block is read again with exactly the
 // bytes that made it, so it gives the same rows every time.
@@ -24,7 +26,9 @@ struct BlockEntry {
 // Rows 0 to 99 hold block CurrentBlock, rows 100 to 199 block CurrentBlock + 1.
 // A cell is the character in the low byte and its attribute in the high byte.
 extern uint16_t RowBuffer[BufferRows][RowCells];
-extern uint8_t FileBuffer[FileBufferSize];
+// The bytes of the block read last, and those behind it: BytesRead in all.
+extern uint8_t FileBuffer[];
+extern unsigned BytesRead;
 extern unsigned long CurrentBlock;
 // Buffer rows from row 0 on that hold document rows; 200 when both halves
 // are full and more of the document may follow.
@@ -32,6 +36,9 @@ extern int RowsInBuffer;
 extern int OwnFile;         // the own file, open for reading
 extern uint8_t TextColour;  // the attribute of every document cell
 
+// The character a byte of the document is shown as (a tab or a CR before an
+// LF aside).
+uint8_t CellGlyph(uint8_t b);
 // Every RowBuffer cell a blank of attribute 07h; a fresh BlockTable, whose
 // entries hold Offset 0 and Length FileBufferSize until their blocks are read.
 void ResetBlocks();

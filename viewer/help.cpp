@@ -1,34 +1,9 @@
 #include "help.h"
 
-#include "platform/counted_string.h"
 #include "toolkit/console.h"
 #include "toolkit/input_helpers.h"
 #include "toolkit/screen_utils.h"
 #include "toolkit/window_stack.h"
-
-namespace {
-
-constexpr StringRef HelpLines[] = {
-    "   Cursortasten, Maus :    Zeilenweise blättern"_cp,
-    "   PgDn, PgUp         :    Seitenweise blättern"_cp,
-    "   Home, End          :    Anfang, Ende"_cp,
-    "   ESC, re. Maustaste :    Verlassen"_cp,
-    "   F1                 :    Hilfestellung"_cp,
-    "   F7                 :    Suchen"_cp,
-    "   F8                 :    Suche wiederholen"_cp,
-};
-
-constexpr StringRef NoticeLines[] = {
-    ""_cp,
-    ""_cp,
-    "╒══════════════════════════════════════╕"_cp,
-    "│  Datei wurde mit BREVIKON erstellt.  │"_cp,
-    "│  Bitte ohne Parameter starten        │"_cp,
-    "╘══════════════════════════════════════╛"_cp,
-    ""_cp,
-};
-
-}  // namespace
 
 void ShowHelp() {
     SetTextColour(15);
@@ -38,18 +13,26 @@ void ShowHelp() {
     WriteCentred(18, "Bitte eine Taste drücken"_cp);
     SetTextColour(14);
     MoveCursor(1, 4);
-    for (StringRef line : HelpLines) {
-        WriteText(line);
-        EndLine();
-    }
+    // CR LF moves the cursor to the start of the next row of the window.
+    WriteText(
+        "   Cursortasten, Maus :    Zeilenweise blättern\r\n"
+        "   PgDn, PgUp         :    Seitenweise blättern\r\n"
+        "   Home, End          :    Anfang, Ende\r\n"
+        "   ESC, re. Maustaste :    Verlassen\r\n"_cp);
+    WriteText(
+        "   F1                 :    Hilfestellung\r\n"
+        "   F7                 :    Suchen\r\n"
+        "   F8                 :    Suche wiederholen\r\n"_cp);
     WaitKey();
     CloseWindow();
 }
 
 void ShowParameterNotice() {
-    for (StringRef line : NoticeLines) {
-        WriteText(line);
-        WriteChar(13);
-        WriteChar(10);
-    }
+    WriteText(
+        "\r\n\r\n"
+        "╒══════════════════════════════════════╕\r\n"
+        "│  Datei wurde mit BREVIKON erstellt.  │\r\n"
+        "│  Bitte ohne Parameter starten        │\r\n"
+        "╘══════════════════════════════════════╛\r\n"
+        "\r\n"_cp);
 }

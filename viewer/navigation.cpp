@@ -78,6 +78,19 @@ void GoHome() {
     TopRow = 0;
 }
 
+void MoveBufferTo(unsigned long first) {
+    if (first == CurrentBlock) return;
+    if (first == CurrentBlock + 1) {
+        CopyHalf(0, BlockRows);
+    } else {
+        CurrentBlock = first;
+        FormatBlock(0);
+    }
+    CurrentBlock = first;
+    FormatBlock(BlockRows);
+    RowsInBuffer += BlockRows;
+}
+
 // The buffer moves on block by block until the document's last block is in
 // its second half. The blocks passed over on the way are only measured, not
 // formatted: nobody sees them, and what is left in the buffer is the same.
@@ -85,15 +98,7 @@ void GoEnd() {
     if (RowsInBuffer == BufferRows) {
         unsigned long last = CurrentBlock + 2;
         while (MeasureBlock(last) == BlockRows) ++last;
-        if (last == CurrentBlock + 2) {
-            CopyHalf(0, BlockRows);
-        } else {
-            CurrentBlock = last - 1;
-            FormatBlock(0);
-        }
-        CurrentBlock = last - 1;
-        FormatBlock(BlockRows);
-        RowsInBuffer += BlockRows;
+        MoveBufferTo(last - 1);
     }
     LastPage();
 }

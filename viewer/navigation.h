@@ -21,6 +21,12 @@ void ScrollDown(int n);
 // The first and the last page of the document.
 void GoHome();
 void GoEnd();
+// Brings block first (not before CurrentBlock) into the buffer's first half
+// and the block after it into the second, as moving on towards the end
+// leaves them: the second half moves up when it holds that block, every
+// other block is formatted from the file. Blocks before first must make 100
+// rows each.
+void MoveBufferTo(unsigned long first);
 // A key or mouse gesture, with only 1 ms of pause after a gesture, so that a
 // mouse held in motion scrolls without a brake.
 uint8_t ReadKeyOrMouseFast();

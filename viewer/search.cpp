@@ -16,6 +16,28 @@ namespace {
 constexpr int SearchStep = 18;
 constexpr uint16_t HitMark = 0x7000;
 constexpr int PageCellCount = PageRows * RowCells;
+constexpr uint8_t CarriageReturn = 13, LineFeed = 10;
+
+// The term's first word: its characters up to the first blank. A hit's
+// cells for them are consecutive cells that are no blanks, made by
+// consecutive bytes of the document, or by bytes with one CR LF between them
+// where a row of 80 columns ended.
+unsigned WordLength;
+uint8_t Folded[256];  // the character each byte is shown as, folded
+// The second character that folds to the first (a lower-case letter), or
+// the first itself.
+uint8_t OtherFirst;
+
+void PrepareSearch() {
+    uint8_t first = SearchTerm.ch[0];
+    WordLength = 0;
+    while (WordLength < SearchTerm.len && SearchTerm.ch[WordLength] != ' ') ++WordLength;
+    OtherFirst = first;
+    for (unsigned c = 0; c < 256; ++c) {
+        if (UpCaseChar((uint8_t)c) == first && c != first) OtherFirst = (uint8_t)c;
+        Folded[c] = UpCaseChar(CellGlyph((uint8_t)c));
+    }
+}
 
 // Marks every hit on the page from TopRow, straight in the RowBuffer, where
 // the page's rows stand one after the other as they do on the screen; a hit
@@ -24,13 +46,11 @@ constexpr int PageCellCount = PageRows * RowCells;
 bool MarkHits() {
     uint16_t* cells = RowBuffer[TopRow];
     unsigned length = SearchTerm.len;
-    uint8_t first = SearchTerm.ch[0], other = first;
-    for (unsigned c = 0; c < 256; ++c)
-        if (UpCaseChar((uint8_t)c) == first) other = (uint8_t)c;
+    uint8_t first = SearchTerm.ch[0];
     bool found = false;
     for (unsigned at = 0; at + length <= PageCellCount; ++at) {
         uint8_t c = (uint8_t)cells[at];
-        if (c != first && c != other) continue;
+        if (c != first && c != OtherFirst) continue;
         unsigned k = 1;
         while (k < length && UpCaseChar((uint8_t)cells[at + k]) == SearchTerm.ch[k]) ++k;
         if (k < length) continue;
@@ -41,6 +61,58 @@ bool MarkHits() {
 }
 
 bool OnLastPage() { return RowsInBuffer < BufferRows && TopRow + PageRows >= RowsInBuffer; }
+
+// Whether a hit may start in the rows of the block just measured, judged
+// from its bytes (and the ones after them): some byte begins the term's
+// first word. Without a first word (a term beginning with a blank) any
+// block may.
+bool MayStartHit(unsigned long block) {
+    if (!WordLength) return true;
+    unsigned used = Block(block).Length;
+    for (unsigned at = 0; at < used; ++at) {
+        if (Folded[FileBuffer[at]] != SearchTerm.ch[0]) continue;
+        unsigned p = at + 1, k = 1;
+        bool rowEnd = false;
+        while (k < WordLength) {
+            if (p >= BytesRead) return true;  // the document's end or beyond the bytes read: may be
+            if (Folded[FileBuffer[p]] == SearchTerm.ch[k]) {
+                ++p;
+                ++k;
+            } else if (!rowEnd && p + 1 < BytesRead && FileBuffer[p] == CarriageReturn &&
+                       FileBuffer[p + 1] == LineFeed) {
+                rowEnd = true;
+                p += 2;
+            } else {
+                break;
+            }
+        }
+        if (k == WordLength) return true;
+    }
+    return false;
+}
+
+// The pages ahead that lie wholly in blocks where no hit can start need no
+// look: the view moves on to the last of them at once, as the walk of 18
+// rows a step would have left it, and only the blocks that this leaves in
+// the buffer are formatted. When no hit can start anywhere up to the end,
+// the view goes to the last page.
+void PassPagesWithoutHits() {
+    long top = (long)CurrentBlock * BlockRows + TopRow;
+    unsigned long block = (unsigned long)(top + SearchStep) / BlockRows;
+    int rows;
+    while ((rows = MeasureBlock(block)) == BlockRows && !MayStartHit(block)) ++block;
+    if (rows < BlockRows && !MayStartHit(block)) {
+        GoEnd();
+        return;
+    }
+    long steps = ((long)block * BlockRows - PageRows - top) / SearchStep;
+    if (steps < 1) return;
+    long target = top + steps * SearchStep;
+    // The walk moves the buffer on once the page would pass its end.
+    long first = (target - (BufferRows - PageRows) + BlockRows - 1) / BlockRows;
+    MoveBufferTo(first > (long)CurrentBlock ? (unsigned long)first : CurrentBlock);
+    TopRow = (int)(target - (long)CurrentBlock * BlockRows);
+}
 
 }  // namespace
 
@@ -64,6 +136,7 @@ void SearchPrompt() {
 }
 
 void SearchOnward(bool fromCurrentPage) {
+    PrepareSearch();
     if (!fromCurrentPage) ScrollDown(SearchStep);
     while (!MarkHits()) {
         if (OnLastPage()) {
@@ -71,6 +144,7 @@ void SearchOnward(bool fromCurrentPage) {
             AlarmBeep();
             return;
         }
+        PassPagesWithoutHits();
         ScrollDown(SearchStep);
     }
 }

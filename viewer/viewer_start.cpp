@@ -51,22 +51,17 @@ void DrawBars(long fileSize) {
 
 void DrawLineBox(int x1, int y1, int x2, int y2) {
     if (y2 <= y1 || x2 < x1) return;
-    auto edge = [&](int row, uint8_t left, uint8_t right) {
+    // Left corner or side, edge, right corner or side of each row.
+    static constexpr uint8_t Top[] = {0xDA, 0xC4, 0xBF}, Side[] = {0xB3, 0, 0xB3}, Bottom[] = {0xC0, 0xC4, 0xD9};
+    for (int row = y1; row <= y2; ++row) {
+        const uint8_t* c = row == y1 ? Top : row == y2 ? Bottom : Side;
         MoveCursor(x1, row);
-        WriteChar(left);
-        MoveCursor(x1 + 1, row);
-        for (int x = x1 + 1; x < x2; ++x) WriteChar(0xC4);
+        WriteChar(c[0]);
+        if (c[1])
+            for (int x = x1 + 1; x < x2; ++x) WriteChar(c[1]);
         MoveCursor(x2, row);
-        WriteChar(right);
-    };
-    edge(y1, 0xDA, 0xBF);
-    for (int row = y1 + 1; row < y2; ++row) {
-        MoveCursor(x1, row);
-        WriteChar(0xB3);
-        MoveCursor(x2, row);
-        WriteChar(0xB3);
+        WriteChar(c[2]);
     }
-    edge(y2, 0xC0, 0xD9);
 }
 
 void ShowMessageBox(StringRef text, int row) {
@@ -93,14 +88,9 @@ void LoadDocument() {
     // opened for writing, and the document may lie on read-only media.
     OwnFile = path.len ? (int)sys::Open(ViewerOwnFile ? ViewerOwnFile : "/proc/self/exe", sys::kO_RDONLY) : -1;
     if (OwnFile < 0) {
-        WriteText("#### Fehler! "_cp);
-        EndLine();
-        WriteText("Datei \""_cp);
+        WriteText("#### Fehler! \r\nDatei \""_cp);
         WriteText(path);
-        WriteText("\" konnte nicht geöffnet werden oder"_cp);
-        EndLine();
-        WriteText("falsche Dosversion. (3.xx oder höher)"_cp);
-        EndLine();
+        WriteText("\" konnte nicht geöffnet werden oder\r\nfalsche Dosversion. (3.xx oder höher)\r\n"_cp);
         AlarmBeep();
         ExitProgram(1);
     }

@@ -79,6 +79,15 @@ TEST(Search, CaseAndUmlautsDoNotMatter) {
     EXPECT_EQ(SearchTerm.ch[1], 154);  // folded to Ü
 }
 
+TEST(Search, TermBeginningWithAnUmlaut) {
+    PrepareViewer(WriteSelfListingFile(ConvertedDocument({"\x81" "ber \x9a" "BER \x81" "BER uber"})));
+    Search("über");
+    RunViewer();
+    std::vector<int> expected = Span(1, 4);
+    for (int start : {6, 11}) for (int c : Span(start, 4)) expected.push_back(c);
+    EXPECT_EQ(Marked(2), expected);
+}
+
 TEST(Search, OneCharacterMarksEveryOccurrenceOnTheFirstPageWithOne) {
     std::vector<std::string> lines = Filler(40);
     lines[30] = "axbXc";
@@ -103,6 +112,21 @@ TEST(Search, HitAcrossTheEndOfARow) {
     RunViewer();
     EXPECT_EQ(Marked(6), std::vector<int>({79, 80}));
     EXPECT_EQ(Marked(7), std::vector<int>({1, 2}));
+}
+
+// A line of exactly 80 columns ends its row with its CR LF: a hit may run on
+// from it into the next line's row, also in blocks that the walk passes
+// without formatting them.
+TEST(Search, HitAcrossALineOfEightyColumnsFarAhead) {
+    std::vector<std::string> lines = Filler(1000);
+    lines[650] = std::string(78, '.') + "wo";
+    lines[651] = "rt und mehr";
+    PrepareViewer(WriteSelfListingFile(ConvertedDocument(lines)));
+    Search("wort");
+    RunViewer();
+    EXPECT_EQ(ViewRow(), 630);  // the first page of the walk holding rows 650 and 651
+    EXPECT_EQ(Marked(2 + 650 - 630), std::vector<int>({79, 80}));
+    EXPECT_EQ(Marked(2 + 651 - 630), std::vector<int>({1, 2}));
 }
 
 TEST(Search, HitCannotRunIntoTheKeyLine) {

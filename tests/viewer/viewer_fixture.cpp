@@ -3,18 +3,29 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "viewer/viewer_start.h"
 
 namespace {
 
-std::string TempDirectory() {
-    static std::string dir = [] {
+// One directory for the files of a test program, removed when it ends.
+struct TempDirectoryHolder {
+    std::string path;
+    TempDirectoryHolder() {
         char pattern[] = "/tmp/viewer-test-XXXXXX";
-        return std::string(mkdtemp(pattern));
-    }();
-    return dir;
+        path = mkdtemp(pattern);
+    }
+    ~TempDirectoryHolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+std::string TempDirectory() {
+    static TempDirectoryHolder dir;
+    return dir.path;
 }
 
 std::string NextPath() {
@@ -59,6 +70,8 @@ void PrepareViewer(const std::string& path) {
 }
 
 memory::ProgramEnd RunViewer(const std::vector<std::string>& args) { return memory::Run(ViewerMain, args); }
+
+void RemoveViewerFile() { unlink(currentPath.c_str()); }
 
 std::vector<std::string> PageCodes() {
     std::vector<std::string> rows;

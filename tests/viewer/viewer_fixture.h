@@ -29,6 +29,8 @@ std::string WriteRawFile(const std::string& bytes);
 void PrepareViewer(const std::string& path);
 // Runs the Viewer (after PrepareViewer and the script).
 memory::ProgramEnd RunViewer(const std::vector<std::string>& args = {});
+// Removes the file of the last PrepareViewer (for runs by the thousand).
+void RemoveViewerFile();
 
 // The character codes of screen rows 2 to 24, one string per row.
 std::vector<std::string> PageCodes();

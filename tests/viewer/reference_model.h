@@ -1,0 +1,30 @@
+// An independent reference for the Viewer's tests: the document formatted
+// as one stream of rows, the way the rules describe it, and the view moved
+// the way the keys move it, with the blocks of 100 rows only counted.
+#pragma once
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+// The rows of the document (the bytes after the viewer area), 80 cells
+// each, in the text colour.
+std::vector<std::vector<uint16_t>> ReferenceRows(const std::string& document, uint8_t colour);
+
+// The view over a document of `rows` rows, in blocks of 100.
+struct ReferenceView {
+    long rows;                // rows of the whole document
+    long currentBlock = 0;
+    long top = 0;             // TopRow
+    long rowsInBuffer = 0;
+
+    explicit ReferenceView(long documentRows);
+    void ScrollUp(int n);
+    void ScrollDown(int n);
+    void GoHome();
+    void GoEnd();
+    long ViewRow() const { return currentBlock * 100 + top; }
+
+  private:
+    long BlockRowCount(long block) const;
+};
