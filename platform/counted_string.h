@@ -57,11 +57,21 @@ struct Utf8Source {
     }
 };
 
-// Decodes the UTF-8 text and gives the code-page-437 bytes; a character that
-// the code page lacks stops the compilation.
+// The number of characters of the UTF-8 text (its bytes other than
+// continuation bytes), so that a literal keeps no more bytes than it has
+// characters.
 template <unsigned N>
-constexpr CountedString<(N > 1 ? N - 1 : 1)> Convert(const Utf8Source<N>& src) {
-    CountedString<(N > 1 ? N - 1 : 1)> out{};
+constexpr unsigned CharacterCount(const Utf8Source<N>& src) {
+    unsigned n = 0;
+    for (unsigned i = 0; i + 1 < N; ++i) n += ((uint8_t)src.s[i] & 0xC0) != 0x80;
+    return n;
+}
+
+// Decodes the UTF-8 text of L characters and gives the code-page-437 bytes;
+// a character that the code page lacks stops the compilation.
+template <unsigned L, unsigned N>
+constexpr CountedString<(L ? L : 1)> Convert(const Utf8Source<N>& src) {
+    CountedString<(L ? L : 1)> out{};
     unsigned i = 0, n = 0;
     while (i + 1 < N) {
         uint32_t c = (uint8_t)src.s[i];
@@ -77,27 +87,8 @@ constexpr CountedString<(N > 1 ? N - 1 : 1)> Convert(const Utf8Source<N>& src) {
     return out;
 }
 
-// The number of characters of the UTF-8 text (its bytes other than
-// continuation bytes), so that a literal keeps no more bytes than it has
-// characters.
-template <unsigned N>
-constexpr unsigned CharacterCount(const Utf8Source<N>& src) {
-    unsigned n = 0;
-    for (unsigned i = 0; i + 1 < N; ++i) n += ((uint8_t)src.s[i] & 0xC0) != 0x80;
-    return n;
-}
-
-template <unsigned L, unsigned N>
-constexpr CountedString<(L ? L : 1)> ConvertExact(const Utf8Source<N>& src) {
-    auto full = Convert(src);
-    CountedString<(L ? L : 1)> out{};
-    for (unsigned i = 0; i < full.len; ++i) out.ch[i] = full.ch[i];
-    out.len = full.len;
-    return out;
-}
-
 template <Utf8Source S>
-inline constexpr auto Converted = ConvertExact<CharacterCount(S)>(S);
+inline constexpr auto Converted = Convert<CharacterCount(S)>(S);
 
 }  // namespace cp437_literal
 
