@@ -136,7 +136,19 @@ std::vector<std::string> TmuxSession::Lines() const {
 }
 
 bool TmuxSession::WaitFor(const std::string& text, int timeoutMs) const {
-    return WaitUntil([&] { return Capture().find(text) != std::string::npos; }, timeoutMs);
+    if (!WaitUntil([&] { return Capture().find(text) != std::string::npos; }, timeoutMs)) return false;
+    // The text may come with the first part of a redraw: wait until the
+    // screen, colours included, stays the same between two looks.
+    std::string before = Capture(true);
+    return WaitUntil(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            std::string now = Capture(true);
+            bool settled = now == before;
+            before = now;
+            return settled;
+        },
+        timeoutMs);
 }
 
 bool TmuxSession::WaitForExit(int timeoutMs) const {

@@ -54,7 +54,8 @@ public:
     std::string Capture(bool escapes = false) const;
     // The visible screen's rows without trailing blanks.
     std::vector<std::string> Lines() const;
-    // Waits until the screen holds the text; false after the timeout.
+    // Waits until the screen holds the text and has stopped changing; false
+    // after the timeout.
     bool WaitFor(const std::string& text, int timeoutMs = 5000) const;
     // Waits until the pane's command has ended; false after the timeout.
     bool WaitForExit(int timeoutMs = 5000) const;
