@@ -8,8 +8,9 @@
 
 set(VIEWER_IMAGE_LIMIT 12998)
 # The image's segment starts here, 64 KiB below the program's place; the
-# unpacker's code follows the image's headers (64 + 2 × 56 bytes).
-set(VIEWER_UNPACKER_TEXT 0x3F00B0)
+# unpacker's code follows the image's headers: the ELF header (64 bytes), the
+# segment's header (56) and the type and flags of the stack's header (8).
+set(VIEWER_UNPACKER_TEXT 0x3F0080)
 set(viewer_freestanding_options -Os -ffreestanding -fno-exceptions -fno-rtti -fno-threadsafe-statics
   -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector -fno-stack-clash-protection
   -fno-pic -fno-pie -fcf-protection=none -ffunction-sections -fdata-sections -fno-ident -fno-jump-tables -malign-data=abi)

@@ -42,39 +42,50 @@ unsigned PlainRun(const uint8_t* p, unsigned n) {
     return n;
 }
 
+// Makes the cells of one row from its bytes, which hold no line end.
+void RenderRow(const uint8_t* bytes, unsigned count, uint16_t* cells) {
+    uint16_t colour = (uint16_t)(TextColour << 8);
+    unsigned column = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        if (bytes[i] == Tab) {
+            // Blanks up to the next column that is a multiple of 8.
+            do cells[column] = colour | ' ';
+            while (++column & 7);
+        } else {
+            cells[column++] = colour | CellGlyph(bytes[i]);
+        }
+    }
+    while (column < RowCells) cells[column++] = colour | ' ';
+}
+
 // Makes the rows of a block from its bytes: into cells, 80 to a row, when
 // cells is given, or only counting them. A row ends at a line end (CR LF), at
 // the end of the bytes, or after 80 columns, where a CR LF that follows at
 // once is taken as the row's line end. Gives the rows; used tells the bytes
 // they took.
 int LayOutRows(const uint8_t* bytes, unsigned got, uint16_t* cells, unsigned& used) {
-    uint16_t colour = (uint16_t)(TextColour << 8);
     unsigned pos = 0;
     int rows = 0;
     while (pos < got && rows < BlockRows) {
-        unsigned column = 0;
+        unsigned start = pos, end, column = 0;
         for (;;) {
             unsigned room = RowCells - column, left = got - pos;
             unsigned run = PlainRun(bytes + pos, room < left ? room : left);
-            if (cells)
-                for (unsigned k = 0; k < run; ++k) cells[column + k] = colour | CellGlyph(bytes[pos + k]);
             pos += run;
             column += run;
+            end = pos;
             if (pos < got && column < RowCells) {
-                // A tab or a CR.
+                // A tab, or a CR: the line's end with an LF after it, else a cell.
                 if (bytes[pos++] == CarriageReturn) {
                     if (pos < got && bytes[pos] == LineFeed) {
                         ++pos;
                         break;
                     }
-                    if (cells) cells[column] = colour | CellGlyph(CarriageReturn);
                     ++column;
                 } else {
-                    // Blanks up to the next column that is a multiple of 8.
-                    do {
-                        if (cells) cells[column] = colour | ' ';
-                    } while (++column & 7);
+                    column = (column | 7) + 1;
                 }
+                end = pos;
             }
             if (pos >= got) break;
             if (column >= RowCells) {
@@ -83,7 +94,7 @@ int LayOutRows(const uint8_t* bytes, unsigned got, uint16_t* cells, unsigned& us
             }
         }
         if (cells) {
-            while (column < RowCells) cells[column++] = colour | ' ';
+            RenderRow(bytes + start, end - start, cells);
             cells += RowCells;
         }
         ++rows;
@@ -120,8 +131,7 @@ uint8_t CellGlyph(uint8_t b) {
 }
 
 void ResetBlocks() {
-    for (auto& row : RowBuffer)
-        for (uint16_t& cell : row) cell = BlankCell;
+    for (uint16_t* cell = RowBuffer[0]; cell != (uint16_t*)(RowBuffer + BufferRows); ++cell) *cell = BlankCell;
     TableEntries = 0;
 }
 

@@ -21,6 +21,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstddef>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -435,7 +436,11 @@ int main(int argc, char** argv) {
     Elf64_Ehdr unpackerHeader;
     std::vector<unsigned char> unpackerElf = ReadAll(argv[3]);
     std::vector<Segment> unpacker = LoadSegments(unpackerElf, "unpacker", unpackerHeader);
-    constexpr uint64_t HeadersSize = sizeof(Elf64_Ehdr) + 2 * sizeof(Elf64_Phdr);
+    // The ELF header, the loadable segment's header, and of the stack's
+    // header only its type and flags: the kernel reads nothing else of it,
+    // so its other fields are the unpacker's first bytes.
+    constexpr uint64_t StackHeaderUsed = offsetof(Elf64_Phdr, p_offset);
+    constexpr uint64_t HeadersSize = sizeof(Elf64_Ehdr) + sizeof(Elf64_Phdr) + StackHeaderUsed;
     const Elf64_Phdr& code = unpacker[0].header;
     uint64_t base = code.p_vaddr - HeadersSize, end = SymbolValue(unpackerElf, "_end");
     if (unpacker.size() != 1 || code.p_memsz != code.p_filesz || (base & 0xFFF) != 0 ||
@@ -482,11 +487,10 @@ int main(int argc, char** argv) {
     load.p_align = 0x1000;
     Elf64_Phdr stack{};
     stack.p_type = PT_GNU_STACK;
-    stack.p_flags = PF_R | PF_W;
-    stack.p_align = 16;
+    stack.p_flags = PF_R | PF_W;  // a stack that is not executable
     std::memcpy(image.data(), &header, sizeof header);
     std::memcpy(image.data() + sizeof header, &load, sizeof load);
-    std::memcpy(image.data() + sizeof header + sizeof load, &stack, sizeof stack);
+    std::memcpy(image.data() + sizeof header + sizeof load, &stack, StackHeaderUsed);
 
     // The share of every group, as linked and as packed (in proportion).
     std::vector<Group> groups;

@@ -59,10 +59,9 @@ void ScrollDown(int n) {
         FormatBlock(BlockRows);
         RowsInBuffer += BlockRows;
         TopRow -= BlockRows;
-        if (TopRow + PageRows > RowsInBuffer) TopRow = RowsInBuffer - PageRows;
-    } else {
-        LastPage();
+        if (TopRow + PageRows <= RowsInBuffer) return;
     }
+    LastPage();
 }
 
 void GoHome() {

@@ -23,20 +23,29 @@ constexpr uint8_t CarriageReturn = 13, LineFeed = 10;
 // consecutive bytes of the document, or by bytes with one CR LF between them
 // where a row of 80 columns ended.
 unsigned WordLength;
+uint8_t Upper[256];   // every character folded
 uint8_t Folded[256];  // the character each byte is shown as, folded
-// The second character that folds to the first (a lower-case letter), or
-// the first itself.
-uint8_t OtherFirst;
+typedef char Bytes16 __attribute__((vector_size(16)));
+
+// The bytes shown as the word's first and second character, each in all 16
+// lanes: a character is shown by at most two bytes (its upper and lower
+// case, or a control byte and its glyph); a single one is given twice.
+Bytes16 FirstBytes[2], SecondBytes[2];
+
+void CollectBytes(uint8_t c, Bytes16* bytes) {
+    unsigned n = 0;
+    for (unsigned b = 0; b < 256; ++b)
+        if (Folded[b] == c) bytes[n++ & 1] = (Bytes16){} + (char)b;
+    if (n == 1) bytes[1] = bytes[0];
+}
 
 void PrepareSearch() {
-    uint8_t first = SearchTerm.ch[0];
     WordLength = 0;
     while (WordLength < SearchTerm.len && SearchTerm.ch[WordLength] != ' ') ++WordLength;
-    OtherFirst = first;
-    for (unsigned c = 0; c < 256; ++c) {
-        if (UpCaseChar((uint8_t)c) == first && c != first) OtherFirst = (uint8_t)c;
-        Folded[c] = UpCaseChar(CellGlyph((uint8_t)c));
-    }
+    for (unsigned c = 0; c < 256; ++c) Upper[c] = UpCaseChar((uint8_t)c);
+    for (unsigned c = 0; c < 256; ++c) Folded[c] = Upper[CellGlyph((uint8_t)c)];
+    CollectBytes(SearchTerm.ch[0], FirstBytes);
+    CollectBytes(SearchTerm.ch[1], SecondBytes);
 }
 
 // Marks every hit on the page from TopRow, straight in the RowBuffer, where
@@ -46,13 +55,10 @@ void PrepareSearch() {
 bool MarkHits() {
     uint16_t* cells = RowBuffer[TopRow];
     unsigned length = SearchTerm.len;
-    uint8_t first = SearchTerm.ch[0];
     bool found = false;
     for (unsigned at = 0; at + length <= PageCellCount; ++at) {
-        uint8_t c = (uint8_t)cells[at];
-        if (c != first && c != OtherFirst) continue;
-        unsigned k = 1;
-        while (k < length && UpCaseChar((uint8_t)cells[at + k]) == SearchTerm.ch[k]) ++k;
+        unsigned k = 0;
+        while (k < length && Upper[(uint8_t)cells[at + k]] == SearchTerm.ch[k]) ++k;
         if (k < length) continue;
         for (k = 0; k < length; ++k) cells[at + k] = (uint16_t)(HitMark | (uint8_t)cells[at + k]);
         found = true;
@@ -62,31 +68,45 @@ bool MarkHits() {
 
 bool OnLastPage() { return RowsInBuffer < BufferRows && TopRow + PageRows >= RowsInBuffer; }
 
+// Whether the term's first word begins at a byte of the block read last.
+bool WordAt(unsigned at) {
+    unsigned p = at, k = 0;
+    bool rowEnd = false;
+    while (k < WordLength) {
+        if (p >= BytesRead) return true;  // the document's end or beyond the bytes read: may be
+        if (Folded[FileBuffer[p]] == SearchTerm.ch[k]) {
+            ++p;
+            ++k;
+        } else if (!rowEnd && k && p + 1 < BytesRead && FileBuffer[p] == CarriageReturn &&
+                   FileBuffer[p + 1] == LineFeed) {
+            rowEnd = true;
+            p += 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Whether a hit may start in the rows of the block just measured, judged
-// from its bytes (and the ones after them): some byte begins the term's
-// first word. Without a first word (a term beginning with a blank) any
-// block may.
+// from its bytes (and the ones after them): the term's first word begins at
+// one of them. Without a first word (a term beginning with a blank) any
+// block may. The bytes are looked at 16 at a time for the first two
+// characters of the word (or the CR of a row's end after the first) before
+// a place is looked at closely.
 bool MayStartHit(unsigned long block) {
     if (!WordLength) return true;
     unsigned used = Block(block).Length;
-    for (unsigned at = 0; at < used; ++at) {
-        if (Folded[FileBuffer[at]] != SearchTerm.ch[0]) continue;
-        unsigned p = at + 1, k = 1;
-        bool rowEnd = false;
-        while (k < WordLength) {
-            if (p >= BytesRead) return true;  // the document's end or beyond the bytes read: may be
-            if (Folded[FileBuffer[p]] == SearchTerm.ch[k]) {
-                ++p;
-                ++k;
-            } else if (!rowEnd && p + 1 < BytesRead && FileBuffer[p] == CarriageReturn &&
-                       FileBuffer[p + 1] == LineFeed) {
-                rowEnd = true;
-                p += 2;
-            } else {
-                break;
-            }
+    for (unsigned base = 0; base < used; base += 16) {
+        Bytes16 a, b;
+        __builtin_memcpy(&a, FileBuffer + base, 16);
+        __builtin_memcpy(&b, FileBuffer + base + 1, 16);
+        Bytes16 m = (a == FirstBytes[0]) | (a == FirstBytes[1]);
+        if (WordLength > 1) m &= (b == SecondBytes[0]) | (b == SecondBytes[1]) | (b == CarriageReturn);
+        for (unsigned mask = (unsigned)__builtin_ia32_pmovmskb128(m); mask; mask &= mask - 1) {
+            unsigned at = base + (unsigned)__builtin_ctz(mask);
+            if (at < used && WordAt(at)) return true;
         }
-        if (k == WordLength) return true;
     }
     return false;
 }

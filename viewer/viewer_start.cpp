@@ -83,7 +83,6 @@ void ShowMessageBox(StringRef text, int row) {
 
 void LoadDocument() {
     String path = ViewerOwnFile ? Cp437FromUtf8(ViewerOwnFile, Length(ViewerOwnFile)) : OwnPath();
-    if (OwnFile >= 0) sys::Close(OwnFile);  // left open by an earlier run in the same process
     // The own file is opened read-only: a running program's file cannot be
     // opened for writing, and the document may lie on read-only media.
     OwnFile = path.len ? (int)sys::Open(ViewerOwnFile ? ViewerOwnFile : "/proc/self/exe", sys::kO_RDONLY) : -1;

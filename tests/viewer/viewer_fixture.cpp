@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "viewer/block_format.h"
 #include "viewer/viewer_start.h"
 
 namespace {
@@ -64,6 +65,10 @@ std::string WriteSelfListingFile(const std::string& document, uint8_t textColour
 }
 
 void PrepareViewer(const std::string& path) {
+    // The Viewer keeps its own file open to its end; runs in one process
+    // would otherwise gather descriptors.
+    if (OwnFile >= 0) close(OwnFile);
+    OwnFile = -1;
     memory::Reset();
     currentPath = path;
     ViewerOwnFile = currentPath.c_str();
