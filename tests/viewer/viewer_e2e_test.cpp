@@ -1,0 +1,205 @@
+// The real Viewer under tmux: a self-listing file made in the test from the
+// embedded ViewerImage and a document, started as a program.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/tmux_session.h"
+#include "viewer/viewer_image.h"
+
+namespace {
+
+#define REQUIRE_TMUX() \
+    if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed"
+
+constexpr uint8_t TextColour = 0x1E;  // yellow on blue
+constexpr uint8_t BarColour = 0x30;   // black on cyan
+
+// The PC colour number as the terminal's ANSI colour number.
+int AnsiOf(int pc) { return (pc & 2) | (pc & 1) << 2 | (pc & 4) >> 2 | (pc & 8); }
+
+struct SelfListingFile {
+    std::string directory, path;
+    long size = 0;
+
+    explicit SelfListingFile(int lines, const std::string& extra = "") {
+        char pattern[] = "/tmp/viewer-e2e-XXXXXX";
+        directory = mkdtemp(pattern);
+        chmod(directory.c_str(), 0755);
+        path = directory + "/BRIEF.EXE";
+        std::string area((const char*)ViewerImage, ViewerImageSize);
+        area.resize(12998, ' ');
+        area += (char)TextColour;
+        area += (char)BarColour;
+        std::string document;
+        for (int i = 1; i <= lines; ++i) document += "Zeile " + std::to_string(i) + (i == 7 ? extra : "") + "\r\n";
+        document += "\r\n--Ende--\r\n";
+        std::ofstream(path, std::ios::binary) << area << document;
+        size = (long)(area.size() + document.size());
+        chmod(path.c_str(), 0755);
+    }
+    ~SelfListingFile() {
+        unlink(path.c_str());
+        rmdir(directory.c_str());
+    }
+};
+
+// Waits until the screen no longer holds the text.
+bool WaitUntilGone(const TmuxSession& tmux, const std::string& text) {
+    for (int i = 0; i < 250; ++i) {
+        if (tmux.Capture().find(text) == std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+std::string Row(const TmuxSession& tmux, int row) {
+    std::vector<std::string> lines = tmux.Lines();
+    return row - 1 < (int)lines.size() ? lines[row - 1] : "";
+}
+
+TEST(ViewerEndToEnd, FirstPageWithBarsInTheFilesColours) {
+    REQUIRE_TMUX();
+    SelfListingFile file(100);
+    TmuxSession tmux(ShellQuote(file.path));
+    ASSERT_TRUE(tmux.WaitFor("Zeile 23")) << tmux.Capture();
+    EXPECT_EQ(Row(tmux, 1), "Brevikon │ BRIEF.EXE │ " + std::to_string(file.size / 1000) + "." +
+                                std::to_string(1000 + file.size % 1000).substr(1) + " Bytes");
+    EXPECT_EQ(Row(tmux, 2), "Zeile 1");
+    EXPECT_EQ(Row(tmux, 24), "Zeile 23");
+    EXPECT_EQ(Row(tmux, 25), "  F1 = Hilfe │ HOME = Anfang │ END = Ende │ BILD ↓↑ = Seite ↓↑ │ ESC = Quit.");
+    auto cells = ParseCapture(tmux.Capture(true));
+    ASSERT_EQ(cells.size(), 25u);
+    EXPECT_EQ(cells[1][0].fg, AnsiOf(14));  // document: yellow on blue, padding included
+    EXPECT_EQ(cells[1][0].bg, AnsiOf(1));
+    EXPECT_EQ(cells[1][79].bg, AnsiOf(1));
+    EXPECT_EQ(cells[0][0].fg, AnsiOf(0));   // bars: black on cyan
+    EXPECT_EQ(cells[0][0].bg, AnsiOf(3));
+    EXPECT_EQ(cells[24][79].bg, AnsiOf(3));
+    EXPECT_EQ(tmux.Format("#{alternate_on} #{cursor_flag}"), "1 0");
+}
+
+TEST(ViewerEndToEnd, KeysMoveTheViewAndHelpComesAndGoes) {
+    REQUIRE_TMUX();
+    SelfListingFile file(300);
+    TmuxSession tmux(ShellQuote(file.path));
+    ASSERT_TRUE(tmux.WaitFor("Zeile 23"));
+    tmux.SendKeys({"Down"});
+    ASSERT_TRUE(tmux.WaitFor("Zeile 24")) << tmux.Capture();
+    EXPECT_EQ(Row(tmux, 2), "Zeile 2");
+    tmux.SendKeys({"PageDown"});
+    ASSERT_TRUE(tmux.WaitFor("Zeile 44")) << tmux.Capture();
+    EXPECT_EQ(Row(tmux, 2), "Zeile 22");
+    tmux.SendKeys({"Up"});
+    ASSERT_TRUE(tmux.WaitFor("Zeile 21")) << tmux.Capture();
+    tmux.SendKeys({"End"});
+    ASSERT_TRUE(tmux.WaitFor("--Ende--")) << tmux.Capture();
+    EXPECT_EQ(Row(tmux, 24), "--Ende--");
+    EXPECT_EQ(Row(tmux, 22), "Zeile 300");
+    tmux.SendKeys({"Home"});
+    ASSERT_TRUE(tmux.WaitFor("Zeile 23")) << tmux.Capture();
+    EXPECT_EQ(Row(tmux, 2), "Zeile 1");
+
+    tmux.SendKeys({"F1"});
+    ASSERT_TRUE(tmux.WaitFor("Pagivor")) << tmux.Capture();
+    EXPECT_NE(Row(tmux, 6).find("----- Kleine Hilfestellung -----"), std::string::npos);
+    EXPECT_NE(Row(tmux, 8).find("   Cursortasten, Maus :    Zeilenweise blättern"), std::string::npos);
+    EXPECT_NE(Row(tmux, 18).find("Bitte eine Taste drücken"), std::string::npos);
+    tmux.SendKeys({"x"});
+    ASSERT_TRUE(WaitUntilGone(tmux, "Pagivor")) << tmux.Capture();
+    ASSERT_TRUE(tmux.WaitFor("Zeile 7"));
+    EXPECT_EQ(Row(tmux, 8), "Zeile 7");
+}
+
+TEST(ViewerEndToEnd, SearchMarksTheHit) {
+    REQUIRE_TMUX();
+    SelfListingFile file(300, " mit dem Wort Eisvogel");
+    TmuxSession tmux(ShellQuote(file.path));
+    ASSERT_TRUE(tmux.WaitFor("Zeile 23"));
+    tmux.SendKeys({"F7"});
+    ASSERT_TRUE(tmux.WaitFor("Suchen nach :")) << tmux.Capture();
+    tmux.SendText("eisvogel");
+    tmux.SendKeys({"Enter"});
+    ASSERT_TRUE(tmux.WaitFor("ESC = Quit.")) << tmux.Capture();
+    auto cells = ParseCapture(tmux.Capture(true));
+    // "Zeile 7 mit dem Wort Eisvogel" on screen row 8: the hit in columns 22 to 29.
+    ASSERT_EQ(Row(tmux, 8), "Zeile 7 mit dem Wort Eisvogel");
+    for (int c = 21; c < 29; ++c) {
+        EXPECT_EQ(cells[7][c].fg, AnsiOf(0)) << c;
+        EXPECT_EQ(cells[7][c].bg, AnsiOf(7)) << c;
+    }
+    EXPECT_EQ(cells[7][20].bg, AnsiOf(1));
+    EXPECT_EQ(cells[7][29].bg, AnsiOf(1));
+}
+
+TEST(ViewerEndToEnd, EscapeGivesTheTerminalBack) {
+    REQUIRE_TMUX();
+    SelfListingFile file(50);
+    TmuxSession tmux("echo vorher; " + ShellQuote(file.path) + "; echo ENDE $?; sleep 60");
+    ASSERT_TRUE(tmux.WaitFor("Zeile 23"));
+    tmux.SendKeys({"Escape"});
+    ASSERT_TRUE(tmux.WaitFor("ENDE 0")) << tmux.Capture();
+    std::vector<std::string> lines = tmux.Lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "vorher");
+    EXPECT_EQ(lines[1], "ENDE 0");
+    for (size_t i = 2; i < lines.size(); ++i) EXPECT_EQ(lines[i], "") << i;
+    EXPECT_EQ(tmux.Format("#{alternate_on} #{mouse_any_flag} #{cursor_flag}"), "0 0 1");
+}
+
+TEST(ViewerEndToEnd, MouseMotionScrolls) {
+    REQUIRE_TMUX();
+    SelfListingFile file(100);
+    TmuxSession tmux(ShellQuote(file.path));
+    ASSERT_TRUE(tmux.WaitFor("Zeile 23"));
+    // Motion reports (SGR, no button) down the screen, one row at a time.
+    for (int row = 5; row <= 9; ++row) {
+        tmux.SendBytes("\x1b[<35;10;" + std::to_string(row) + "M");
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(tmux.WaitFor("Zeile 27")) << tmux.Capture();
+    EXPECT_EQ(Row(tmux, 2), "Zeile 5");
+}
+
+TEST(ViewerEndToEnd, ParameterGivesTheNoticeAndCodeZero) {
+    SelfListingFile file(10);
+    int status = -1;
+    std::string out = RunShell(ShellQuote(file.path) + " '?'", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out,
+              "\n\n"
+              "╒══════════════════════════════════════╕\n"
+              "│  Datei wurde mit BREVIKON erstellt.  │\n"
+              "│  Bitte ohne Parameter starten        │\n"
+              "╘══════════════════════════════════════╛\n");
+}
+
+// Execute permission without read permission: the program runs, but cannot
+// read its document. (As root every file is readable, so the run drops to
+// the user nobody.)
+TEST(ViewerEndToEnd, UnreadableOwnFileGivesTheMessageAndCodeOne) {
+    SelfListingFile file(10);
+    chmod(file.path.c_str(), 0111);
+    std::string command = ShellQuote(file.path);
+    if (geteuid() == 0) {
+        if (RunShell("command -v setpriv").empty()) GTEST_SKIP() << "setpriv is missing";
+        command = "setpriv --reuid=65534 --regid=65534 --clear-groups " + command;
+    }
+    int status = -1;
+    std::string out = RunShell(command, &status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out,
+              "#### Fehler!\n"
+              "Datei \"" + file.path + "\" konnte nicht geöffnet werden oder\n"
+              "falsche Dosversion. (3.xx oder höher)\n");
+}
+
+}  // namespace
