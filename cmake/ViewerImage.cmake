@@ -1,6 +1,7 @@
 # The Viewer's executable image. Every source the Viewer runs on is compiled
 # freestanding and linked static, without a C library (viewer_elf, which runs
-# on its own too, for debugging). The build-time tool packs its loadable bytes
+# on its own too, for debugging; viewer_elf_shares is the same without
+# link-time optimisation, for the size report). The build-time tool packs its loadable bytes
 # behind a small unpacker into a self-expanding ELF, holds that to the room
 # before the colour bytes of a self-listing file, prints its size and each
 # group's share on every build, and writes it out as the C++ constant
@@ -28,15 +29,28 @@ if(DEFINED PLATFORM_TERMINAL_SOURCES)
     ${VIEWER_SOURCES} viewer/viewer_entry.cpp viewer/viewer_runtime.cpp)
   list(TRANSFORM viewer_image_sources PREPEND ${CMAKE_SOURCE_DIR}/ OUTPUT_VARIABLE viewer_image_paths)
 
-  add_executable(viewer_elf ${viewer_image_paths})
-  set_target_properties(viewer_elf PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${viewer_image_dir}
-    POSITION_INDEPENDENT_CODE OFF)
-  # -Os comes after the build type's optimisation level and wins. One
-  # segment (-N) without page alignment, unused functions dropped, no build
-  # id: the alignment of separate segments alone would cost more than the
-  # whole program.
-  target_compile_options(viewer_elf PRIVATE ${viewer_freestanding_options})
-  target_link_options(viewer_elf PRIVATE ${viewer_static_options} -Wl,-Map=${viewer_map})
+  # Compiled once, with the compiler's intermediate form kept beside the
+  # machine code (fat LTO objects): the image is linked with link-time
+  # optimisation across all modules, and a plain link of the same objects
+  # gives, in its map, what each group of sources takes. -Os comes after the
+  # build type's optimisation level and wins. The runtime functions stay
+  # outside link-time optimisation, which could drop them before the code
+  # generator asks for them.
+  add_library(viewer_image_objects OBJECT ${viewer_image_paths})
+  set_target_properties(viewer_image_objects PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  target_compile_options(viewer_image_objects PRIVATE ${viewer_freestanding_options} -flto -ffat-lto-objects)
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/viewer/viewer_runtime.cpp PROPERTIES COMPILE_OPTIONS -fno-lto)
+
+  # One segment (-N) without page alignment, unused functions dropped, no
+  # build id: the alignment of separate segments alone would cost more than
+  # the whole program.
+  add_executable(viewer_elf $<TARGET_OBJECTS:viewer_image_objects>)
+  set_target_properties(viewer_elf PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${viewer_image_dir} LINKER_LANGUAGE CXX)
+  target_link_options(viewer_elf PRIVATE ${viewer_freestanding_options} -flto ${viewer_static_options})
+
+  add_executable(viewer_elf_shares $<TARGET_OBJECTS:viewer_image_objects>)
+  set_target_properties(viewer_elf_shares PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${viewer_image_dir} LINKER_LANGUAGE CXX)
+  target_link_options(viewer_elf_shares PRIVATE -fno-lto ${viewer_static_options} -Wl,-Map=${viewer_map})
 
   add_executable(viewer_unpacker ${CMAKE_SOURCE_DIR}/viewer/unpacker.cpp)
   set_target_properties(viewer_unpacker PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${viewer_image_dir}
@@ -54,7 +68,7 @@ if(DEFINED PLATFORM_TERMINAL_SOURCES)
       ${viewer_image_file} ${viewer_image_source}
       "platform=${platform_files}" "terminal backend=${terminal_files}" "toolkit=${toolkit_files}" "viewer="
     BYPRODUCTS ${viewer_image_file} ${viewer_image_source}
-    DEPENDS viewer_elf viewer_unpacker viewer_image_tool
+    DEPENDS viewer_elf viewer_elf_shares viewer_unpacker viewer_image_tool
     COMMENT "Viewer image"
     VERBATIM)
 else()

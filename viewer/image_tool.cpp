@@ -12,8 +12,10 @@
 // own (an interpreter, dynamic linking, thread-local storage) or whose static
 // constructors would never run (the Viewer's own start code calls none), and
 // proves that the packed bytes unpack. It prints the image's size and the
-// share of every group of sources, taken from the linker's map, and fails when
-// the image exceeds LIMIT bytes. SOURCE receives the image as a C++ constant.
+// share of every group of sources, taken from the map of a link of the same
+// objects without link-time optimisation (in the column "plain"), and in
+// proportion of the packed program; it fails when the image exceeds LIMIT
+// bytes. SOURCE receives the image as a C++ constant.
 #include <elf.h>
 
 #include <algorithm>
@@ -505,10 +507,15 @@ int main(int argc, char** argv) {
     }
     std::vector<unsigned char> mapBytes = ReadAll(argv[2]);
     unsigned long fill = ShareOut(std::string(mapBytes.begin(), mapBytes.end()), groups);
-    double ratio = (double)packed.size() / (double)memory.size();
+    // The map is of a link without link-time optimisation: its shares, in
+    // proportion, make up the packed program.
+    unsigned long mapped = fill;
+    for (const Group& g : groups) mapped += g.bytes;
+    double ratio = (double)packed.size() / (double)(mapped ? mapped : 1);
     std::printf("Viewer image: %zu bytes of %lu (%ld to spare); program %zu bytes, packed %zu (%.1f %%)\n",
-                image.size(), limit, (long)limit - (long)image.size(), memory.size(), packed.size(), 100 * ratio);
-    std::printf("  %-18s %6s %7s\n", "share", "linked", "packed");
+                image.size(), limit, (long)limit - (long)image.size(), memory.size(), packed.size(),
+                100.0 * (double)packed.size() / (double)memory.size());
+    std::printf("  %-18s %6s %7s\n", "share", "plain", "packed");
     for (const Group& g : groups)
         std::printf("  %-18s %6lu %7.0f\n", g.name.c_str(), g.bytes, (double)g.bytes * ratio);
     std::printf("  %-18s %6lu %7.0f\n", "alignment fill", fill, (double)fill * ratio);
