@@ -2,6 +2,9 @@
 // Viewer: glyphs, tabs, line ends, the 80-column rule, blocks and their table.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "viewer/block_format.h"
 #include "viewer/navigation.h"
 #include "viewer_fixture.h"
@@ -105,6 +108,30 @@ TEST(BlockFormat, TableEntriesChainTheBlocks) {
         EXPECT_GT(Block(i).Length, 0u) << i;
     }
     EXPECT_EQ(Block(10).Length, 12u);  // the empty line and the end line
+}
+
+// A document that runs on past 4 GiB (a sparse file: the hole reads as zero
+// bytes, shown as rows of @): End reaches its last lines, and the status bar
+// gives the whole size.
+TEST(BlockFormat, DocumentBeyondFourGibibytes) {
+    std::string path = WriteSelfListingFile("Anfang\r\n");
+    const long long end = (4LL << 30) + (1 << 20);
+    const std::string last = "\r\nSchluss\r\n\r\n--Ende--\r\n";
+    int fd = open(path.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pwrite(fd, last.data(), last.size(), end), (ssize_t)last.size());
+    close(fd);
+    PrepareViewer(path);
+    End();
+    RunViewer();
+    EXPECT_EQ(Trimmed(24), "--Ende--");
+    EXPECT_EQ(Trimmed(22), "Schluss");
+    EXPECT_EQ(Trimmed(20), std::string(80, '@'));
+    EXPECT_GT(Block(CurrentBlock).Offset, 1ull << 32);
+    std::string grouped = std::to_string(end + (long long)last.size());
+    for (int i = (int)grouped.size() - 3; i > 0; i -= 3) grouped.insert((size_t)i, ".");
+    EXPECT_NE(Trimmed(1).find(" " + grouped + " Bytes"), std::string::npos) << Trimmed(1);
+    RemoveViewerFile();
 }
 
 }  // namespace
