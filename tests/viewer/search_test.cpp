@@ -89,10 +89,10 @@ TEST(Search, TermBeginningWithAnUmlaut) {
 }
 
 TEST(Search, OneCharacterMarksEveryOccurrenceOnTheFirstPageWithOne) {
-    std::vector<std::string> lines = Filler(40);
+    std::vector<std::string> lines = Filler(60);
     lines[30] = "axbXc";
     lines[35] = "xx";
-    lines[60 - 20] = "x";  // beyond that page
+    lines[50] = "x";  // beyond that page
     PrepareViewer(WriteSelfListingFile(ConvertedDocument(lines)));
     Search("X");
     RunViewer();
