@@ -90,16 +90,19 @@ void MoveBufferTo(unsigned long first) {
     RowsInBuffer += BlockRows;
 }
 
+void GoToLastBlock(unsigned long last) {
+    if (RowsInBuffer == BufferRows) MoveBufferTo(last - 1);
+    LastPage();
+}
+
 // The buffer moves on block by block until the document's last block is in
 // its second half. The blocks passed over on the way are only measured, not
 // formatted: nobody sees them, and what is left in the buffer is the same.
 void GoEnd() {
-    if (RowsInBuffer == BufferRows) {
-        unsigned long last = CurrentBlock + 2;
+    unsigned long last = CurrentBlock + 2;
+    if (RowsInBuffer == BufferRows)
         while (MeasureBlock(last) == BlockRows) ++last;
-        MoveBufferTo(last - 1);
-    }
-    LastPage();
+    GoToLastBlock(last);
 }
 
 uint8_t ReadKeyOrMouseFast() { return ReadKeyOrMouseAfter(1); }

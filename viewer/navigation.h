@@ -27,6 +27,9 @@ void GoEnd();
 // other block is formatted from the file. Blocks before first must make 100
 // rows each.
 void MoveBufferTo(unsigned long first);
+// GoEnd for a document whose last block (the first with fewer than 100
+// rows) is known to be this one, with every block before it measured.
+void GoToLastBlock(unsigned long last);
 // A key or mouse gesture, with only 1 ms of pause after a gesture, so that a
 // mouse held in motion scrolls without a brake.
 uint8_t ReadKeyOrMouseFast();

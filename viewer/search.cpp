@@ -122,7 +122,7 @@ void PassPagesWithoutHits() {
     int rows;
     while ((rows = MeasureBlock(block)) == BlockRows && !MayStartHit(block)) ++block;
     if (rows < BlockRows && !MayStartHit(block)) {
-        GoEnd();
+        GoToLastBlock(block);
         return;
     }
     long steps = ((long)block * BlockRows - PageRows - top) / SearchStep;

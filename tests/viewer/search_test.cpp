@@ -4,6 +4,7 @@
 
 #include "viewer/block_format.h"
 #include "viewer/navigation.h"
+#include "toolkit/string_utils.h"
 #include "viewer/search.h"
 #include "viewer_fixture.h"
 
@@ -35,6 +36,16 @@ std::vector<std::string> Filler(int count) {
     std::vector<std::string> lines;
     for (int i = 0; i < count; ++i) lines.push_back("nichts " + std::to_string(i));
     return lines;
+}
+
+// The search looks for the bytes that show a character before it looks
+// closer, and takes at most two of them per character.
+TEST(Search, EveryFoldedCharacterIsShownByAtMostTwoBytes) {
+    for (unsigned c = 0; c < 256; ++c) {
+        int bytes = 0;
+        for (unsigned b = 0; b < 256; ++b) bytes += UpCaseChar(CellGlyph((uint8_t)b)) == c;
+        EXPECT_LE(bytes, 2) << c;
+    }
 }
 
 TEST(Search, EmptyTermSearchesNothing) {
