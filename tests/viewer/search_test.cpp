@@ -230,6 +230,28 @@ TEST(Search, PromptOnTheKeyLineInTheCurrentColour) {
     EXPECT_EQ(memory::AttributeAt(1, 25), 0x1E);  // left behind by the help window
 }
 
+TEST(Search, InputPastTheRowScrollsAndTheScreenComesBack) {
+    std::string typed(90, 'q');
+    PrepareViewer(WriteSelfListingFile(ConvertedDocument(NumberedLines(50))));
+    F7();
+    memory::Text(typed);
+    RunViewer();
+    // The echo ran on past column 80 of row 25: the screen moved up a row.
+    EXPECT_EQ(Trimmed(24), "Suchen nach : " + typed.substr(0, 66));
+    EXPECT_EQ(Trimmed(25), typed.substr(66));
+    EXPECT_EQ(Trimmed(1), "Zeile 1");
+
+    PrepareViewer(WriteSelfListingFile(ConvertedDocument(NumberedLines(50))));
+    F7();
+    memory::Text(typed);
+    memory::Enter();
+    RunViewer();
+    EXPECT_EQ(Trimmed(1).substr(0, 8), "Brevikon");
+    EXPECT_EQ(Trimmed(25).substr(0, 13), "  F1 = Hilfe ");
+    EXPECT_EQ(SearchTerm.len, 67);  // the first 67 characters
+    EXPECT_EQ(memory::Tones().size(), 3u);  // not found
+}
+
 TEST(Search, KeyLineComesBackAfterThePrompt) {
     PrepareViewer(WriteSelfListingFile(ConvertedDocument(NumberedLines(50))));
     Search("zeile 7");

@@ -2,6 +2,8 @@
 // opened, the bars, the notice box, and the end of the run.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "platform/video_adapter.h"
 #include "toolkit/console.h"
 #include "toolkit/screen_utils.h"
@@ -53,6 +55,17 @@ TEST(ViewerStart, OwnFileThatCannotBeOpenedGivesTheMessageAndCodeOne) {
         EXPECT_EQ(tones[i].startMs, 300u + 120u * i);
         EXPECT_EQ(tones[i].lengthMs, 120u);
     }
+}
+
+// The own file is only read: one that may not be written (read-only
+// attribute, read-only media) shows its document.
+TEST(ViewerStart, ReadOnlyOwnFileShowsTheDocument) {
+    std::string path = WriteSelfListingFile(ConvertedDocument(NumberedLines(3)));
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    PrepareViewer(path);
+    auto end = RunViewer();
+    EXPECT_TRUE(end.inputExhausted);
+    EXPECT_EQ(TrimmedText(2), "Zeile 1");
 }
 
 TEST(ViewerStart, StatusBarAndKeyLineInTheHelpLineColour) {
