@@ -20,10 +20,9 @@
 
 #include <algorithm>
 #include <cmath>
-
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-#include <cstddef>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -497,10 +496,10 @@ int main(int argc, char** argv) {
     // The share of every group, as linked and as packed (in proportion).
     std::vector<Group> groups;
     for (int i = 7; i < argc; ++i) {
-        std::string spec = argv[i];
+        std::string argument = argv[i];
         Group g;
-        g.name = spec.substr(0, spec.find('='));
-        std::istringstream files(spec.substr(spec.find('=') + 1));
+        g.name = argument.substr(0, argument.find('='));
+        std::istringstream files(argument.substr(argument.find('=') + 1));
         for (std::string f; std::getline(files, f, ',');)
             if (!f.empty()) g.files.push_back(f);
         groups.push_back(g);
