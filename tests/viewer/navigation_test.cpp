@@ -189,7 +189,9 @@ TEST(Navigation, WaysToEndTheRun) {
         EXPECT_EQ(end.code, 0) << c.name;
         EXPECT_FALSE(end.inputExhausted) << c.name;
         EXPECT_EQ(memory::Tones().size(), c.tones) << c.name;
-        if (c.tones) EXPECT_EQ(memory::Tones()[0].hz, 220u) << c.name;
+        if (c.tones) {
+            EXPECT_EQ(memory::Tones()[0].hz, 220u) << c.name;
+        }
     }
 }
 
