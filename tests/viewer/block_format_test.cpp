@@ -128,8 +128,11 @@ TEST(BlockFormat, DocumentBeyondFourGibibytes) {
     EXPECT_EQ(Trimmed(22), "Schluss");
     EXPECT_EQ(Trimmed(20), std::string(80, '@'));
     EXPECT_GT(Block(CurrentBlock).Offset, 1ull << 32);
-    std::string grouped = std::to_string(end + (long long)last.size());
-    for (int i = (int)grouped.size() - 3; i > 0; i -= 3) grouped.insert((size_t)i, ".");
+    std::string digits = std::to_string(end + (long long)last.size()), grouped;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i && (digits.size() - i) % 3 == 0) grouped += '.';
+        grouped += digits[i];
+    }
     EXPECT_NE(Trimmed(1).find(" " + grouped + " Bytes"), std::string::npos) << Trimmed(1);
     RemoveViewerFile();
 }
