@@ -142,7 +142,7 @@ String SizeText(int64_t size) {
     static const StringRef Units[] = {""_cp, " KB"_cp, " MB"_cp, " GB"_cp, " TB"_cp};
     String s;
     for (const StringRef& unit : Units) {
-        s = FormatGrouped((int32_t)(size < 2147483647 ? size : 2147483647));
+        s = FormatGrouped(size);
         s.Append(unit);
         if (s.len <= 9) break;
         size /= 1000;
