@@ -45,6 +45,57 @@ uint8_t* PutCursorMove(uint8_t* out, int row, int column) {
     return out;
 }
 
+bool SameRow(const uint16_t* a, const uint16_t* b) {
+    for (int i = 0; i < ScreenColumns; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+// A band of rows that moved one row up or down since the terminal was drawn
+// (the Viewer scrolling a line, text scrolling in a window) is moved on the
+// terminal too, inside a scrolling region, so that only the row coming in is
+// drawn afresh. Worth it when at least three rows of the band changed.
+uint8_t* MoveBand(TerminalView& view, const uint16_t* page, uint8_t* p) {
+    int bestTop = 0, bestLength = 0, bestGain = 2, bestShift = 0;
+    for (int shift = 1; shift >= -1; shift -= 2) {
+        // A run of rows r that show what row r + shift showed.
+        for (int r = 0, top = 0, gain = 0; r <= ScreenRows; ++r) {
+            int old = r + shift;
+            bool moved = r < ScreenRows && old >= 0 && old < ScreenRows &&
+                         SameRow(page + r * ScreenColumns, view.cells + old * ScreenColumns);
+            if (moved) {
+                gain += !SameRow(page + r * ScreenColumns, view.cells + r * ScreenColumns);
+                continue;
+            }
+            if (gain > bestGain) bestGain = gain, bestTop = top, bestLength = r - top, bestShift = shift;
+            top = r + 1;
+            gain = 0;
+        }
+    }
+    if (!bestShift) return p;
+    // The region holds the band and the row it moves into or out of.
+    int first = bestShift > 0 ? bestTop : bestTop - 1;
+    int last = first + bestLength;
+    p = PutString(p, "\x1b[");
+    p = PutParameter(p, (unsigned)first + 1);
+    p = PutNumber(p, (unsigned)last + 1);
+    *p++ = 'r';
+    p = PutCursorMove(p, bestShift > 0 ? last : first, 0);
+    p = PutString(p, bestShift > 0 ? "\x1b" "D" : "\x1b" "M");
+    p = PutString(p, "\x1b[r");
+    uint16_t* cells = view.cells;
+    if (bestShift > 0)
+        for (int i = first * ScreenColumns; i < last * ScreenColumns; ++i) cells[i] = cells[i + ScreenColumns];
+    else
+        for (int i = last * ScreenColumns + ScreenColumns - 1; i >= (first + 1) * ScreenColumns; --i)
+            cells[i] = cells[i - ScreenColumns];
+    // The row that came in is blank in a colour the terminal chose: draw it.
+    int fresh = (bestShift > 0 ? last : first) * ScreenColumns;
+    for (int i = fresh; i < fresh + ScreenColumns; ++i) cells[i] = (uint16_t)~page[i];
+    view.row = -1;  // the region's reset moved the cursor
+    return p;
+}
+
 }  // namespace
 
 uint8_t* PutString(uint8_t* out, const char* text) {
@@ -110,7 +161,10 @@ uint8_t CursorShape(CursorState cursor, ColourMode mode) {
 unsigned RenderPage(TerminalView& view, const uint16_t* page, CursorState cursor, ColourMode mode, uint8_t* out) {
     uint8_t* p = out;
     bool all = view.stale;
-    if (all) p = PutString(p, "\x1b[0m\x1b[2J");
+    if (all)
+        p = PutString(p, "\x1b[0m\x1b[2J");
+    else
+        p = MoveBand(view, page, p);
     view.stale = false;
     for (int row = 0, i = 0; row < ScreenRows; ++row) {
         for (int column = 0; column < ScreenColumns; ++column, ++i) {

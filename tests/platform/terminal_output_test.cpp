@@ -1,6 +1,7 @@
 // The renderer: the bytes that bring a terminal up to the page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -38,7 +39,19 @@ struct Screen {
     int row = 0, column = 0, fg = -1, bg = -1;
     bool blink = false, cursorShown = true;
     int cursorShape = 0;
+    int regionTop = 0, regionBottom = 24;
     std::string error;
+
+    // The rows of the region move by one (up for 1, down for -1); the row
+    // coming in is blank in the current background, as terminals do it.
+    void Scroll(int top, int bottom, int direction) {
+        if (direction > 0) {
+            for (int r = top; r < bottom; ++r) std::copy(cells[r + 1], cells[r + 1] + 80, cells[r]);
+        } else {
+            for (int r = bottom; r > top; --r) std::copy(cells[r - 1], cells[r - 1] + 80, cells[r]);
+        }
+        for (auto& cell : cells[direction > 0 ? bottom : top]) cell = Cell{'?', fg, 3, false};
+    }
 
     void Sgr(const std::vector<int>& params) {
         for (int p : params) {
@@ -55,6 +68,14 @@ struct Screen {
     void Apply(const std::string& bytes) {
         for (size_t i = 0; i < bytes.size() && error.empty();) {
             uint8_t c = (uint8_t)bytes[i];
+            if (c == 0x1b && i + 1 < bytes.size() && (bytes[i + 1] == 'D' || bytes[i + 1] == 'M')) {
+                // Index and reverse index: at the region's edge the region scrolls.
+                if (bytes[i + 1] == 'D' && row == regionBottom) Scroll(regionTop, regionBottom, 1);
+                else if (bytes[i + 1] == 'M' && row == regionTop) Scroll(regionTop, regionBottom, -1);
+                else row += bytes[i + 1] == 'D' ? 1 : -1;
+                i += 2;
+                continue;
+            }
             if (c == 0x1b) {
                 if (i + 1 >= bytes.size() || bytes[i + 1] != '[') { error = "ESC without ["; return; }
                 size_t j = i + 2;
@@ -77,6 +98,12 @@ struct Screen {
                 else if (final == 'l' && params == "?25") cursorShown = false;
                 else if (final == 'h' && params == "?25") cursorShown = true;
                 else if (final == 'q') cursorShape = numbers[0];
+                else if (final == 'r') {
+                    regionTop = params.empty() ? 0 : numbers[0] - 1;
+                    regionBottom = params.empty() ? 24 : numbers[1] - 1;
+                    if (regionTop >= regionBottom) error = "bad region";
+                    row = column = 0;
+                }
                 else error = std::string("sequence ") + params + final;
                 continue;
             }
@@ -231,6 +258,37 @@ TEST(TerminalOutput, CursorShapeAndVisibility) {
     EXPECT_EQ(Render(view, page, CursorState{2, 6, 0, 7}), "\x1b[3;7H");
 }
 
+// The Viewer's page (rows 2 to 24 between two bars) scrolled by one row,
+// the other way, and then a page moved by three rows.
+TEST(TerminalOutput, BandsThatMoveOneRowAreScrolledNotRedrawn) {
+    std::vector<uint16_t> document(100 * 80);
+    for (size_t i = 0; i < document.size(); ++i) document[i] = (uint16_t)(0x1700 | ('A' + (i / 80 + i) % 26));
+    auto pageAt = [&](int top) {
+        std::vector<uint16_t> page(PageCells, 0x7020);
+        for (int r = 0; r < 23; ++r)
+            std::copy(document.begin() + (top + r) * 80, document.begin() + (top + r + 1) * 80, page.begin() + (r + 1) * 80);
+        return page;
+    };
+    TerminalView view;
+    ForgetView(view);
+    Screen screen;
+    screen.Apply(Render(view, pageAt(10), Hidden));
+    struct Step { int top; bool scrolled; } steps[] = {{11, true}, {10, true}, {13, false}, {13, false}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.top);
+        auto page = pageAt(step.top);
+        std::string out = Render(view, page, Hidden);
+        screen.Apply(out);
+        ExpectShows(screen, page);
+        EXPECT_EQ(out.find("r\x1b[") != std::string::npos, step.scrolled);
+        if (step.scrolled) {
+            EXPECT_LT(out.size(), 300u);
+        }
+        EXPECT_EQ(screen.regionTop, 0);  // the region is put back
+        EXPECT_EQ(screen.regionBottom, 24);
+    }
+}
+
 TEST(TerminalOutput, RandomChangesKeepTheTerminalEqualToThePage) {
     std::mt19937 random(7);
     std::vector<uint16_t> page(PageCells, BlankCell);
@@ -240,6 +298,13 @@ TEST(TerminalOutput, RandomChangesKeepTheTerminalEqualToThePage) {
     size_t fullBytes = 0;
     for (int round = 0; round < 200; ++round) {
         int changes = round % 50 == 0 ? PageCells : (int)(random() % 40);
+        if (round % 3 == 1) {  // a band of rows moves up or down by one
+            int top = (int)(random() % 20), bottom = top + 3 + (int)(random() % (22 - top));
+            if (random() % 2)
+                std::copy(page.begin() + (top + 1) * 80, page.begin() + (bottom + 1) * 80, page.begin() + top * 80);
+            else
+                std::copy_backward(page.begin() + top * 80, page.begin() + bottom * 80, page.begin() + (bottom + 1) * 80);
+        }
         for (int k = 0; k < changes; ++k) page[random() % PageCells] = (uint16_t)random();
         CursorState cursor{(uint8_t)(random() % 27), (uint8_t)(random() % 80), 6, 7};
         std::string out = Render(view, page, cursor);
