@@ -179,7 +179,8 @@ Figures Measure(const std::vector<std::string>& command, const Keys& keys, const
     f.end = Seconds(start);
     Read(p, "");
     Send(p, keys.home);
-    Read(p, "Anfang des Dokuments");
+    // Only changed cells are sent, so the first line need not come as one
+    // text: the page is back when the output has gone quiet.
     Read(p, "");
     if (!keys.searchPrompt.empty()) {
         Send(p, keys.searchPrefix);
