@@ -59,14 +59,6 @@ std::vector<std::string> DirectoryNames(const std::string& path) {
     return names;
 }
 
-String Counted(const std::string& bytes) {
-    String s;
-    s.len = 0;
-    for (char c : bytes) s.Append((uint8_t)c);
-    return s;
-}
-
-std::string Bytes(StringRef s) { return std::string((const char*)s.ch, s.len); }
 
 const std::string& SealedImage() {
     static std::string path = [] {

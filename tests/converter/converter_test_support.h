@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/counted_string.h"
+#include "tests/support/counted_text.h"
 
 namespace converter_test {
 
@@ -30,9 +31,6 @@ bool Exists(const std::string& path);
 // Names in the directory (without "." and "..").
 std::vector<std::string> DirectoryNames(const std::string& path);
 
-// ASCII bytes as a counted string and back (no conversion).
-String Counted(const std::string& bytes);
-std::string Bytes(StringRef s);
 
 // A copy of the running test program, sealed by the build's sealing tool:
 // the file the integrity check accepts. Made once per test program.

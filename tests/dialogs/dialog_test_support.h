@@ -7,15 +7,13 @@
 
 #include "platform/counted_string.h"
 #include "platform/memory_backend.h"
+#include "tests/support/counted_text.h"
 
 namespace dialog_test {
 
 // Console, mouse, window stack and heap, as every program starts.
 void StartProgram();
 
-// ASCII and code-page-437 bytes in both directions (no conversion).
-String Counted(const std::string& bytes);
-std::string Bytes(StringRef s);
 
 using memory::Cells;
 

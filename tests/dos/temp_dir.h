@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/counted_string.h"
+#include "tests/support/counted_text.h"
 #include "platform/dos_names.h"
 #include "platform/process.h"
 
@@ -32,7 +33,6 @@ inline String Upper(StringRef s) {
     for (unsigned i = 0; i < s.len; ++i) u.Append(NameUpCase(s.ch[i]));
     return u;
 }
-inline std::string Bytes(StringRef s) { return std::string((const char*)s.ch, s.len); }
 
 inline void WriteFile(const std::string& path, const std::string& content, mode_t mode = 0644) {
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, mode);
