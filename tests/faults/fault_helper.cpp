@@ -5,26 +5,19 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "real_faults.h"
+
 #include "faults/fault_handler.h"
 #include "platform/exit_path.h"
 #include "platform/process.h"
 #include "toolkit/console.h"
 #include "toolkit/toolkit_startup.h"
 
+using namespace realfault;
+
 namespace {
 
 alignas(16) uint8_t arena[64 * 1024];
-volatile int zero = 0;
-volatile int stopDepth = -1;
-
-__attribute__((noinline)) int Recurse(int depth) {
-    char frame[2048];
-    frame[0] = (char)depth;
-    asm volatile("" : : "r"(frame) : "memory");
-    int below = depth == stopDepth ? 0 : Recurse(depth + 1);
-    asm volatile("" : : "r"(frame) : "memory");
-    return below + frame[0];
-}
 
 }  // namespace
 

@@ -10,27 +10,18 @@
 
 #include "fault_test_support.h"
 #include "faults/fault_handler.h"
+#include "real_faults.h"
 
 using namespace faulttest;
+using namespace realfault;
 
 namespace {
 
-volatile int zero = 0;
-volatile int stopDepth = -1;
 int* volatile nowhere = nullptr;
 
 int DivideByZero(int, char**) {
     StartConverter();
     return 100 / zero;
-}
-
-__attribute__((noinline)) int Recurse(int depth) {
-    char frame[2048];
-    frame[0] = (char)depth;
-    asm volatile("" : : "r"(frame) : "memory");
-    int below = depth == stopDepth ? 0 : Recurse(depth + 1);
-    asm volatile("" : : "r"(frame) : "memory");
-    return below + frame[0];
 }
 
 int OverflowTheStack(int, char**) {
