@@ -146,6 +146,48 @@ TEST_F(Writer, ConvertsLinesAsTheTableSays) {
     }
 }
 
+// Continued lines through the screen-free write, which shows nothing.
+TEST_F(Writer, WrapContinuesLongLinesBehindTheirLastBlank) {
+    const std::string a80(80, 'a'), a75(75, 'a'), b10(10, 'b');
+    const LineCase cases[] = {
+        {"short line stays", "kurz", 0, {"kurz"}},
+        {"exactly 80 characters", a80, 0, {a80}},
+        {"no blank: broken at the row's end", a80 + "xyz", 0, {a80, "xyz"}},
+        {"broken behind the last blank, which is dropped", a75 + " " + b10, 0, {a75, b10}},
+        {"blank right behind a full row", a80 + " b", 0, {a80, "b"}},
+        {"each continuation with the margin", a80, 5, {"     " + a75, "     aaaaa"}},
+        {"not cut at 255 characters", Letters100 + Letters100, 0,
+         {Letters100.substr(0, 80), Letters100.substr(80, 80), Letters100.substr(160, 80),
+          Letters100.substr(240, 60) + Letters100.substr(0, 20), Letters100.substr(20, 80),
+          Letters100.substr(100, 80), Letters100.substr(180, 80), Letters100.substr(260, 40)}},
+        {"a blanked control code is a blank", a75 + "\x1b" + b10, 0, {a75, b10}},
+        {"a blank only at the row's start does not break", " " + a80, 0, {" " + std::string(79, 'a'), "a"}},
+        {"line ends and Ctrl-Z as without wrapping", "x\r\ny\rz\n\x1aw", 0, {"x", "y", "z"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(request.source, c.source);
+        std::string margin(c.margin, ' ');
+        WriteOutcome outcome = WriteSelfListing(Counted(request.source), Counted(request.target),
+                                                {Counted(margin), 0x17, 0x70, true}, {nullptr, nullptr});
+        EXPECT_EQ(outcome.failed, WriteStep::Done);
+        EXPECT_EQ(ReadFile(request.target), Expected(c.lines));
+    }
+}
+
+TEST_F(Writer, ScreenFreeWriteTellsTheStepThatFailed) {
+    WriteFile(request.source, "x");
+    WriteOutcome outcome = WriteSelfListing(Counted(request.source), Counted("missing/OUT"),
+                                            {Counted(""), 0, 0, false}, {nullptr, nullptr});
+    EXPECT_EQ(outcome.failed, WriteStep::CreateTarget);
+    EXPECT_EQ(outcome.error, 3);
+    outcome = WriteSelfListing(Counted("gone.txt"), Counted(request.target), {Counted(""), 0, 0, false},
+                               {nullptr, nullptr});
+    EXPECT_EQ(outcome.failed, WriteStep::OpenSource);
+    EXPECT_EQ(outcome.error, 2);
+    EXPECT_EQ(DirectoryNames(dir.Path()), std::vector<std::string>{request.source});
+}
+
 TEST_F(Writer, EmptySourceGivesThirteenThousandTwelveBytes) {
     EXPECT_EQ(Convert("").size(), 13012u);
 }
