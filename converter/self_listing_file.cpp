@@ -21,7 +21,6 @@ constexpr int16_t FileNotClosed = 15;
 constexpr uint8_t CarriageReturn = 13;
 constexpr uint8_t LineFeed = 10;
 constexpr uint8_t CtrlZ = 26;
-constexpr unsigned MaxMargin = 20;
 
 // The source is read in large stretches into a buffer with room behind the
 // data: a line feed there stops every line scan at the end of the data, and
@@ -97,14 +96,10 @@ inline unsigned LineEnds(__m128i v) {
 // or CR LF; Ctrl-Z and the end of the file end the text, and a last line
 // without a line end still counts. Characters past the 80th column are only
 // scanned for the line end. Gives false when reading or writing failed.
-bool ConvertLines(DosFile& source, DosFile& target, StringRef marginString, ProgressRow& progress) {
-    unsigned margin = marginString.len < MaxMargin ? marginString.len : MaxMargin;
+bool ConvertLines(DosFile& source, DosFile& target, unsigned margin, ProgressRow& progress) {
+    if (margin > MaxMargin) margin = MaxMargin;
     unsigned keep = OutputLineWidth - margin;  // characters of a line that reach the output
-    alignas(16) uint8_t marginCells[32];
-    memset(marginCells, ' ', sizeof marginCells);
-    memcpy(marginCells, marginString.ch, margin);
-    const __m128i margin0 = Blanked(_mm_load_si128((const __m128i*)marginCells));
-    const __m128i margin1 = Blanked(_mm_load_si128((const __m128i*)(marginCells + 16)));
+    const __m128i blanks = _mm_set1_epi8(' ');
 
     uint8_t* out = ReserveBuffered(target, OutputStretch);
     if (!out) return false;
@@ -141,8 +136,8 @@ bool ConvertLines(DosFile& source, DosFile& target, StringRef marginString, Prog
                     o = out;
                     outLimit = out + OutputStretch - LineRoom;
                 }
-                _mm_storeu_si128((__m128i*)o, margin0);
-                _mm_storeu_si128((__m128i*)(o + 16), margin1);
+                _mm_storeu_si128((__m128i*)o, blanks);
+                _mm_storeu_si128((__m128i*)(o + 16), blanks);
                 o += margin;
                 inLine = true;
                 kept = 0;
@@ -211,12 +206,12 @@ void GiveBackUnusedRoom(DosFile& target) {
 
 }  // namespace
 
-bool WriteSelfListingFile(StringRef sourceName, StringRef targetName, StringRef marginString, uint8_t textColour,
+bool WriteSelfListingFile(StringRef sourceName, StringRef targetName, unsigned margin, uint8_t textColour,
                           uint8_t helpColour) {
     DosFile target;
     TemporaryFile temporary;
     CreateTemporaryFile(target, targetName, temporary);
-    if (target.error) ShowFileError("Ziel"_cp);
+    if (target.error) ShowFileError("Ziel"_cp, sourceName, targetName);
 
     BuildViewerArea(textColour, helpColour);
     WriteBytes(target, viewerArea, ViewerAreaSize);
@@ -233,13 +228,13 @@ bool WriteSelfListingFile(StringRef sourceName, StringRef targetName, StringRef 
     OpenForReading(source, sourceName);
     if (source.error) {
         DiscardTemporaryFile(temporary);
-        ShowFileError("Quell"_cp);
+        ShowFileError("Quell"_cp, sourceName, targetName);
     }
     OpenTemporaryForAppending(target, temporary);
     if (target.error) {
         CloseFile(source);
         DiscardTemporaryFile(temporary);
-        ShowFileError("Ziel"_cp);
+        ShowFileError("Ziel"_cp, sourceName, targetName);
     }
 
     WriteText("Schreibe nun "_cp);
@@ -253,7 +248,7 @@ bool WriteSelfListingFile(StringRef sourceName, StringRef targetName, StringRef 
 
     ProgressRow progress;
     bool reserved = !writeFailed && ReserveRoomForText(target, source);
-    if (!writeFailed) writeFailed = !ConvertLines(source, target, marginString, progress) && !source.error;
+    if (!writeFailed) writeFailed = !ConvertLines(source, target, margin, progress) && !source.error;
     if (reserved) {
         GiveBackUnusedRoom(target);
         if (target.error) writeFailed = true;

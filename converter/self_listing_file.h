@@ -10,12 +10,15 @@ inline constexpr unsigned ViewerAreaSize = 13000;
 inline constexpr unsigned TextColourOffset = 12998;
 inline constexpr unsigned HelpColourOffset = 12999;
 inline constexpr unsigned OutputLineWidth = 80;
+// The widest left margin, in columns: the limit of the margin answer, of the
+// settings record and of the writer.
+inline constexpr unsigned MaxMargin = 20;
 
-// Writes the target from the source, with progress lines in the current text
-// window. The new file is written beside the target and replaces it only when
+// Writes the target from the source, each line behind `margin` blanks (at most
+// MaxMargin), with progress lines in the current text window. The new file is written beside the target and replaces it only when
 // everything went well; gives whether it did. A target that cannot be created
 // or reopened, or a source that cannot be opened, ends the run with the
 // file-error screen; a failure while writing or closing shows operator error
 // 15 and leaves the old target as it was.
-bool WriteSelfListingFile(StringRef sourceName, StringRef targetName, StringRef marginString, uint8_t textColour,
+bool WriteSelfListingFile(StringRef sourceName, StringRef targetName, unsigned margin, uint8_t textColour,
                           uint8_t helpColour);

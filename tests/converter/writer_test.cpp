@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include "converter/converter_run.h"
 #include "converter/self_listing_file.h"
 #include "converter_test_support.h"
 #include "platform/memory_backend.h"
@@ -33,9 +32,7 @@ int WriterProgram(int, char**) {
     static uint8_t arena[64 * 1024];
     ToolkitStart(arena, sizeof arena);
     SetTextWindow(6, 8, 75, 20);
-    SourceName = Counted(request.source);
-    TargetName = Counted(request.target);
-    written = WriteSelfListingFile(SourceName, TargetName, Counted(std::string(request.margin, ' ')),
+    written = WriteSelfListingFile(Counted(request.source), Counted(request.target), (unsigned)request.margin,
                                    request.textColour, request.helpColour);
     return 0;
 }
