@@ -1,6 +1,7 @@
 #include "viewer_start.h"
 
 #include "block_format.h"
+#include "display_loop.h"
 #include "help.h"
 #include "navigation.h"
 #include "platform/exit_path.h"
