@@ -22,8 +22,6 @@ set(viewer_map ${viewer_image_dir}/viewer.map)
 set(viewer_image_file ${viewer_image_dir}/viewer.img)
 set(viewer_image_source ${viewer_image_dir}/viewer_image.cpp)
 
-add_executable(viewer_image_tool ${CMAKE_SOURCE_DIR}/viewer/image_tool.cpp)
-
 if(DEFINED PLATFORM_TERMINAL_SOURCES)
   set(viewer_image_sources ${PLATFORM_SHARED_SOURCES} ${PLATFORM_TERMINAL_SOURCES} ${TOOLKIT_SOURCES}
     ${VIEWER_SOURCES} viewer/viewer_entry.cpp viewer/viewer_runtime.cpp)

@@ -1,9 +1,9 @@
 #include "converter/converter_screens.h"
 
 #include "dialogs/edit_line.h"
+#include "platform/dos_directories.h"
 #include "platform/exit_path.h"
 #include "toolkit/console.h"
-#include "toolkit/file_exists.h"
 #include "toolkit/screen_utils.h"
 #include "toolkit/window_stack.h"
 

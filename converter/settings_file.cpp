@@ -4,7 +4,7 @@
 
 #include "converter/self_listing_file.h"
 #include "dialogs/operator_error.h"
-#include "dialogs/path_lookup.h"
+#include "platform/path_lookup.h"
 #include "platform/dos_files.h"
 
 SettingsRecord Settings;
