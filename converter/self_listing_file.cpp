@@ -21,7 +21,6 @@ constexpr int16_t FileNotClosed = 15;
 constexpr uint8_t CarriageReturn = 13;
 constexpr uint8_t LineFeed = 10;
 constexpr uint8_t CtrlZ = 26;
-constexpr unsigned MaxMargin = 20;
 
 // The source is read in large stretches into a buffer with room behind the
 // data: a line feed there stops every line scan at the end of the data, and
@@ -105,14 +104,11 @@ inline unsigned LineEnds(__m128i v) {
 // up is broken behind its last blank, and that blank is dropped; a row
 // without a blank is broken at its end. Lines are not cut at 255 characters
 // here, since nothing of them is to be lost.
-bool ConvertLinesWrapped(DosFile& source, DosFile& target, StringRef marginString, Progress& progress) {
-    unsigned margin = marginString.len < MaxMargin ? marginString.len : MaxMargin;
+bool ConvertLinesWrapped(DosFile& source, DosFile& target, unsigned margin, Progress& progress) {
+    if (margin > MaxMargin) margin = MaxMargin;
     unsigned keep = OutputLineWidth - margin;
     uint8_t marginCells[MaxMargin];
-    for (unsigned i = 0; i < margin; ++i) {
-        uint8_t c = marginString.ch[i];
-        marginCells[i] = c >= 14 && c <= 31 ? ' ' : c;
-    }
+    memset(marginCells, ' ', sizeof marginCells);
     uint8_t row[OutputLineWidth];
     unsigned filled = 0;
     auto writeRow = [&](unsigned count) {
@@ -184,14 +180,10 @@ bool ConvertLinesWrapped(DosFile& source, DosFile& target, StringRef marginStrin
 // or CR LF; Ctrl-Z and the end of the file end the text, and a last line
 // without a line end still counts. Characters past the 80th column are only
 // scanned for the line end. Gives false when reading or writing failed.
-bool ConvertLines(DosFile& source, DosFile& target, StringRef marginString, Progress& progress) {
-    unsigned margin = marginString.len < MaxMargin ? marginString.len : MaxMargin;
+bool ConvertLines(DosFile& source, DosFile& target, unsigned margin, Progress& progress) {
+    if (margin > MaxMargin) margin = MaxMargin;
     unsigned keep = OutputLineWidth - margin;  // characters of a line that reach the output
-    alignas(16) uint8_t marginCells[32];
-    memset(marginCells, ' ', sizeof marginCells);
-    memcpy(marginCells, marginString.ch, margin);
-    const __m128i margin0 = Blanked(_mm_load_si128((const __m128i*)marginCells));
-    const __m128i margin1 = Blanked(_mm_load_si128((const __m128i*)(marginCells + 16)));
+    const __m128i blanks = _mm_set1_epi8(' ');
 
     uint8_t* out = ReserveBuffered(target, OutputStretch);
     if (!out) return false;
@@ -229,8 +221,8 @@ bool ConvertLines(DosFile& source, DosFile& target, StringRef marginString, Prog
                     o = out;
                     outLimit = out + OutputStretch - LineRoom;
                 }
-                _mm_storeu_si128((__m128i*)o, margin0);
-                _mm_storeu_si128((__m128i*)(o + 16), margin1);
+                _mm_storeu_si128((__m128i*)o, blanks);
+                _mm_storeu_si128((__m128i*)(o + 16), blanks);
                 o += margin;
                 inLine = true;
                 kept = 0;
@@ -332,9 +324,9 @@ WriteOutcome WriteSelfListing(StringRef sourceName, StringRef targetName, const 
     Progress progress{reports.progress};
     bool reserved = ReserveRoomForText(target, source);
     if (layout.wrap)
-        ConvertLinesWrapped(source, target, layout.marginString, progress);
+        ConvertLinesWrapped(source, target, layout.margin, progress);
     else
-        ConvertLines(source, target, layout.marginString, progress);
+        ConvertLines(source, target, layout.margin, progress);
     if (reserved && target.error == 0) GiveBackUnusedRoom(target);
 
     CloseFile(source);
@@ -369,7 +361,7 @@ void ShowWriting() {
 
 }  // namespace
 
-bool WriteSelfListingFile(StringRef sourceName, StringRef targetName, StringRef marginString, uint8_t textColour,
+bool WriteSelfListingFile(StringRef sourceName, StringRef targetName, unsigned margin, uint8_t textColour,
                           uint8_t helpColour) {
     shownSource = sourceName;
     shownTarget = targetName;
@@ -377,16 +369,16 @@ bool WriteSelfListingFile(StringRef sourceName, StringRef targetName, StringRef 
     // The empty line that ends the current line of the text area stands
     // before the source is opened; a screen that ends the run clears it.
     EndLine();
-    WriteOutcome outcome = WriteSelfListing(sourceName, targetName, {marginString, textColour, helpColour, false},
+    WriteOutcome outcome = WriteSelfListing(sourceName, targetName, {margin, textColour, helpColour, false},
                                             {ShowWriting, ShowProgressRow});
     switch (outcome.failed) {
     case WriteStep::Done:
         return true;
     case WriteStep::CreateTarget:
     case WriteStep::ReopenTarget:
-        ShowFileError("Ziel"_cp);
+        ShowFileError("Ziel"_cp, sourceName, targetName);
     case WriteStep::OpenSource:
-        ShowFileError("Quell"_cp);
+        ShowFileError("Quell"_cp, sourceName, targetName);
     default:
         ShowOperatorError(FileNotClosed);
         return false;

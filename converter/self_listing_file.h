@@ -10,10 +10,13 @@ inline constexpr unsigned ViewerAreaSize = 13000;
 inline constexpr unsigned TextColourOffset = 12998;
 inline constexpr unsigned HelpColourOffset = 12999;
 inline constexpr unsigned OutputLineWidth = 80;
+// The widest left margin, in columns: the limit of the margin answer, of the
+// settings record and of the writer.
+inline constexpr unsigned MaxMargin = 20;
 
 // What a write is told to do beside the two names.
 struct TextLayout {
-    StringRef marginString;  // put in front of every row
+    unsigned margin;  // blanks in front of every row, at most MaxMargin
     uint8_t textColour;
     uint8_t helpColour;
     bool wrap;  // continue long lines on further rows instead of cutting them
@@ -50,10 +53,10 @@ struct WriteReports {
 WriteOutcome WriteSelfListing(StringRef sourceName, StringRef targetName, const TextLayout& layout,
                               const WriteReports& reports);
 
-// The dialogue's write: WriteSelfListing with progress lines in the current
-// text window; gives whether the target was replaced. A target that cannot be
+// The dialogue's write: WriteSelfListing, each line behind `margin` blanks,
+// with progress lines in the current text window; gives whether the target was replaced. A target that cannot be
 // created or reopened, or a source that cannot be opened, ends the run with
 // the file-error screen; a failure while writing or closing shows operator
 // error 15 and leaves the old target as it was.
-bool WriteSelfListingFile(StringRef sourceName, StringRef targetName, StringRef marginString, uint8_t textColour,
+bool WriteSelfListingFile(StringRef sourceName, StringRef targetName, unsigned margin, uint8_t textColour,
                           uint8_t helpColour);

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include "converter/converter_run.h"
 #include "converter/self_listing_file.h"
 #include "converter_test_support.h"
 #include "platform/memory_backend.h"
@@ -33,9 +32,7 @@ int WriterProgram(int, char**) {
     static uint8_t arena[64 * 1024];
     ToolkitStart(arena, sizeof arena);
     SetTextWindow(6, 8, 75, 20);
-    SourceName = Counted(request.source);
-    TargetName = Counted(request.target);
-    written = WriteSelfListingFile(SourceName, TargetName, Counted(std::string(request.margin, ' ')),
+    written = WriteSelfListingFile(Counted(request.source), Counted(request.target), (unsigned)request.margin,
                                    request.textColour, request.helpColour);
     return 0;
 }
@@ -167,9 +164,8 @@ TEST_F(Writer, WrapContinuesLongLinesBehindTheirLastBlank) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         WriteFile(request.source, c.source);
-        std::string margin(c.margin, ' ');
         WriteOutcome outcome = WriteSelfListing(Counted(request.source), Counted(request.target),
-                                                {Counted(margin), 0x17, 0x70, true}, {nullptr, nullptr});
+                                                {(unsigned)c.margin, 0x17, 0x70, true}, {nullptr, nullptr});
         EXPECT_EQ(outcome.failed, WriteStep::Done);
         EXPECT_EQ(ReadFile(request.target), Expected(c.lines));
     }
@@ -178,10 +174,10 @@ TEST_F(Writer, WrapContinuesLongLinesBehindTheirLastBlank) {
 TEST_F(Writer, ScreenFreeWriteTellsTheStepThatFailed) {
     WriteFile(request.source, "x");
     WriteOutcome outcome = WriteSelfListing(Counted(request.source), Counted("missing/OUT"),
-                                            {Counted(""), 0, 0, false}, {nullptr, nullptr});
+                                            {0, 0, 0, false}, {nullptr, nullptr});
     EXPECT_EQ(outcome.failed, WriteStep::CreateTarget);
     EXPECT_EQ(outcome.error, 3);
-    outcome = WriteSelfListing(Counted("gone.txt"), Counted(request.target), {Counted(""), 0, 0, false},
+    outcome = WriteSelfListing(Counted("gone.txt"), Counted(request.target), {0, 0, 0, false},
                                {nullptr, nullptr});
     EXPECT_EQ(outcome.failed, WriteStep::OpenSource);
     EXPECT_EQ(outcome.error, 2);
