@@ -1,5 +1,6 @@
 #include "display_loop.h"
 
+#include "block_format.h"
 #include "help.h"
 #include "navigation.h"
 #include "platform/exit_path.h"
@@ -15,6 +16,8 @@ enum : uint8_t {
     KeyPgDn = 81, KeyEscape = 27,
 };
 
+constexpr uint64_t IdleSliceBytes = 4 << 20;  // about a millisecond of measuring
+
 }  // namespace
 
 uint8_t ReadKeyOrMouseFast() { return ReadKeyOrMouseAfter(1); }
@@ -24,6 +27,11 @@ void DisplayLoop() {
     do {
         ShowPage();
         HideCursor();
+        // After an End from afar the blocks up to the last are measured
+        // while the reader looks at the page, a slice at a time between
+        // looks at the keyboard; a key that needs them finishes the count.
+        while (EndPending && !KeyWaiting())
+            if (MeasureOn(IdleSliceBytes)) SettleEnd();
         key = ReadKeyOrMouseFast();
         if (key != 0 && !MouseArrowKey) {
             // An ordinary key or a mouse button: only the tone (ESC then ends the loop).

@@ -26,6 +26,7 @@ void ShowPage() {
 }
 
 void ScrollUp(int n) {
+    if (EndPending) SettleEnd();
     TopRow -= n;
     if (TopRow >= 0) return;
     if (CurrentBlock > 0) {
@@ -40,6 +41,7 @@ void ScrollUp(int n) {
 }
 
 void ScrollDown(int n) {
+    if (EndPending) return;  // the last page is shown
     TopRow += n;
     if (TopRow + PageRows <= RowsInBuffer) return;
     if (RowsInBuffer == BufferRows) {
@@ -54,8 +56,8 @@ void ScrollDown(int n) {
 }
 
 void GoHome() {
-    Block(0).Offset = DocumentOffset;
-    if (CurrentBlock != 0) {
+    if (CurrentBlock != 0 || EndPending) {
+        EndPending = false;
         CurrentBlock = 0;
         FormatBlock(0);
         if (RowsInBuffer == BlockRows) {
@@ -84,12 +86,31 @@ void GoToLastBlock(unsigned long last) {
     LastPage();
 }
 
-// The buffer moves on block by block until the document's last block is in
-// its second half. The blocks passed over on the way are only measured, not
-// formatted: nobody sees them, and what is left in the buffer is the same.
+// With the rest of the document unmeasured and more than a block of it
+// behind the front, the last page is laid out from the file's end at once:
+// the buffer would take two fresh blocks anyway (the last block lies at
+// least two blocks beyond the buffer), and which blocks they are only shows
+// once the view moves up or a search marks the page (SettleEnd). Otherwise
+// the blocks up to the last are measured, each once; the buffer moves on to
+// the last block only when it is not in the buffer yet.
 void GoEnd() {
-    unsigned long last = CurrentBlock + 2;
-    if (RowsInBuffer == BufferRows)
-        while (MeasureBlock(last) == BlockRows) ++last;
-    GoToLastBlock(last);
+    if (RowsInBuffer != BufferRows || EndPending) {
+        LastPage();
+        return;
+    }
+    if (LastBlock == UnknownBlock && FileEnd >= FrontOffset + FileBufferSize) {
+        RowsInBuffer = LayOutEnd(PageRows);
+        LastPage();
+        EndPending = true;
+        return;
+    }
+    MeasureOn(~0ull);
+    GoToLastBlock(LastBlock);
+}
+
+void SettleEnd() {
+    MeasureOn(~0ull);
+    EndPending = false;
+    RowsInBuffer = BufferRows;
+    GoToLastBlock(LastBlock);
 }

@@ -27,10 +27,14 @@ uint8_t Upper[256];   // every character folded
 uint8_t Folded[256];  // the character each byte is shown as, folded
 typedef char Bytes16 __attribute__((vector_size(16)));
 
-// The bytes shown as the word's first and second character, each in all 16
-// lanes: a character is shown by at most two bytes (its upper and lower
-// case, or a control byte and its glyph); a single one is given twice.
-Bytes16 FirstBytes[2], SecondBytes[2];
+// The word's first and last character (the first again in a word of one
+// character), with the bytes shown as them, each in all 16 lanes: a
+// character is shown by at most two bytes (its upper and lower case, or a
+// control byte and its glyph); a single one is given twice. German text has
+// "e" in most words and "ei" in most rows; a pair of characters apart from
+// each other passes far fewer places than two neighbours do.
+unsigned Far;
+Bytes16 FirstBytes[2], FarBytes[2];
 
 void CollectBytes(uint8_t c, Bytes16* bytes) {
     unsigned n = 0;
@@ -44,8 +48,9 @@ void PrepareSearch() {
     while (WordLength < SearchTerm.len && SearchTerm.ch[WordLength] != ' ') ++WordLength;
     for (unsigned c = 0; c < 256; ++c) Upper[c] = UpCaseChar((uint8_t)c);
     for (unsigned c = 0; c < 256; ++c) Folded[c] = Upper[CellGlyph((uint8_t)c)];
+    Far = WordLength ? WordLength - 1 : 0;
     CollectBytes(SearchTerm.ch[0], FirstBytes);
-    CollectBytes(SearchTerm.ch[1], SecondBytes);
+    CollectBytes(SearchTerm.ch[Far], FarBytes);
 }
 
 // Marks every hit on the page from TopRow, straight in the RowBuffer, where
@@ -66,19 +71,18 @@ bool MarkHits() {
     return found;
 }
 
-bool OnLastPage() { return RowsInBuffer < BufferRows && TopRow + PageRows >= RowsInBuffer; }
+bool OnLastPage() { return EndPending || (RowsInBuffer < BufferRows && TopRow + PageRows >= RowsInBuffer); }
 
-// Whether the term's first word begins at a byte of the block read last.
+// Whether the term's first word may begin at byte `at` of the chunk.
 bool WordAt(unsigned at) {
     unsigned p = at, k = 0;
     bool rowEnd = false;
     while (k < WordLength) {
-        if (p >= BytesRead) return true;  // the document's end or beyond the bytes read: may be
-        if (Folded[FileBuffer[p]] == SearchTerm.ch[k]) {
+        if (p >= ChunkBytes) return false;  // the document ends: cut words are no hits
+        if (Folded[Chunk[p]] == SearchTerm.ch[k]) {
             ++p;
             ++k;
-        } else if (!rowEnd && k && p + 1 < BytesRead && FileBuffer[p] == CarriageReturn &&
-                   FileBuffer[p + 1] == LineFeed) {
+        } else if (!rowEnd && k && p + 1 < ChunkBytes && Chunk[p] == CarriageReturn && Chunk[p + 1] == LineFeed) {
             rowEnd = true;
             p += 2;
         } else {
@@ -88,43 +92,59 @@ bool WordAt(unsigned at) {
     return true;
 }
 
-// Whether a hit may start in the rows of the block just measured, judged
-// from its bytes (and the ones after them): the term's first word begins at
-// one of them. Without a first word (a term beginning with a blank) any
-// block may. The bytes are looked at 16 at a time for the first two
-// characters of the word (or the CR of a row's end after the first) before
-// a place is looked at closely.
-bool MayStartHit(unsigned long block) {
-    if (!WordLength) return true;
-    unsigned used = Block(block).Length;
-    for (unsigned base = 0; base < used; base += 16) {
-        Bytes16 a, b;
-        __builtin_memcpy(&a, FileBuffer + base, 16);
-        __builtin_memcpy(&b, FileBuffer + base + 1, 16);
-        Bytes16 m = (a == FirstBytes[0]) | (a == FirstBytes[1]);
-        if (WordLength > 1) m &= (b == SecondBytes[0]) | (b == SecondBytes[1]) | (b == CarriageReturn);
-        for (unsigned mask = (unsigned)__builtin_ia32_pmovmskb128(m); mask; mask &= mask - 1) {
-            unsigned at = base + (unsigned)__builtin_ctz(mask);
-            if (at < used && WordAt(at)) return true;
+bool Any(Bytes16 v) {
+    uint64_t half[2];
+    __builtin_memcpy(half, &v, 16);
+    return (half[0] | half[1]) != 0;
+}
+
+// Bytes a chunk holds beyond the starts it looks at: a word's last
+// character and the 16 bytes looked at with it lie up to 86 bytes behind
+// its start.
+constexpr unsigned ChunkTail = 96;
+
+// The first byte from `from` on where the term's first word may begin, or
+// FileEnd. Without a first word (a term beginning with a blank) any byte
+// may. The file is read in chunks, each byte once, and looked at 16 starts
+// at a time for the word's first character and its last one at its place
+// (or two bytes further, where a CR LF ends a row before it); only where
+// both stand is a start looked at closely.
+uint64_t FirstPossibleStart(uint64_t from) {
+    if (!WordLength) return from;
+    constexpr unsigned Step = ChunkSize - ChunkTail;
+    for (uint64_t base = from; base < FileEnd; base += Step) {
+        ReadChunk(base);
+        unsigned starts = ChunkBytes < Step ? ChunkBytes : Step;
+        for (unsigned p = 0; p < starts; p += 16) {
+            Bytes16 a, b, c;
+            __builtin_memcpy(&a, Chunk + p, 16);
+            __builtin_memcpy(&b, Chunk + p + Far, 16);
+            __builtin_memcpy(&c, Chunk + p + Far + 2, 16);
+            Bytes16 m = ((a == FirstBytes[0]) | (a == FirstBytes[1])) &
+                        ((b == FarBytes[0]) | (b == FarBytes[1]) | (c == FarBytes[0]) | (c == FarBytes[1]));
+            if (!Any(m)) continue;
+            for (unsigned lane = 0; lane < 16; ++lane)
+                if (m[lane] && p + lane < starts && WordAt(p + lane)) return base + p + lane;
         }
+        if (ChunkBytes < ChunkSize) break;
     }
-    return false;
+    return FileEnd;
 }
 
 // The pages ahead that lie wholly in blocks where no hit can start need no
 // look: the view moves on to the last of them at once, as the walk of 18
 // rows a step would have left it, and only the blocks that this leaves in
 // the buffer are formatted. When no hit can start anywhere up to the end,
-// the view goes to the last page.
+// the view goes to the last page, and no row of the rest is counted.
 void PassPagesWithoutHits() {
     long top = (long)CurrentBlock * BlockRows + TopRow;
     unsigned long block = (unsigned long)(top + SearchStep) / BlockRows;
-    int rows;
-    while ((rows = MeasureBlock(block)) == BlockRows && !MayStartHit(block)) ++block;
-    if (rows < BlockRows && !MayStartHit(block)) {
-        GoToLastBlock(block);
+    uint64_t start = FirstPossibleStart(BlockOffset(block));
+    if (start >= FileEnd) {
+        GoEnd();
         return;
     }
+    block = BlockHolding(start);
     long steps = ((long)block * BlockRows - PageRows - top) / SearchStep;
     if (steps < 1) return;
     long target = top + steps * SearchStep;
@@ -158,7 +178,15 @@ void SearchPrompt() {
 void SearchOnward(bool fromCurrentPage) {
     PrepareSearch();
     if (!fromCurrentPage) ScrollDown(SearchStep);
-    while (!MarkHits()) {
+    for (;;) {
+        if (MarkHits()) {
+            // Marks last as long as their blocks stay in the buffer: on the
+            // last page laid out from the file's end the blocks must be
+            // known first, and the page is marked again in its blocks.
+            if (!EndPending) return;
+            SettleEnd();
+            continue;
+        }
         if (OnLastPage()) {
             ShowPage();
             AlarmBeep();

@@ -118,7 +118,7 @@ void LoadDocument() {
     SetBackColour(3);
     ShowMessageBox("Bitte warten, initialisieren"_cp, 13);
 
-    ResetBlocks();
+    ResetBlocks((uint64_t)fileSize);
     CurrentBlock = 1;  // so that GoHome formats afresh
     CurrentAttribute = 0x0F;
     GoHome();

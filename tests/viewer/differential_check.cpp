@@ -1,6 +1,7 @@
 #include "differential_check.h"
 
 #include <algorithm>
+#include <set>
 
 #include "platform/memory_backend.h"
 #include "platform/video_adapter.h"
@@ -20,16 +21,28 @@ std::string Folded(const std::string& s) {
     return out;
 }
 
-// The reference search: pages of 23 rows, 18 rows a step, up to the last page.
+// The reference search: pages of 23 rows, 18 rows a step, up to the last
+// page; the cells it marks (document row * 80 + column) stay marked until
+// their block is formatted again.
 struct ReferenceSearch {
     const std::vector<std::vector<uint16_t>>& rows;
     ReferenceView& view;
+    std::set<long> marked;
 
-    bool PageHasHit(const std::string& term) const {
+    bool PageHasHit(const std::string& term) {
         std::string cells;
         for (long r = view.ViewRow(); r < view.ViewRow() + 23; ++r)
             for (int c = 0; c < 80; ++c) cells += r < (long)rows.size() ? (char)UpCaseChar((uint8_t)rows[r][c]) : ' ';
-        return cells.find(term) != std::string::npos;
+        bool found = false;
+        for (size_t at = cells.find(term); at != std::string::npos; at = cells.find(term, at + 1)) {
+            for (size_t k = 0; k < term.size(); ++k) marked.insert(view.ViewRow() * 80 + (long)(at + k));
+            found = true;
+        }
+        return found;
+    }
+    static void Formatted(void* context, long block) {
+        std::set<long>& marked = static_cast<ReferenceSearch*>(context)->marked;
+        marked.erase(marked.lower_bound(block * 8000), marked.lower_bound(block * 8000 + 8000));
     }
     bool OnLastPage() const { return view.rowsInBuffer < 200 && view.top + 23 >= view.rowsInBuffer; }
     // Whether it found a page with a hit.
@@ -48,11 +61,15 @@ std::string Where(long row, int column) { return " (row " + std::to_string(row) 
 }  // namespace
 
 std::string CheckRun(const std::string& document, const std::vector<Step>& steps) {
-    std::vector<std::vector<uint16_t>> rows = ReferenceRows(document, Colour);
+    std::vector<size_t> starts;
+    std::vector<std::vector<uint16_t>> rows = ReferenceRows(document, Colour, &starts);
     ReferenceView view((long)rows.size());
-    ReferenceSearch search{rows, view};
+    ReferenceSearch search{rows, view, {}};
+    view.formatted = ReferenceSearch::Formatted;
+    view.context = &search;
     std::string term;
     unsigned alarms = 0;
+    unsigned ends = 0;
 
     PrepareViewer(WriteSelfListingFile(document, Colour));
     for (const Step& s : steps) {
@@ -78,7 +95,10 @@ std::string CheckRun(const std::string& document, const std::vector<Step>& steps
                 if (!term.empty()) alarms += !search.Walk(term, false);
                 break;
         }
-        memory::After(1000);  // keys far apart: the alarm and the tones have passed
+        // Keys far apart: the alarm and the tones have passed, and after End
+        // the Viewer has time to measure the rest; every other End is
+        // followed by the next key at once, which finds it still measuring.
+        if (s.action != Action::End || ends++ % 2) memory::After(1000);
     }
     memory::ProgramEnd end = RunViewer();
     RemoveViewerFile();
@@ -95,9 +115,8 @@ std::string CheckRun(const std::string& document, const std::vector<Step>& steps
         long documentRow = (long)CurrentBlock * 100 + r;
         for (int c = 0; c < 80; ++c) {
             uint16_t cell = RowBuffer[r][c], expected = rows[documentRow][c];
-            bool marked = (cell >> 8) == 0x70;
-            if ((cell & 0xFF) != (expected & 0xFF) || (!marked && cell != expected))
-                return "buffer cell" + Where(documentRow, c);
+            if (search.marked.count(documentRow * 80 + c)) expected = (uint16_t)(0x7000 | (expected & 0xFF));
+            if (cell != expected) return "buffer cell" + Where(documentRow, c);
         }
     }
     // The page shows the buffer from TopRow on; rows past the document are blank.
@@ -109,10 +128,9 @@ std::string CheckRun(const std::string& document, const std::vector<Step>& steps
             if ((cell & 0xFF) != (expected & 0xFF)) return "page cell" + Where(documentRow, c);
         }
     }
-    // The table chains the blocks read so far.
-    if (Block(0).Offset != 13000) return "block 0 does not start the document";
-    for (unsigned long b = 0; b <= CurrentBlock; ++b)
-        if (Block(b + 1).Offset != Block(b).Offset + Block(b).Length) return "block table at " + std::to_string(b);
+    // Every block up to the buffer's is found where its first row begins.
+    for (unsigned long b = 0; b <= CurrentBlock + 1 && b * 100 < starts.size(); ++b)
+        if (BlockOffset(b) != 13000 + starts[b * 100]) return "start of block " + std::to_string(b);
     // Each search without a hit sounded the three tones of the alarm.
     size_t alarmTones = std::count_if(memory::Tones().begin(), memory::Tones().end(),
                                       [](const memory::ToneRecord& t) { return t.hz == 1760 || t.hz == 880; });
