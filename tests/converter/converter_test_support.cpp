@@ -15,20 +15,6 @@
 
 namespace converter_test {
 
-TemporaryDirectory::TemporaryDirectory() {
-    // Directly under /tmp, so that full names stay short enough for one screen row.
-    std::string pattern = "/tmp/bvk-XXXXXX";
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-    path_ = pattern;
-}
-
-TemporaryDirectory::~TemporaryDirectory() {
-    std::string command = "chmod -R u+rwX '" + path_ + "' 2>/dev/null; rm -rf '" + path_ + "'";
-    if (system(command.c_str()) != 0) {
-        // Leftovers in the temporary directory do no harm.
-    }
-}
-
 void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), (std::streamsize)bytes.size());
@@ -81,11 +67,6 @@ const std::string& SealedImage() {
         return copy;
     }();
     return path;
-}
-
-std::string TrimmedRow(int row) {
-    std::string s = memory::RowText(row);
-    return s.erase(s.find_last_not_of(' ') + 1);
 }
 
 void TypeKey(uint8_t code) {
