@@ -21,7 +21,6 @@ uint8_t HelpLineColour = 0x70;
 
 namespace {
 
-constexpr long kPread64 = 17;
 constexpr long ColourOffset = 12998;
 constexpr unsigned MaxBarName = 40;  // room left in the status bar's 80 columns
 
@@ -100,7 +99,7 @@ void LoadDocument() {
     uint8_t colours[2];
     TextColour = 0x07;
     HelpLineColour = 0x70;
-    if (sys::Call(kPread64, OwnFile, (long)colours, 2, ColourOffset) == 2) {
+    if (sys::Pread(OwnFile, colours, 2, ColourOffset) == 2) {
         TextColour = colours[0];
         HelpLineColour = colours[1];
     }

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include "converter/converter_run.h"
 #include "converter/self_listing_file.h"
 #include "converter_test_support.h"
 #include "platform/memory_backend.h"
@@ -33,9 +32,7 @@ int WriterProgram(int, char**) {
     static uint8_t arena[64 * 1024];
     ToolkitStart(arena, sizeof arena);
     SetTextWindow(6, 8, 75, 20);
-    SourceName = Counted(request.source);
-    TargetName = Counted(request.target);
-    written = WriteSelfListingFile(SourceName, TargetName, Counted(std::string(request.margin, ' ')),
+    written = WriteSelfListingFile(Counted(request.source), Counted(request.target), (unsigned)request.margin,
                                    request.textColour, request.helpColour);
     return 0;
 }
@@ -144,6 +141,47 @@ TEST_F(Writer, ConvertsLinesAsTheTableSays) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Convert(c.source, c.margin), Expected(c.lines));
     }
+}
+
+// Continued lines through the screen-free write, which shows nothing.
+TEST_F(Writer, WrapContinuesLongLinesBehindTheirLastBlank) {
+    const std::string a80(80, 'a'), a75(75, 'a'), b10(10, 'b');
+    const LineCase cases[] = {
+        {"short line stays", "kurz", 0, {"kurz"}},
+        {"exactly 80 characters", a80, 0, {a80}},
+        {"no blank: broken at the row's end", a80 + "xyz", 0, {a80, "xyz"}},
+        {"broken behind the last blank, which is dropped", a75 + " " + b10, 0, {a75, b10}},
+        {"blank right behind a full row", a80 + " b", 0, {a80, "b"}},
+        {"each continuation with the margin", a80, 5, {"     " + a75, "     aaaaa"}},
+        {"not cut at 255 characters", Letters100 + Letters100, 0,
+         {Letters100.substr(0, 80), Letters100.substr(80, 80), Letters100.substr(160, 80),
+          Letters100.substr(240, 60) + Letters100.substr(0, 20), Letters100.substr(20, 80),
+          Letters100.substr(100, 80), Letters100.substr(180, 80), Letters100.substr(260, 40)}},
+        {"a blanked control code is a blank", a75 + "\x1b" + b10, 0, {a75, b10}},
+        {"a blank only at the row's start does not break", " " + a80, 0, {" " + std::string(79, 'a'), "a"}},
+        {"line ends and Ctrl-Z as without wrapping", "x\r\ny\rz\n\x1aw", 0, {"x", "y", "z"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(request.source, c.source);
+        WriteOutcome outcome = WriteSelfListing(Counted(request.source), Counted(request.target),
+                                                {(unsigned)c.margin, 0x17, 0x70, true}, {nullptr, nullptr});
+        EXPECT_EQ(outcome.failed, WriteStep::Done);
+        EXPECT_EQ(ReadFile(request.target), Expected(c.lines));
+    }
+}
+
+TEST_F(Writer, ScreenFreeWriteTellsTheStepThatFailed) {
+    WriteFile(request.source, "x");
+    WriteOutcome outcome = WriteSelfListing(Counted(request.source), Counted("missing/OUT"),
+                                            {0, 0, 0, false}, {nullptr, nullptr});
+    EXPECT_EQ(outcome.failed, WriteStep::CreateTarget);
+    EXPECT_EQ(outcome.error, 3);
+    outcome = WriteSelfListing(Counted("gone.txt"), Counted(request.target), {0, 0, 0, false},
+                               {nullptr, nullptr});
+    EXPECT_EQ(outcome.failed, WriteStep::OpenSource);
+    EXPECT_EQ(outcome.error, 2);
+    EXPECT_EQ(DirectoryNames(dir.Path()), std::vector<std::string>{request.source});
 }
 
 TEST_F(Writer, EmptySourceGivesThirteenThousandTwelveBytes) {
