@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "platform/memory_backend.h"
+#include "viewer/file_layout.h"
 #include "viewer/viewer_image.h"
 
 namespace converter_test {
@@ -90,7 +91,7 @@ void TypeEscape() {
 
 std::string ExpectedViewerArea(uint8_t textColour, uint8_t helpColour) {
     std::string area((const char*)ViewerImage, ViewerImageSize);
-    area.resize(12998, ' ');
+    area.resize(TextColourOffset, ' ');
     area += (char)textColour;
     area += (char)helpColour;
     return area;

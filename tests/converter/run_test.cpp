@@ -15,6 +15,7 @@
 #include "converter_test_support.h"
 #include "platform/dos_names.h"
 #include "platform/memory_backend.h"
+#include "viewer/file_layout.h"
 
 using namespace converter_test;
 
@@ -325,7 +326,7 @@ TEST_F(ConverterRunTest, MarginAnswersAreReadAndClamped) {
         if (Exists("OUT.EXE")) TypeKeys("J");
         auto end = Run({"src.txt", "out.exe"});
         EXPECT_EQ(end.code, 0);
-        EXPECT_EQ(ReadFile("OUT.EXE").substr(13000), std::string(c.margin, ' ') + "X\r\n\r\n--Ende--\r\n");
+        EXPECT_EQ(ReadFile("OUT.EXE").substr(DocumentOffset), std::string(c.margin, ' ') + "X\r\n\r\n--Ende--\r\n");
         EXPECT_EQ(ParseSettings(ReadFile("BREVIKON.CFG")).margin, c.margin);
     }
 }
@@ -362,7 +363,7 @@ TEST_F(ConverterRunTest, SourceFoundOnlyAlongThePathIsConvertedFromThere) {
     auto end = Run({"doc.txt", "out.exe"});
     EXPECT_EQ(end.code, 0);
     EXPECT_EQ(TrimmedCodes(8), "Habe erfolgreich " + FullName("lib/doc.txt") + " zu OUT.EXE konvertiert.");
-    EXPECT_EQ(ReadFile("OUT.EXE").substr(13000), " from the path\r\n\r\n--Ende--\r\n");
+    EXPECT_EQ(ReadFile("OUT.EXE").substr(DocumentOffset), " from the path\r\n\r\n--Ende--\r\n");
 }
 
 TEST_F(ConverterRunTest, SettingsFoundAlongThePathAreOfferedAndRewrittenThere) {
@@ -374,9 +375,9 @@ TEST_F(ConverterRunTest, SettingsFoundAlongThePathAreOfferedAndRewrittenThere) {
     auto end = Run();
     EXPECT_EQ(end.code, 0);
     std::string file = ReadFile("REMB.EXE");
-    EXPECT_EQ((uint8_t)file[12998], 0x1E);
-    EXPECT_EQ((uint8_t)file[12999], 0x4F);
-    EXPECT_EQ(file.substr(13000, 6), "   x\r\n");
+    EXPECT_EQ((uint8_t)file[TextColourOffset], 0x1E);
+    EXPECT_EQ((uint8_t)file[HelpColourOffset], 0x4F);
+    EXPECT_EQ(file.substr(DocumentOffset, 6), "   x\r\n");
     EXPECT_FALSE(Exists("BREVIKON.CFG"));
     Settings92 s = ParseSettings(ReadFile("etc/BREVIKON.CFG"));
     EXPECT_EQ(s.lastSource, FullName("src.txt"));
@@ -487,7 +488,7 @@ TEST_F(ConverterRunTest, SourceOfMoreThan65535LinesIsConvertedCompletely) {
     auto end = Run({"src.txt", "out.exe"});
     EXPECT_EQ(end.code, 0);
     std::string file = ReadFile("OUT.EXE");
-    EXPECT_EQ(file.size(), 13000u + 70000u * 7 + 12);
+    EXPECT_EQ(file.size(), DocumentOffset + 70000u * 7 + 12);
     EXPECT_EQ(TrimmedCodes(9), "OUT.EXE ist nun 503.012 bytes lang!");
 }
 

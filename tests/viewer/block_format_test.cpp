@@ -78,7 +78,7 @@ TEST(BlockFormat, FullLinesFillWholeBlocks) {
     End();
     RunViewer();
     EXPECT_EQ(Block(0).Length, 8200u);
-    EXPECT_EQ(Block(1).Offset, 13000u + 8200u);
+    EXPECT_EQ(Block(1).Offset, DocumentOffset + 8200u);
     EXPECT_EQ(TrimmedCodes(22), lines[249]);
     EXPECT_EQ(TrimmedCodes(24), "--Ende--");
     EXPECT_EQ(CurrentBlock, 1u);
@@ -86,7 +86,7 @@ TEST(BlockFormat, FullLinesFillWholeBlocks) {
 }
 
 TEST(BlockFormat, FileShorterThanTheViewerAreaShowsAnEmptyDocument) {
-    for (size_t size : {0u, 100u, 12999u}) {
+    for (size_t size : {0u, 100u, ViewerAreaSize - 1}) {
         std::string bytes(size, '\x4f');
         PrepareViewer(WriteRawFile(bytes));
         ASSERT_TRUE(RunViewer().inputExhausted) << size;
@@ -102,7 +102,7 @@ TEST(BlockFormat, TableEntriesChainTheBlocks) {
     PrepareViewer(WriteSelfListingFile(ConvertedDocument(NumberedLines(1000))));
     End();
     RunViewer();
-    EXPECT_EQ(Block(0).Offset, 13000u);
+    EXPECT_EQ(Block(0).Offset, DocumentOffset);
     for (unsigned long i = 0; i < 10; ++i) {
         EXPECT_EQ(Block(i + 1).Offset, Block(i).Offset + Block(i).Length) << i;
         EXPECT_GT(Block(i).Length, 0u) << i;

@@ -15,6 +15,7 @@
 #include "tests/support/ansi_colour.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_session.h"
+#include "viewer/file_layout.h"
 #include "viewer/viewer_image.h"
 
 namespace {
@@ -31,7 +32,7 @@ struct SelfListingFile {
         chmod(directory.c_str(), 0755);
         path = directory + "/BRIEF.EXE";
         std::string area((const char*)ViewerImage, ViewerImageSize);
-        area.resize(12998, ' ');
+        area.resize(TextColourOffset, ' ');
         area += (char)TextColour;
         area += (char)BarColour;
         std::string document;

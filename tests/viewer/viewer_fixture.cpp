@@ -45,7 +45,7 @@ std::string WriteRawFile(const std::string& bytes) {
 }
 
 std::string WriteSelfListingFile(const std::string& document, uint8_t textColour, uint8_t barColour) {
-    std::string area(12998, ' ');
+    std::string area(TextColourOffset, ' ');
     area.replace(0, 4, "\x7f" "ELF");
     area += (char)textColour;
     area += (char)barColour;

@@ -1,7 +1,7 @@
 // Self-listing files for the Viewer's tests, written in their real layout
-// into a temporary directory (viewer area of 13000 bytes with the two colour
-// bytes at its end, then the document), and runs of the Viewer on them
-// through the memory backend.
+// (viewer/file_layout.h: the viewer area with the two colour bytes at its
+// end, then the document) into a temporary directory, and runs of the Viewer
+// on them through the memory backend.
 #pragma once
 #include <stdint.h>
 

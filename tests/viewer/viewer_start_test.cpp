@@ -8,6 +8,7 @@
 #include "toolkit/console.h"
 #include "toolkit/screen_utils.h"
 #include "toolkit/toolkit_startup.h"
+#include "viewer/file_layout.h"
 #include "viewer/viewer_start.h"
 #include "viewer_fixture.h"
 
@@ -69,7 +70,7 @@ TEST(ViewerStart, StatusBarAndKeyLineInTheHelpLineColour) {
     PrepareViewer(path);
     RunViewer();
     std::string name = path.substr(path.rfind('/') + 1);
-    long size = 13000 + (long)document.size();
+    long size = DocumentOffset + (long)document.size();
     std::string grouped = std::to_string(size / 1000) + "." + std::to_string(size % 1000 + 1000).substr(1);
     EXPECT_EQ(TrimmedRow(1), "Brevikon │ " + name + " │ " + grouped + " Bytes");
     EXPECT_EQ(memory::RowText(25),
