@@ -1,10 +1,9 @@
 #include "converter/converter_screens.h"
 
-#include "converter/converter_run.h"
 #include "dialogs/edit_line.h"
+#include "platform/dos_directories.h"
 #include "platform/exit_path.h"
 #include "toolkit/console.h"
-#include "toolkit/file_exists.h"
 #include "toolkit/screen_utils.h"
 #include "toolkit/window_stack.h"
 
@@ -71,7 +70,7 @@ void ShowTitleBanner() {
 String PromptField(StringRef text) { return Prompt(text, false); }
 String PromptBaseName(StringRef text) { return Prompt(text, true); }
 
-void ShowFileError(StringRef kind) {
+void ShowFileError(StringRef kind, StringRef sourceName, StringRef targetName) {
     CloseWindow();
     ShowTitleBanner();
     MoveCursor(1, 7);
@@ -84,14 +83,14 @@ void ShowFileError(StringRef kind) {
     EndLine();
     WriteText("Falscher Dateiname oder Datei konnte nicht geöffnet werden!"_cp);
     EndLine();
-    if (FileExists(SourceName)) {
+    if (FileExists(sourceName)) {
         WriteText("Quelldatei   : "_cp);
-        WriteText(SourceName);
+        WriteText(sourceName);
         EndLine();
     }
-    if (FileExists(TargetName)) {
+    if (FileExists(targetName)) {
         WriteText("Zieldatei    : "_cp);
-        WriteText(TargetName);
+        WriteText(targetName);
         EndLine();
     }
     ExitProgram(1);

@@ -25,6 +25,7 @@ extern CountedString<79> SettingsFileName;
 // Fills the record from the file found in the current directory or along
 // PATH; a file that cannot be read gives operator error 5.
 void LoadSettings();
-// Stores the run's source name, target base name, margin and the record's
-// colours; a file that cannot be written gives operator error 5.
-void SaveSettings();
+// Stores the source name (cut to 79 characters), the target's base name (the
+// part before its first ".", cut to 8), the margin and the record's colours;
+// a file that cannot be written gives operator error 5.
+void SaveSettings(StringRef sourceName, StringRef targetName, unsigned margin);

@@ -1,6 +1,8 @@
 #include "viewer_start.h"
 
 #include "block_format.h"
+#include "display_loop.h"
+#include "file_layout.h"
 #include "help.h"
 #include "navigation.h"
 #include "platform/exit_path.h"
@@ -20,8 +22,6 @@ uint8_t HelpLineColour = 0x70;
 
 namespace {
 
-constexpr long kPread64 = 17;
-constexpr long ColourOffset = 12998;
 constexpr unsigned MaxBarName = 40;  // room left in the status bar's 80 columns
 
 // The heap: the window stack's buffers, the start-up screen and the search
@@ -99,7 +99,7 @@ void LoadDocument() {
     uint8_t colours[2];
     TextColour = 0x07;
     HelpLineColour = 0x70;
-    if (sys::Call(kPread64, OwnFile, (long)colours, 2, ColourOffset) == 2) {
+    if (sys::Pread(OwnFile, colours, 2, TextColourOffset) == 2) {
         TextColour = colours[0];
         HelpLineColour = colours[1];
     }

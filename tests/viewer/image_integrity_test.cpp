@@ -3,7 +3,6 @@
 // with 1, and sends nothing to standard output.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,7 +10,9 @@
 #include <sstream>
 #include <string>
 
-#include "tests/e2e/tmux_session.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/tmux_session.h"
+#include "viewer/file_layout.h"
 #include "viewer/image_packing.h"
 #include "viewer/viewer_image.h"
 
@@ -25,19 +26,16 @@ struct Outcome {
 class ImageIntegrity : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/viewer-integrity-XXXXXX";
-        directory_ = mkdtemp(pattern);
         sound_.assign((const char*)ViewerImage, ViewerImageSize);
-        sound_.resize(12998, ' ');
+        sound_.resize(TextColourOffset, ' ');
         sound_ += "\x1e\x70";
         for (int i = 1; i <= 50; ++i) sound_ += "Zeile " + std::to_string(i) + "\r\n";
     }
-    void TearDown() override { RunShell("rm -rf " + ShellQuote(directory_)); }
 
     // Runs the file's bytes as a program with a parameter (a sound Viewer
     // then writes its notice and ends with 0), input from /dev/null.
     Outcome Run(const std::string& bytes) {
-        std::string path = directory_ + "/BRIEF.EXE", err = directory_ + "/err";
+        std::string path = directory_ / "BRIEF.EXE", err = directory_ / "err";
         std::ofstream(path, std::ios::binary) << bytes;
         chmod(path.c_str(), 0755);
         Outcome o;
@@ -49,7 +47,8 @@ class ImageIntegrity : public ::testing::Test {
         return o;
     }
 
-    std::string directory_, sound_;
+    TemporaryDirectory directory_;
+    std::string sound_;
 };
 
 // The unpacker's own first instructions and the headers the kernel reads

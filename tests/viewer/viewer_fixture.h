@@ -1,7 +1,7 @@
 // Self-listing files for the Viewer's tests, written in their real layout
-// into a temporary directory (viewer area of 13000 bytes with the two colour
-// bytes at its end, then the document), and runs of the Viewer on them
-// through the memory backend.
+// (viewer/file_layout.h: the viewer area with the two colour bytes at its
+// end, then the document) into a temporary directory, and runs of the Viewer
+// on them through the memory backend.
 #pragma once
 #include <stdint.h>
 
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/memory_backend.h"
+#include "tests/support/screen_rows.h"
 
 inline constexpr uint8_t TestTextColour = 0x1E;  // yellow on blue
 inline constexpr uint8_t TestBarColour = 0x30;   // black on cyan
@@ -34,9 +35,6 @@ void RemoveViewerFile();
 
 // The character codes of screen rows 2 to 24, one string per row.
 std::vector<std::string> PageCodes();
-// The codes of a screen row with trailing blanks removed.
-std::string Trimmed(int row);
-
 // Keys.
 inline void PgDn() { memory::Extended(81); }
 inline void PgUp() { memory::Extended(73); }
