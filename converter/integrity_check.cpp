@@ -2,6 +2,7 @@
 
 #include "converter/integrity_seal.h"
 #include "platform/exit_path.h"
+#include "platform/pc_colours.h"
 #include "toolkit/console.h"
 #include "toolkit/screen_utils.h"
 
@@ -42,8 +43,8 @@ void IntegrityCheck() {
 
     // The message starts at the top so that it stays above the prompt.
     SetColourTextMode();
-    SetTextColour(15);
-    SetBackColour(0);
+    SetTextColour(White);
+    SetBackColour(Black);
     WriteChar(7);
     WriteText("Warnung: Die Programmdatei von Brevikon ist beschädigt oder verändert!"_cp);
     EndLine();

@@ -1,14 +1,12 @@
-// The self-listing file: the Viewer's image, blank filler, the two colour
-// bytes, then the document text from offset 13000, each line shifted right by
-// the margin, cleared of the control codes 14 to 31 and cut to 80 columns,
-// followed by an empty line and "--Ende--".
+// The self-listing file (its layout in viewer/file_layout.h): the Viewer's
+// image, blank filler, the two colour bytes, then the document text, each
+// line shifted right by the margin, cleared of the control codes 14 to 31 and
+// cut to 80 columns, followed by an empty line and "--Ende--".
 #pragma once
 #include <stdint.h>
 #include "platform/counted_string.h"
+#include "viewer/file_layout.h"
 
-inline constexpr unsigned ViewerAreaSize = 13000;
-inline constexpr unsigned TextColourOffset = 12998;
-inline constexpr unsigned HelpColourOffset = 12999;
 inline constexpr unsigned OutputLineWidth = 80;
 // The widest left margin, in columns: the limit of the margin answer, of the
 // settings record and of the writer.

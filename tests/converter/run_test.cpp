@@ -18,6 +18,7 @@
 #include "converter_test_support.h"
 #include "platform/dos_names.h"
 #include "platform/memory_backend.h"
+#include "viewer/file_layout.h"
 
 using namespace converter_test;
 
@@ -29,13 +30,8 @@ namespace {
 // Code-page-437 bytes of a UTF-8 text, as the screen holds them.
 std::string Cp(const std::string& utf8) { return Bytes(Utf8ToCp437(utf8)); }
 
-std::string Trimmed(std::string s) { return s.erase(s.find_last_not_of(' ') + 1); }
-
 // Row r (1 to 13) of the main window's text area, screen columns 6 to 75.
-std::string AreaRow(int r) { return Trimmed(memory::RowCodes(7 + r).substr(5, 70)); }
-
-// A screen row as code-page-437 bytes, trailing blanks removed.
-std::string ScreenRow(int row) { return Trimmed(memory::RowCodes(row)); }
+std::string AreaRow(int r) { return TrimmedEnd(memory::RowCodes(7 + r).substr(5, 70)); }
 
 int64_t freeFigure = 0;
 int64_t FixedFreeBytes(StringRef) { return freeFigure; }
@@ -111,8 +107,8 @@ protected:
 TEST_F(ConverterRunTest, WithoutParametersUsageLinesStandAboveTheSourcePrompt) {
     auto end = Run();
     ASSERT_TRUE(end.inputExhausted);
-    EXPECT_EQ(ScreenRow(2).substr(24, 31), "Redarudire, v2.0b, (w) 1.3.1991");
-    EXPECT_EQ(ScreenRow(3).substr(15, 50), "Wandelt Textdateien in selbstlistende EXE-Dateien.");
+    EXPECT_EQ(TrimmedCodes(2).substr(24, 31), "Redarudire, v2.0b, (w) 1.3.1991");
+    EXPECT_EQ(TrimmedCodes(3).substr(15, 50), "Wandelt Textdateien in selbstlistende EXE-Dateien.");
     EXPECT_EQ(memory::RowCodes(6).substr(34, 12), " Redarudire ");
     EXPECT_EQ(AreaRow(1), "Brevikon [InFile] [OutFile]");
     EXPECT_EQ(AreaRow(2), Cp("Pfade und Laufwerke werden unterstützt!"));
@@ -169,9 +165,9 @@ TEST_F(ConverterRunTest, FullDialogueWritesTheFileReportsAndStoresTheSettings) {
     std::string file = ReadFile("OUT.EXE");
     EXPECT_EQ(file, ExpectedViewerArea(0x18, 0x70) + "    Hallo\r\n    Welt\r\n\r\n--Ende--\r\n");
     std::string source = FullName("src.txt");
-    EXPECT_EQ(ScreenRow(8), "Habe erfolgreich " + source + " zu OUT.EXE konvertiert.");
-    EXPECT_EQ(ScreenRow(9), "OUT.EXE ist nun 13.033 bytes lang!");
-    EXPECT_EQ(ScreenRow(10), "Programm Brevikon beendet!");
+    EXPECT_EQ(TrimmedCodes(8), "Habe erfolgreich " + source + " zu OUT.EXE konvertiert.");
+    EXPECT_EQ(TrimmedCodes(9), "OUT.EXE ist nun 13.033 bytes lang!");
+    EXPECT_EQ(TrimmedCodes(10), "Programm Brevikon beendet!");
     EXPECT_EQ(memory::AttributeAt(1, 8), 0x0F);
 
     Settings92 s = ParseSettings(ReadFile("BREVIKON.CFG"));
@@ -229,11 +225,11 @@ TEST_F(ConverterRunTest, OverwriteAnsweredNEndsWithTheFileErrorScreen) {
     auto end = Run({"src.txt", "out.exe"});
     EXPECT_EQ(end.code, 1);
     EXPECT_EQ(ReadFile("OUT.EXE"), "old");
-    EXPECT_EQ(ScreenRow(7), "");
-    EXPECT_EQ(ScreenRow(8), "Es trat ein Fehler bei der Bearbeitung der OUT.EXE-Datei auf!");
-    EXPECT_EQ(ScreenRow(9), Cp("Falscher Dateiname oder Datei konnte nicht geöffnet werden!"));
-    EXPECT_EQ(ScreenRow(10), "Quelldatei   : " + FullName("src.txt"));
-    EXPECT_EQ(ScreenRow(11), "Zieldatei    : OUT.EXE");
+    EXPECT_EQ(TrimmedCodes(7), "");
+    EXPECT_EQ(TrimmedCodes(8), "Es trat ein Fehler bei der Bearbeitung der OUT.EXE-Datei auf!");
+    EXPECT_EQ(TrimmedCodes(9), Cp("Falscher Dateiname oder Datei konnte nicht geöffnet werden!"));
+    EXPECT_EQ(TrimmedCodes(10), "Quelldatei   : " + FullName("src.txt"));
+    EXPECT_EQ(TrimmedCodes(11), "Zieldatei    : OUT.EXE");
     EXPECT_FALSE(Exists("BREVIKON.CFG"));
 }
 
@@ -257,9 +253,9 @@ TEST_F(ConverterRunTest, MissingOrEmptyNamesGiveTheFileErrorScreen) {
         c.keys();
         auto end = Run(c.args);
         EXPECT_EQ(end.code, 1);
-        EXPECT_EQ(ScreenRow(8), "Es trat ein Fehler bei der Bearbeitung der " + c.kind + "-Datei auf!");
-        EXPECT_EQ(ScreenRow(10), c.sourceLine);
-        EXPECT_EQ(ScreenRow(11), "");
+        EXPECT_EQ(TrimmedCodes(8), "Es trat ein Fehler bei der Bearbeitung der " + c.kind + "-Datei auf!");
+        EXPECT_EQ(TrimmedCodes(10), c.sourceLine);
+        EXPECT_EQ(TrimmedCodes(11), "");
     }
     EXPECT_FALSE(Exists("BREVIKON.CFG"));
 }
@@ -278,7 +274,7 @@ TEST_F(ConverterRunTest, EscInEachFieldAbortsWithEndCode2) {
         TypeEscape();
         auto end = Run(c.args);
         EXPECT_EQ(end.code, 2);
-        EXPECT_EQ(ScreenRow(8), "Redarudire: Vom Benutzer abgebrochen.");
+        EXPECT_EQ(TrimmedCodes(8), "Redarudire: Vom Benutzer abgebrochen.");
         EXPECT_EQ(memory::AttributeAt(1, 8), 0x07);  // the colour the screen had at the start
     }
     EXPECT_FALSE(Exists("OUT.EXE"));
@@ -336,7 +332,7 @@ TEST_F(ConverterRunTest, MarginAnswersAreReadAndClamped) {
         if (Exists("OUT.EXE")) TypeKeys("J");
         auto end = Run({"src.txt", "out.exe"});
         EXPECT_EQ(end.code, 0);
-        EXPECT_EQ(ReadFile("OUT.EXE").substr(13000), std::string(c.margin, ' ') + "X\r\n\r\n--Ende--\r\n");
+        EXPECT_EQ(ReadFile("OUT.EXE").substr(DocumentOffset), std::string(c.margin, ' ') + "X\r\n\r\n--Ende--\r\n");
         EXPECT_EQ(ParseSettings(ReadFile("BREVIKON.CFG")).margin, c.margin);
     }
 }
@@ -356,10 +352,10 @@ TEST_F(ConverterRunTest, OneByteLessStopsWithTheFreeSpaceMessage) {
     freeFigure = 3 + 16999;
     auto end = Run({"src.txt", "out.exe"});
     EXPECT_EQ(end.code, 2);
-    EXPECT_EQ(ScreenRow(8), "Auf Laufwerk " + dir.Path() + " sind nur 17.002 Bytes frei!");
-    EXPECT_EQ(ScreenRow(9), "Brauche jedoch mindestens 17.003 Bytes freier Speicherplatz!");
+    EXPECT_EQ(TrimmedCodes(8), "Auf Laufwerk " + dir.Path() + " sind nur 17.002 Bytes frei!");
+    EXPECT_EQ(TrimmedCodes(9), "Brauche jedoch mindestens 17.003 Bytes freier Speicherplatz!");
     EXPECT_EQ(memory::AttributeAt(1, 8), 0x0F);
-    EXPECT_EQ(ScreenRow(6), "");  // the main window is gone
+    EXPECT_EQ(TrimmedCodes(6), "");  // the main window is gone
     EXPECT_EQ(memory::Bells(), 1u);
     EXPECT_FALSE(Exists("OUT.EXE"));
     EXPECT_FALSE(Exists("BREVIKON.CFG"));
@@ -372,8 +368,8 @@ TEST_F(ConverterRunTest, SourceFoundOnlyAlongThePathIsConvertedFromThere) {
     AcceptMarginAndColours();
     auto end = Run({"doc.txt", "out.exe"});
     EXPECT_EQ(end.code, 0);
-    EXPECT_EQ(ScreenRow(8), "Habe erfolgreich " + FullName("lib/doc.txt") + " zu OUT.EXE konvertiert.");
-    EXPECT_EQ(ReadFile("OUT.EXE").substr(13000), " from the path\r\n\r\n--Ende--\r\n");
+    EXPECT_EQ(TrimmedCodes(8), "Habe erfolgreich " + FullName("lib/doc.txt") + " zu OUT.EXE konvertiert.");
+    EXPECT_EQ(ReadFile("OUT.EXE").substr(DocumentOffset), " from the path\r\n\r\n--Ende--\r\n");
 }
 
 TEST_F(ConverterRunTest, SettingsFoundAlongThePathAreOfferedAndRewrittenThere) {
@@ -385,9 +381,9 @@ TEST_F(ConverterRunTest, SettingsFoundAlongThePathAreOfferedAndRewrittenThere) {
     auto end = Run();
     EXPECT_EQ(end.code, 0);
     std::string file = ReadFile("REMB.EXE");
-    EXPECT_EQ((uint8_t)file[12998], 0x1E);
-    EXPECT_EQ((uint8_t)file[12999], 0x4F);
-    EXPECT_EQ(file.substr(13000, 6), "   x\r\n");
+    EXPECT_EQ((uint8_t)file[TextColourOffset], 0x1E);
+    EXPECT_EQ((uint8_t)file[HelpColourOffset], 0x4F);
+    EXPECT_EQ(file.substr(DocumentOffset, 6), "   x\r\n");
     EXPECT_FALSE(Exists("BREVIKON.CFG"));
     Settings92 s = ParseSettings(ReadFile("etc/BREVIKON.CFG"));
     EXPECT_EQ(s.lastSource, FullName("src.txt"));
@@ -480,8 +476,8 @@ TEST_F(ConverterRunTest, FailedWriteReportsThatTheFileCouldNotBeConverted) {
     setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_EQ(end.code, 0);
     EXPECT_EQ(ReadFile("OUT.EXE"), "old");
-    EXPECT_EQ(ScreenRow(8), "Datei " + FullName("src.txt") + " konnte nicht zu OUT.EXEumgewandelt werden.");
-    EXPECT_EQ(ScreenRow(9), "Programm Brevikon beendet!");
+    EXPECT_EQ(TrimmedCodes(8), "Datei " + FullName("src.txt") + " konnte nicht zu OUT.EXEumgewandelt werden.");
+    EXPECT_EQ(TrimmedCodes(9), "Programm Brevikon beendet!");
     EXPECT_EQ(OperatorErrorAlarms(), 1);
     EXPECT_TRUE(Exists("BREVIKON.CFG"));  // the run reached its report
 }
@@ -498,8 +494,8 @@ TEST_F(ConverterRunTest, SourceOfMoreThan65535LinesIsConvertedCompletely) {
     auto end = Run({"src.txt", "out.exe"});
     EXPECT_EQ(end.code, 0);
     std::string file = ReadFile("OUT.EXE");
-    EXPECT_EQ(file.size(), 13000u + 70000u * 7 + 12);
-    EXPECT_EQ(ScreenRow(9), "OUT.EXE ist nun 503.012 bytes lang!");
+    EXPECT_EQ(file.size(), DocumentOffset + 70000u * 7 + 12);
+    EXPECT_EQ(TrimmedCodes(9), "OUT.EXE ist nun 503.012 bytes lang!");
 }
 
 std::vector<Elf64_Phdr> LoadedSegments(const std::string& image) {
@@ -561,10 +557,10 @@ TEST_F(ConverterRunTest, AlteredExecutableStopsWithTheIntegrityWarning) {
         AcceptMarginAndColours();
         auto end = Run({"src.txt", "out.exe"});
         EXPECT_EQ(end.code, 3);
-        EXPECT_EQ(ScreenRow(1), Cp("Warnung: Die Programmdatei von Brevikon ist beschädigt oder verändert!"));
-        EXPECT_EQ(ScreenRow(2), Cp("Aus Sicherheitsgründen wird das Programm nicht ausgeführt."));
-        EXPECT_EQ(ScreenRow(3), Cp("Bitte eine unveränderte Kopie von Brevikon verwenden."));
-        EXPECT_EQ(ScreenRow(4), "");
+        EXPECT_EQ(TrimmedCodes(1), Cp("Warnung: Die Programmdatei von Brevikon ist beschädigt oder verändert!"));
+        EXPECT_EQ(TrimmedCodes(2), Cp("Aus Sicherheitsgründen wird das Programm nicht ausgeführt."));
+        EXPECT_EQ(TrimmedCodes(3), Cp("Bitte eine unveränderte Kopie von Brevikon verwenden."));
+        EXPECT_EQ(TrimmedCodes(4), "");
         EXPECT_FALSE(Exists("OUT.EXE"));
     }
 }
