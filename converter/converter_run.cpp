@@ -7,10 +7,12 @@
 #include "dialogs/colour_picker.h"
 #include "dialogs/dialogs_startup.h"
 #include "dialogs/edit_line.h"
+#include "platform/key_codes.h"
 #include "platform/path_lookup.h"
 #include "faults/fault_handler.h"
 #include "platform/dos_directories.h"
 #include "platform/exit_path.h"
+#include "platform/pc_colours.h"
 #include "platform/process.h"
 #include "toolkit/console.h"
 #include "toolkit/input_helpers.h"
@@ -92,8 +94,8 @@ void CheckFreeSpace() {
     if (free < 0 || free >= need) return;  // a figure that cannot be told stops nothing
 
     CloseWindow();
-    SetTextColour(15);
-    SetBackColour(0);
+    SetTextColour(White);
+    SetBackColour(Black);
     MoveCursor(1, 8);
     WriteChar(7);
     WriteText("Auf Laufwerk "_cp);
@@ -121,7 +123,7 @@ void AskNames() {
     } else {
         WriteText("Quelldatei      : "_cp);
         SourceName = EditLine(Settings.LastSource);
-        if (LastKey == 27) ShowUserAbort();
+        if (LastKey == KeyEscape) ShowUserAbort();
     }
     SourceName = UpperCased(SourceName);
     if (SourceName.len == 0 || !FindOnPath(SourceName, SourceName)) ShowFileError("Quell"_cp, SourceName, TargetName);
@@ -158,7 +160,7 @@ void AskMarginAndColours() {
 void ShowSummary() {
     ClearWindow();
     EndLine();
-    SetTextColour(15);
+    SetTextColour(White);
     WriteText("Quelldatei       : "_cp);
     WriteLine(SourceName);
     WriteText("Zieldatei        : "_cp);
@@ -187,8 +189,8 @@ void ShowReport(bool written) {
     CloseWindow();
     ShowTitleBanner();
     MoveCursor(1, 8);
-    SetTextColour(15);
-    SetBackColour(0);
+    SetTextColour(White);
+    SetBackColour(Black);
 
     DirectorySearch search;
     if (written && FindFirst(TargetName, AnyFileAttribute, search) == 0) {
@@ -222,13 +224,13 @@ int ConverterRun(int, char**) {
     IntegrityCheck();
 
     FlushKeyboard();
-    SetBackColour(7);
+    SetBackColour(LightGrey);
     ClearWindow();
     LoadSettings();
     ShowTitleBanner();
 
-    SetBackColour(4);
-    SetTextColour(14);
+    SetBackColour(Red);
+    SetTextColour(Yellow);
     OpenWindow(ProgramName, 3, 6, 77, 22);
     SetTextWindow(6, 8, 75, 20);
     ClearWindow();
@@ -240,7 +242,7 @@ int ConverterRun(int, char**) {
     AskMarginAndColours();
     ShowSummary();
 
-    SetTextColour(14);
+    SetTextColour(Yellow);
     EndLine();
     AskOverwrite();
 

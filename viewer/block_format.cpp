@@ -2,6 +2,7 @@
 
 #include "byte_mask.h"
 #include "platform/exit_path.h"
+#include "platform/pc_colours.h"
 #include "platform/syscalls.h"
 #include "platform/video_adapter.h"
 
@@ -11,7 +12,7 @@ unsigned BytesRead = 0;
 unsigned long CurrentBlock = 0;
 int RowsInBuffer = 0;
 int OwnFile = -1;
-uint8_t TextColour = 0x07;
+uint8_t TextColour = ColourAttribute(LightGrey, Black);
 
 namespace {
 

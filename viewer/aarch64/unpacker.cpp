@@ -5,6 +5,10 @@
 // environment there. The unpacker has no data of its own: the stream header
 // and the packed stream follow its code.
 //
+// Before anything else it proves the image (image_packing.h): a file cut
+// short or with a changed byte writes one line to standard error and ends
+// with 1, without a byte to the terminal.
+//
 // It decodes the aarch64 form of image_packing.h (packing::Decoder is the
 // same decoder written out in C++). All addresses lie below 4 GiB. Registers:
 //   x0   next stream byte        x1   next output byte
@@ -28,11 +32,43 @@ static_assert(packing::IsMatch == 0 && packing::IsRepeat == 8 && packing::Offset
 static_assert(packing::MatchContext(packing::Machine::Aarch64, 7, 1) == 7 &&
               packing::LiteralContext(packing::Machine::Aarch64, 7, 0x80) == 256 + 7 * 256);
 static_assert(offsetof(packing::StreamHeader, entry) == 0 && offsetof(packing::StreamHeader, output) == 4 &&
-              offsetof(packing::StreamHeader, size) == 8 && offsetof(packing::StreamHeader, model) == 12);
+              offsetof(packing::StreamHeader, size) == 8 && offsetof(packing::StreamHeader, model) == 12 &&
+              sizeof(packing::StreamHeader) == 16 && sizeof packing::CorruptMessage == 19);
 
 __asm__(R"(
     .globl _start
 _start:
+    adr x0, _end
+    ldr w7, [x0, #12]               // the image's end, where the model begins
+    mov x0, x7                      // its last 8 bytes, copied by the kernel as a
+    sub x1, x7, #8                  // signal mask with a "how" (the end's address)
+    mov x2, #0                      // that changes nothing: EFAULT when the file
+    mov x3, #8                      // ends before them
+    mov x8, #135
+    svc #0
+    cmn x0, #14
+    b.eq UnpackCorrupt
+    adr x1, _start - 128            // the ELF header, 128 bytes of headers before the code
+    mov w2, #0
+1:  ldr w3, [x1], #4                // the image's words fold to 0
+    ror w2, w2, #31
+    add w2, w2, w3
+    cmp x1, x7
+    b.lo 1b
+    cbz w2, UnpackStart
+UnpackCorrupt:
+    mov x0, #2
+    adr x1, UnpackMessage
+    mov x2, #18
+    mov x8, #64
+    svc #0
+    mov x0, #1
+    mov x8, #94
+    svc #0
+UnpackMessage:
+    .ascii "Datei besch\303\244digt\n"
+    .balign 4
+UnpackStart:
     adr x0, _end
     ldp w16, w2, [x0], #8           // entry, output
     ldp w3, w6, [x0], #8            // size, model
