@@ -7,11 +7,13 @@
 #include "dialogs/colour_picker.h"
 #include "dialogs/dialogs_startup.h"
 #include "dialogs/edit_line.h"
+#include "platform/key_codes.h"
 #include "platform/path_lookup.h"
 #include "faults/fault_handler.h"
 #include "platform/dos_directories.h"
 #include "platform/dos_names.h"
 #include "platform/exit_path.h"
+#include "platform/pc_colours.h"
 #include "platform/process.h"
 #include "toolkit/console.h"
 #include "toolkit/input_helpers.h"
@@ -104,8 +106,8 @@ void CheckFreeSpace() {
     if (free < 0 || free >= need) return;  // a figure that cannot be told stops nothing
 
     CloseWindow();
-    SetTextColour(15);
-    SetBackColour(0);
+    SetTextColour(White);
+    SetBackColour(Black);
     MoveCursor(1, 8);
     WriteChar(7);
     WriteText("Auf Laufwerk "_cp);
@@ -161,7 +163,7 @@ void AskNames() {
         WriteText("Quelldatei      : "_cp);
         std::string chosen;
         String answer = EditLine(Settings.LastSource, &chosen);
-        if (LastKey == 27) ShowUserAbort();
+        if (LastKey == KeyEscape) ShowUserAbort();
         given = chosen.empty() ? Cp437ToUtf8(answer) : chosen;
         Source.shown = UpperCased(answer);
     }
@@ -220,7 +222,7 @@ void AskMarginAndColours() {
 void ShowSummary() {
     ClearWindow();
     EndLine();
-    SetTextColour(15);
+    SetTextColour(White);
     WriteText("Quelldatei       : "_cp);
     WriteName(Source.shown);
     EndLine();
@@ -252,8 +254,8 @@ bool ShowReport(bool written) {
     CloseWindow();
     ShowTitleBanner();
     MoveCursor(1, 8);
-    SetTextColour(15);
-    SetBackColour(0);
+    SetTextColour(White);
+    SetBackColour(Black);
 
     uint8_t attributes = 0;
     int64_t size = 0;
@@ -290,13 +292,13 @@ int ConverterRun(int, char**) {
     IntegrityCheck();
 
     FlushKeyboard();
-    SetBackColour(7);
+    SetBackColour(LightGrey);
     ClearWindow();
     LoadSettings();
     ShowTitleBanner();
 
-    SetBackColour(4);
-    SetTextColour(14);
+    SetBackColour(Red);
+    SetTextColour(Yellow);
     OpenWindow(ProgramName, 3, 6, 77, 22);
     SetTextWindow(6, 8, 75, 20);
     ClearWindow();
@@ -308,7 +310,7 @@ int ConverterRun(int, char**) {
     AskMarginAndColours();
     ShowSummary();
 
-    SetTextColour(14);
+    SetTextColour(Yellow);
     EndLine();
     AskOverwrite();
 

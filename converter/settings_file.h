@@ -4,6 +4,7 @@
 #include <stdint.h>
 #include <string>
 #include "platform/counted_string.h"
+#include "platform/pc_colours.h"
 
 struct SettingsRecord {
     CountedString<79> LastSource;  // offset 0
@@ -16,8 +17,8 @@ static_assert(sizeof(SettingsRecord) == 92, "the record is stored byte for byte"
 
 // Colours of a run that finds no settings file: light grey on blue for the
 // document, black on light grey for the Viewer's bars.
-inline constexpr uint8_t DefaultTextColour = 0x17;
-inline constexpr uint8_t DefaultHelpColour = 0x70;
+inline constexpr uint8_t DefaultTextColour = ColourAttribute(LightGrey, Blue);
+inline constexpr uint8_t DefaultHelpColour = ColourAttribute(Black, LightGrey);
 
 extern SettingsRecord Settings;
 // "BREVIKON.CFG" until LoadSettings finds the file; then its real full path,

@@ -240,7 +240,9 @@ std::vector<unsigned char> Pack(const std::vector<unsigned char>& program) {
         if (best.empty() || packed.size() < best.size()) best = packed;
     }
     std::vector<unsigned char> check(program.size() + 1, 0);
-    best.resize(best.size() + 8, 0);  // the decoder may look a few bytes ahead
+    // The decoder reads no further than the coder wrote, whatever follows the
+    // stream (in the image: the model, all ProbabilityOne / 2).
+    for (int i = 0; i < 8; ++i) best.push_back(i & 1 ? packing::ProbabilityOne / 2 >> 8 : 0);
     auto decoder = std::make_unique<packing::Decoder>();
     decoder->Expand(best.data(), check.data() + 1, (uint32_t)program.size());
     best.resize(best.size() - 8);

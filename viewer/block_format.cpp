@@ -1,6 +1,7 @@
 #include "block_format.h"
 
 #include "platform/exit_path.h"
+#include "platform/pc_colours.h"
 #include "platform/syscalls.h"
 #include "platform/video_adapter.h"
 
@@ -10,7 +11,7 @@ unsigned BytesRead = 0;
 unsigned long CurrentBlock = 0;
 int RowsInBuffer = 0;
 int OwnFile = -1;
-uint8_t TextColour = 0x07;
+uint8_t TextColour = ColourAttribute(LightGrey, Black);
 
 namespace {
 

@@ -3,19 +3,11 @@
 #include "help.h"
 #include "navigation.h"
 #include "platform/exit_path.h"
+#include "platform/key_codes.h"
 #include "platform/timing.h"
 #include "search.h"
 #include "toolkit/console.h"
 #include "toolkit/input_helpers.h"
-
-namespace {
-
-enum : uint8_t {
-    KeyF1 = 59, KeyF7 = 65, KeyF8 = 66, KeyHome = 71, KeyUp = 72, KeyPgUp = 73, KeyEnd = 79, KeyDown = 80,
-    KeyPgDn = 81, KeyEscape = 27,
-};
-
-}  // namespace
 
 uint8_t ReadKeyOrMouseFast() { return ReadKeyOrMouseAfter(1); }
 

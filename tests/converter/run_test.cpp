@@ -5,6 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <elf.h>
+#include <string.h>
+
 #include <algorithm>
 #include <functional>
 
@@ -18,6 +21,9 @@
 #include "viewer/file_layout.h"
 
 using namespace converter_test;
+
+extern "C" uint64_t BrevikonIntegritySeal;
+extern "C" char __executable_start[];
 
 namespace {
 
@@ -496,18 +502,51 @@ TEST_F(ConverterRunTest, SourceOfMoreThan65535LinesIsConvertedCompletely) {
     EXPECT_EQ(TrimmedCodes(9), "OUT.EXE ist nun 503.012 bytes lang!");
 }
 
+std::vector<Elf64_Phdr> LoadedSegments(const std::string& image) {
+    Elf64_Ehdr h;
+    memcpy(&h, image.data(), sizeof h);
+    std::vector<Elf64_Phdr> loaded;
+    for (unsigned i = 0; i < h.e_phnum; ++i) {
+        Elf64_Phdr p;
+        memcpy(&p, image.data() + h.e_phoff + i * sizeof p, sizeof p);
+        if (p.p_type == PT_LOAD) loaded.push_back(p);
+    }
+    return loaded;
+}
+
+// A file offset in the middle of the image's first loadable segment that
+// the loader maps with the given permission.
+size_t LoadedOffset(const std::string& image, uint32_t permission) {
+    for (auto& p : LoadedSegments(image))
+        if ((p.p_flags & permission) && p.p_filesz > 64) return p.p_offset + p.p_filesz / 2;
+    return 0;
+}
+
+// The seal's file offset in a copy of this test program: its address less
+// the load address, placed through the program headers.
+size_t SealOffset(const std::string& image) {
+    auto loaded = LoadedSegments(image);
+    uint64_t address = (uintptr_t)&BrevikonIntegritySeal - (uintptr_t)__executable_start + loaded[0].p_vaddr;
+    for (auto& p : loaded)
+        if (address >= p.p_vaddr && address < p.p_vaddr + p.p_filesz) return p.p_offset + (address - p.p_vaddr);
+    return 0;
+}
+
 // Copies of a sealed image with one change each: the check refuses all.
 TEST_F(ConverterRunTest, AlteredExecutableStopsWithTheIntegrityWarning) {
     std::string image = ReadFile(SealedImage());
+    ASSERT_NE(LoadedOffset(image, PF_X), 0u);
+    ASSERT_NE(LoadedOffset(image, PF_W), 0u);
+    ASSERT_NE(SealOffset(image), 0u);
     struct Case {
         const char* change;
         std::function<void(std::string&)> alter;
     } cases[] = {
         {"a byte in the ELF header", [](std::string& b) { b[20] ^= 1; }},
-        {"a byte in the middle", [](std::string& b) { b[b.size() / 2] ^= 0x40; }},
-        {"a byte of the seal", [](std::string& b) { b[b.size() - 1] ^= 1; }},
-        {"one byte more", [](std::string& b) { b += '\0'; }},
-        {"the seal removed", [](std::string& b) { b.resize(b.size() - 24); }},
+        {"a byte of code", [](std::string& b) { b[LoadedOffset(b, PF_X)] ^= 0x40; }},
+        {"a byte of data", [](std::string& b) { b[LoadedOffset(b, PF_W)] ^= 0x40; }},
+        {"a byte of the seal", [](std::string& b) { b[SealOffset(b) + 3] ^= 1; }},
+        {"cut short", [](std::string& b) { b.resize(b.size() / 2); }},
     };
     WriteFile("src.txt", "x\n");
     for (auto& c : cases) {
@@ -516,6 +555,7 @@ TEST_F(ConverterRunTest, AlteredExecutableStopsWithTheIntegrityWarning) {
         c.alter(altered);
         WriteFile("altered", altered);
         IntegrityImagePath = "altered";
+        unlink("OUT.EXE");
         memory::Reset();
         memory::At(10000);
         AcceptMarginAndColours();
@@ -527,6 +567,49 @@ TEST_F(ConverterRunTest, AlteredExecutableStopsWithTheIntegrityWarning) {
         EXPECT_EQ(TrimmedCodes(4), "");
         EXPECT_FALSE(Exists("OUT.EXE"));
     }
+}
+
+// What stripping and packaging do to an executable leaves the loaded bytes
+// alone, and the seal with them.
+TEST_F(ConverterRunTest, StrippedOrExtendedCopiesPassTheCheck) {
+    const std::string sealed = SealedImage();
+    struct Case {
+        const char* change;
+        std::string command;  // run on the copy "changed"
+    } cases[] = {
+        {"strip", "strip changed"},
+        {"install -s", "install -s changed changed.installed && mv changed.installed changed"},
+        {"strip of a packager", "strip --remove-section=.comment --remove-section=.note --strip-unneeded changed"},
+        {"debugging link added", "objcopy --only-keep-debug changed changed.debug && "
+                                 "objcopy --strip-debug --add-gnu-debuglink=changed.debug changed"},
+        {"bytes appended", "printf 'tail' >> changed"},
+    };
+    WriteFile("src.txt", "x\n");
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        WriteFile("changed", ReadFile(sealed));
+        ASSERT_EQ(system(("PATH='" + savedPath + "'; " + c.command).c_str()), 0);
+        ASSERT_NE(ReadFile("changed"), ReadFile(sealed));
+        IntegrityImagePath = "changed";
+        unlink("OUT.EXE");
+        memory::Reset();
+        memory::At(10000);
+        AcceptMarginAndColours();
+        EXPECT_EQ(Run({"src.txt", "out.exe"}).code, 0);
+        EXPECT_TRUE(Exists("OUT.EXE"));
+    }
+}
+
+// The build's seal goes with the file: an unsealed copy is refused.
+TEST_F(ConverterRunTest, ImageThatWasNeverSealedIsRefused) {
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    self[n] = 0;
+    WriteFile("src.txt", "x\n");
+    IntegrityImagePath = self;
+    AcceptMarginAndColours();
+    EXPECT_EQ(Run({"src.txt", "out.exe"}).code, 3);
 }
 
 TEST_F(ConverterRunTest, UnalteredSealedImagePassesTheCheck) {

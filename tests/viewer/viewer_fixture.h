@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/key_codes.h"
 #include "platform/memory_backend.h"
 #include "tests/support/screen_rows.h"
 
@@ -36,15 +37,15 @@ void RemoveViewerFile();
 // The character codes of screen rows 2 to 24, one string per row.
 std::vector<std::string> PageCodes();
 // Keys.
-inline void PgDn() { memory::Extended(81); }
-inline void PgUp() { memory::Extended(73); }
-inline void Down() { memory::Extended(80); }
-inline void Up() { memory::Extended(72); }
-inline void Home() { memory::Extended(71); }
-inline void End() { memory::Extended(79); }
-inline void F1() { memory::Extended(59); }
-inline void F7() { memory::Extended(65); }
-inline void F8() { memory::Extended(66); }
+inline void PgDn() { memory::Extended(KeyPgDn); }
+inline void PgUp() { memory::Extended(KeyPgUp); }
+inline void Down() { memory::Extended(KeyDown); }
+inline void Up() { memory::Extended(KeyUp); }
+inline void Home() { memory::Extended(KeyHome); }
+inline void End() { memory::Extended(KeyEnd); }
+inline void F1() { memory::Extended(KeyF1); }
+inline void F7() { memory::Extended(KeyF7); }
+inline void F8() { memory::Extended(KeyF8); }
 inline void Repeat(int n, void (*key)()) {
     for (int i = 0; i < n; ++i) key();
 }
