@@ -40,6 +40,12 @@ set(viewer_machines x86_64 aarch64)
 set(viewer_machine_triple_x86_64 x86_64-linux-gnu)
 set(viewer_machine_triple_aarch64 aarch64-linux-gnu)
 
+# Without a terminal backend no Viewer can be built, and a Converter without
+# its Viewer would write files that cannot show themselves.
+if(NOT PLATFORM_TERMINAL_SOURCES)
+  message(FATAL_ERROR "No terminal backend (PLATFORM_TERMINAL_SOURCES): the Viewer image cannot be built")
+endif()
+
 set(viewer_image_sources ${PLATFORM_SHARED_SOURCES} ${PLATFORM_TERMINAL_SOURCES} ${TOOLKIT_SOURCES}
   ${VIEWER_SOURCES} viewer/viewer_entry.cpp viewer/viewer_runtime.cpp)
 # The groups whose shares the size report shows; the last takes the rest.
@@ -48,9 +54,9 @@ string(REPLACE ";" "," terminal_files "${PLATFORM_TERMINAL_SOURCES}")
 string(REPLACE ";" "," toolkit_files "${TOOLKIT_SOURCES}")
 
 # The image of one machine from its linked program, the map of its plain
-# link and its unpacker (further arguments: what makes the map): packed, checked, reported, and written as the
-# source ${dir}/viewer_image.cpp, which defines the constant
-# ${viewer_image_name_${machine}}.
+# link and its unpacker (further arguments: what makes the map): packed,
+# checked, reported, and written as the source ${dir}/viewer_image.cpp,
+# which defines the constant ${viewer_image_name_${machine}}.
 set(viewer_image_name_x86_64 ViewerImageX86_64)
 set(viewer_image_name_aarch64 ViewerImageAarch64)
 function(viewer_image_from machine dir program map unpacker)
