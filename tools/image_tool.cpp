@@ -1,7 +1,7 @@
 // Build-time tool: turns the linked Viewer into the image that the Converter
 // embeds, and holds the image to its size limit.
 //
-//   viewer_image_tool PROGRAM MAP UNPACKER LIMIT IMAGE SOURCE [GROUP=file,file...]...
+//   viewer_image_tool PROGRAM MAP UNPACKER LIMIT IMAGE SOURCE NAME [GROUP=file,file...]...
 //
 // The image is a self-expanding ELF: its headers, the unpacker, and the
 // program's loadable bytes packed (image_packing.h). Its one segment maps the
@@ -15,7 +15,8 @@
 // share of every group of sources, taken from the map of a link of the same
 // objects without link-time optimisation (in the column "plain"), and in
 // proportion of the packed program; it fails when the image exceeds LIMIT
-// bytes. SOURCE receives the image as a C++ constant.
+// bytes. SOURCE receives the image as the C++ constant NAME. The machine is
+// the program's (x86-64 or aarch64); the unpacker must be for the same.
 #include <elf.h>
 
 #include <algorithm>
@@ -35,7 +36,7 @@
 #include "viewer/image_packing.h"
 
 int main(int argc, char** argv) {
-    if (argc < 7) Fail("usage: viewer_image_tool PROGRAM MAP UNPACKER LIMIT IMAGE SOURCE [GROUP=file,...]...");
+    if (argc < 8) Fail("usage: viewer_image_tool PROGRAM MAP UNPACKER LIMIT IMAGE SOURCE NAME [GROUP=file,...]...");
     unsigned long limit = std::stoul(argv[4]);
 
     // The program's memory from its first loadable byte on: the segments'
@@ -72,7 +73,10 @@ int main(int argc, char** argv) {
     if (top > UINT32_MAX || programHeader.e_entry < low || programHeader.e_entry >= high)
         Fail("the program must lie below 4 GiB with its entry among its bytes");
 
-    std::vector<unsigned char> packed = Pack(memory);
+    if (unpackerHeader.e_machine != programHeader.e_machine) Fail("the unpacker is for another machine than the program");
+    bool arm = programHeader.e_machine == EM_AARCH64;
+    packing::Machine machine = arm ? packing::Machine::Aarch64 : packing::Machine::X86_64;
+    std::vector<unsigned char> packed = Pack(machine, memory);
 
     // ELF header, the one loadable segment (image bytes, then zeroed memory
     // through the program's end), the stack's header; the unpacker, the
@@ -88,23 +92,37 @@ int main(int argc, char** argv) {
     header.e_shstrndx = SHN_UNDEF;
     header.e_flags = 0;
     image.insert(image.end(), unpacker[0].bytes.begin(), unpacker[0].bytes.end());
-    // The unpacker's probabilities go into the zeroed memory behind the image.
-    uint64_t imageEnd = base + image.size() + sizeof(packing::StreamHeader) + packed.size();
-    uint64_t model = (imageEnd + 8 + 15) & ~(uint64_t)15;
+    // The image ends in whole words. The bytes that round it up are never
+    // read (the decoder reads no further than the coder wrote) and are not
+    // zero, and neither is the image's last byte: the kernel shows the bytes
+    // of a file cut short as zeros, so even one byte missing changes the sum.
+    // The unpacker's probabilities go right behind the image.
+    uint64_t streamEnd = image.size() + sizeof(packing::StreamHeader) + packed.size();
+    uint64_t imageSize = (streamEnd + 3) / 4 * 4;
+    if (imageSize == streamEnd && packed.back() == 0) imageSize += 4;
+    uint64_t model = base + imageSize;
     if (model + 2 * packing::ModelSize > low) Fail("the packed image would overlap the program's place");
     packing::StreamHeader stream{(uint32_t)programHeader.e_entry, (uint32_t)low, (uint32_t)memory.size(),
                                  (uint32_t)model};
     const unsigned char* streamBytes = (const unsigned char*)&stream;
     image.insert(image.end(), streamBytes, streamBytes + sizeof stream);
     image.insert(image.end(), packed.begin(), packed.end());
+    image.resize(imageSize, 0xFF);
 
     Elf64_Phdr load{};
     load.p_type = PT_LOAD;
     load.p_flags = PF_R | PF_W | PF_X;
     load.p_offset = 0;
     load.p_vaddr = load.p_paddr = base;
-    load.p_filesz = image.size();
-    load.p_memsz = top - base;
+    // The file's bytes are mapped to the next page boundary: the kernel
+    // clears the rest of the last file page when the segment's memory goes
+    // on past its file bytes, and for a file cut short that page is not
+    // there, so the program would be killed in exec before its first
+    // instruction. Past the image the mapping shows the self-listing file's
+    // filler and document, which nothing reads; a file cut short leaves the
+    // pages behind its end unreadable, which the unpacker looks for first.
+    load.p_filesz = (imageSize + 0xFFF) & ~(uint64_t)0xFFF;
+    load.p_memsz = std::max<uint64_t>(top - base, load.p_filesz);
     load.p_align = 0x1000;
     Elf64_Phdr stack{};
     stack.p_type = PT_GNU_STACK;
@@ -112,10 +130,14 @@ int main(int argc, char** argv) {
     std::memcpy(image.data(), &header, sizeof header);
     std::memcpy(image.data() + sizeof header, &load, sizeof load);
     std::memcpy(image.data() + sizeof header + sizeof load, &stack, StackHeaderUsed);
+    packing::BalanceImage(image.data(), image.size());
+    if (packing::ImageSum(image.data(), image.size()) != 0) Fail("the image's sum does not come out 0");
+    if (std::string(unpacker[0].bytes.begin(), unpacker[0].bytes.end()).find(packing::CorruptMessage) == std::string::npos)
+        Fail("the unpacker lacks the message for a damaged file");
 
     // The share of every group, as linked and as packed (in proportion).
     std::vector<Group> groups;
-    for (int i = 7; i < argc; ++i) groups.push_back(ParseGroup(argv[i]));
+    for (int i = 8; i < argc; ++i) groups.push_back(ParseGroup(argv[i]));
     std::vector<unsigned char> mapBytes = ReadAll(argv[2]);
     unsigned long fill = ShareOut(std::string(mapBytes.begin(), mapBytes.end()), groups);
     // The map is of a link without link-time optimisation: its shares, in
@@ -123,20 +145,21 @@ int main(int argc, char** argv) {
     unsigned long mapped = fill;
     for (const Group& g : groups) mapped += g.bytes;
     double ratio = (double)packed.size() / (double)(mapped ? mapped : 1);
-    std::printf("Viewer image: %zu bytes of %lu (%ld to spare); program %zu bytes, packed %zu (%.1f %%)\n",
-                image.size(), limit, (long)limit - (long)image.size(), memory.size(), packed.size(),
+    const char* name = arm ? "aarch64" : "x86-64";
+    std::printf("Viewer image (%s): %zu bytes of %lu (%ld to spare); program %zu bytes, packed %zu (%.1f %%)\n",
+                name, image.size(), limit, (long)limit - (long)image.size(), memory.size(), packed.size(),
                 100.0 * (double)packed.size() / (double)memory.size());
     std::printf("  %-18s %6s %7s\n", "share", "plain", "packed");
     for (const Group& g : groups)
         std::printf("  %-18s %6lu %7.0f\n", g.name.c_str(), g.bytes, (double)g.bytes * ratio);
     std::printf("  %-18s %6lu %7.0f\n", "alignment fill", fill, (double)fill * ratio);
-    std::printf("  %-18s %6s %7zu\n", "unpacker, headers", "", HeadersSize + unpacker[0].bytes.size() + sizeof stream);
+    std::printf("  %-18s %6s %7zu\n", "unpacker, headers", "", image.size() - packed.size());
     std::fflush(stdout);
     if (image.size() > limit)
         Fail("the image has " + std::to_string(image.size()) + " bytes, more than the " + std::to_string(limit) +
              " that fit before the colour bytes");
 
     std::ofstream(argv[5], std::ios::binary).write((const char*)image.data(), (std::streamsize)image.size());
-    WriteImageSource(image, argv[6]);
+    WriteImageSource(image, argv[6], argv[7], name);
     return 0;
 }

@@ -1,9 +1,15 @@
-// Build step after linking the Converter: appends the integrity seal to the
-// executable. A file that already carries a valid seal is left alone, so the
-// step may run more than once.
+// Build step after linking the Converter: writes the integrity seal into the
+// executable, at the place of its variable BrevikonIntegritySeal. A file that
+// already carries a valid seal is left alone, so the step may run more than
+// once.
 #include <stdio.h>
 
+#include <fstream>
+#include <iterator>
+#include <vector>
+
 #include "converter/integrity_seal.h"
+#include "tools/elf_reading.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -11,28 +17,25 @@ int main(int argc, char** argv) {
         return 2;
     }
     const char* path = argv[1];
-    if (seal::FileIsSealed(path)) return 0;
-
-    int fd = open(path, O_RDWR | O_CLOEXEC);
-    if (fd < 0) {
-        perror(path);
+    std::ifstream in(path, std::ios::binary);
+    std::vector<unsigned char> elf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (elf.size() < sizeof(Elf64_Ehdr) || memcmp(elf.data(), ELFMAG, SELFMAG) != 0) {
+        fprintf(stderr, "%s: not an ELF file\n", path);
         return 1;
     }
-    static unsigned char block[1 << 16];
-    uint64_t state = seal::ChecksumStart, size = 0;
-    for (;;) {
-        ssize_t got = read(fd, block, sizeof block);
-        if (got < 0) {
-            perror(path);
-            return 1;
-        }
-        if (got == 0) break;
-        state = seal::Checksum(state, block, (unsigned long)got);
-        size += (uint64_t)got;
+    uint64_t address = SymbolValue(elf, "BrevikonIntegritySeal");
+    if (!address) {
+        fprintf(stderr, "%s: no BrevikonIntegritySeal in the symbol table\n", path);
+        return 1;
     }
-    unsigned char trailer[seal::TrailerSize];
-    seal::EncodeTrailer(seal::Trailer{size, state}, trailer);
-    if (write(fd, trailer, sizeof trailer) != (ssize_t)sizeof trailer || close(fd) != 0) {
+    if (seal::FileIsSealed(path, address)) return 0;
+
+    int fd = open(path, O_RDWR | O_CLOEXEC);
+    seal::LoadMap map;
+    uint64_t offset = 0, checksum = 0;
+    if (fd < 0 || !seal::ReadLoadMap(fd, map) || !seal::FileOffsetOf(map, address, seal::SealSize, offset) ||
+        !seal::LoadedChecksum(fd, map, offset, checksum) ||
+        pwrite(fd, &checksum, seal::SealSize, (off_t)offset) != (ssize_t)seal::SealSize || close(fd) != 0) {
         perror(path);
         return 1;
     }

@@ -1,6 +1,8 @@
 #include "block_format.h"
 
+#include "byte_mask.h"
 #include "platform/exit_path.h"
+#include "platform/pc_colours.h"
 #include "platform/syscalls.h"
 #include "platform/video_adapter.h"
 
@@ -15,7 +17,7 @@ unsigned long FrontBlock, LastBlock;
 uint64_t FrontOffset;
 bool EndPending = false;
 int OwnFile = -1;
-uint8_t TextColour = 0x07;
+uint8_t TextColour = ColourAttribute(LightGrey, Black);
 
 namespace {
 
@@ -24,8 +26,6 @@ unsigned long StartStride;
 
 constexpr uint8_t Tab = 9, CarriageReturn = 13, LineFeed = 10;
 
-typedef char Bytes16 __attribute__((vector_size(16)));
-
 // The number of bytes from p on, at most n, before the first tab or CR: the
 // bytes that are one cell each. Looks at 16 bytes at a time, so it may read
 // up to 15 bytes past n.
@@ -33,7 +33,7 @@ unsigned PlainRun(const uint8_t* p, unsigned n) {
     for (unsigned k = 0; k < n; k += 16) {
         Bytes16 v;
         __builtin_memcpy(&v, p + k, 16);
-        unsigned stops = (unsigned)__builtin_ia32_pmovmskb128((v == CarriageReturn) | (v == Tab));
+        unsigned stops = ByteMask((v == CarriageReturn) | (v == Tab));
         if (stops) {
             k += (unsigned)__builtin_ctz(stops);
             return k < n ? k : n;

@@ -4,21 +4,11 @@
 #include "help.h"
 #include "navigation.h"
 #include "platform/exit_path.h"
+#include "platform/key_codes.h"
 #include "platform/timing.h"
 #include "search.h"
 #include "toolkit/console.h"
 #include "toolkit/input_helpers.h"
-
-namespace {
-
-enum : uint8_t {
-    KeyF1 = 59, KeyF7 = 65, KeyF8 = 66, KeyHome = 71, KeyUp = 72, KeyPgUp = 73, KeyEnd = 79, KeyDown = 80,
-    KeyPgDn = 81, KeyEscape = 27,
-};
-
-constexpr uint64_t IdleSliceBytes = 4 << 20;  // about a millisecond of measuring
-
-}  // namespace
 
 uint8_t ReadKeyOrMouseFast() { return ReadKeyOrMouseAfter(1); }
 
@@ -27,11 +17,6 @@ void DisplayLoop() {
     do {
         ShowPage();
         HideCursor();
-        // After an End from afar the blocks up to the last are measured
-        // while the reader looks at the page, a slice at a time between
-        // looks at the keyboard; a key that needs them finishes the count.
-        while (EndPending && !KeyWaiting())
-            if (MeasureOn(IdleSliceBytes)) SettleEnd();
         key = ReadKeyOrMouseFast();
         if (key != 0 && !MouseArrowKey) {
             // An ordinary key or a mouse button: only the tone (ESC then ends the loop).

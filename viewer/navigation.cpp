@@ -94,18 +94,16 @@ void GoToLastBlock(unsigned long last) {
 // the blocks up to the last are measured, each once; the buffer moves on to
 // the last block only when it is not in the buffer yet.
 void GoEnd() {
-    if (RowsInBuffer != BufferRows || EndPending) {
-        LastPage();
-        return;
+    if (RowsInBuffer == BufferRows && !EndPending) {
+        if (LastBlock == UnknownBlock && FileEnd >= FrontOffset + FileBufferSize) {
+            RowsInBuffer = LayOutEnd(PageRows);
+            EndPending = true;
+        } else {
+            MeasureOn(~0ull);
+            MoveBufferTo(LastBlock - 1);
+        }
     }
-    if (LastBlock == UnknownBlock && FileEnd >= FrontOffset + FileBufferSize) {
-        RowsInBuffer = LayOutEnd(PageRows);
-        LastPage();
-        EndPending = true;
-        return;
-    }
-    MeasureOn(~0ull);
-    GoToLastBlock(LastBlock);
+    LastPage();
 }
 
 void SettleEnd() {

@@ -1,6 +1,7 @@
 #include "search.h"
 
 #include "block_format.h"
+#include "byte_mask.h"
 #include "navigation.h"
 #include "platform/heap.h"
 #include "toolkit/console.h"
@@ -25,8 +26,6 @@ constexpr uint8_t CarriageReturn = 13, LineFeed = 10;
 unsigned WordLength;
 uint8_t Upper[256];   // every character folded
 uint8_t Folded[256];  // the character each byte is shown as, folded
-typedef char Bytes16 __attribute__((vector_size(16)));
-
 // The word's first and last character (the first again in a word of one
 // character), with the bytes shown as them, each in all 16 lanes: a
 // character is shown by at most two bytes (its upper and lower case, or a
@@ -92,12 +91,6 @@ bool WordAt(unsigned at) {
     return true;
 }
 
-bool Any(Bytes16 v) {
-    uint64_t half[2];
-    __builtin_memcpy(half, &v, 16);
-    return (half[0] | half[1]) != 0;
-}
-
 // Bytes a chunk holds beyond the starts it looks at: a word's last
 // character and the 16 bytes looked at with it lie up to 86 bytes behind
 // its start.
@@ -122,9 +115,10 @@ uint64_t FirstPossibleStart(uint64_t from) {
             __builtin_memcpy(&c, Chunk + p + Far + 2, 16);
             Bytes16 m = ((a == FirstBytes[0]) | (a == FirstBytes[1])) &
                         ((b == FarBytes[0]) | (b == FarBytes[1]) | (c == FarBytes[0]) | (c == FarBytes[1]));
-            if (!Any(m)) continue;
-            for (unsigned lane = 0; lane < 16; ++lane)
-                if (m[lane] && p + lane < starts && WordAt(p + lane)) return base + p + lane;
+            for (unsigned mask = ByteMask(m); mask; mask &= mask - 1) {
+                unsigned at = p + (unsigned)__builtin_ctz(mask);
+                if (at < starts && WordAt(at)) return base + at;
+            }
         }
         if (ChunkBytes < ChunkSize) break;
     }

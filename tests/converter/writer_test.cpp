@@ -32,7 +32,8 @@ int WriterProgram(int, char**) {
     static uint8_t arena[64 * 1024];
     ToolkitStart(arena, sizeof arena);
     SetTextWindow(6, 8, 75, 20);
-    written = WriteSelfListingFile(Counted(request.source), Counted(request.target), (unsigned)request.margin,
+    written = WriteSelfListingFile(RunFile{Counted(request.source), request.source},
+                                   RunFile{Counted(request.target), request.target}, (unsigned)request.margin,
                                    request.textColour, request.helpColour);
     return 0;
 }
@@ -192,20 +193,20 @@ TEST_F(Writer, StoresTheColourBytesUnchangedAndTheTextStillStartsAt13000) {
     request.textColour = 26;
     request.helpColour = 0xCE;
     std::string file = Convert("x\r\n");
-    ASSERT_EQ(file.size(), 13000u + 3 + 12);
-    EXPECT_EQ((uint8_t)file[12998], 26);
-    EXPECT_EQ((uint8_t)file[12999], 0xCE);
-    EXPECT_EQ(file.substr(13000, 3), "x\r\n");
-    EXPECT_EQ(file.substr(0, 12998), ExpectedViewerArea(0, 0).substr(0, 12998));
+    ASSERT_EQ(file.size(), DocumentOffset + 3 + 12);
+    EXPECT_EQ((uint8_t)file[TextColourOffset], 26);
+    EXPECT_EQ((uint8_t)file[HelpColourOffset], 0xCE);
+    EXPECT_EQ(file.substr(DocumentOffset, 3), "x\r\n");
+    EXPECT_EQ(file.substr(0, TextColourOffset), ExpectedViewerArea(0, 0).substr(0, TextColourOffset));
 }
 
 TEST_F(Writer, FillerBehindTheViewerImageIsAllBlanks) {
     std::string file = Convert("x");
     std::string area = ExpectedViewerArea(0x17, 0x70);
     size_t imageEnd = area.find_last_not_of(' ', 12997) + 1;
-    EXPECT_LE(imageEnd, 12998u);
+    EXPECT_LE(imageEnd, ViewerImageLimit);
     EXPECT_EQ(file.substr(0, imageEnd), area.substr(0, imageEnd));
-    EXPECT_EQ(file.substr(imageEnd, 12998 - imageEnd), std::string(12998 - imageEnd, ' '));
+    EXPECT_EQ(file.substr(imageEnd, TextColourOffset - imageEnd), std::string(TextColourOffset - imageEnd, ' '));
 }
 
 TEST_F(Writer, OverwritingLeavesNoByteOfTheOldFile) {
@@ -231,7 +232,7 @@ TEST_F(Writer, RoomReservedForTheTextIsGivenBackWhenTheLinesAreCut) {
     std::string source;
     for (int i = 0; i < 4000; ++i) source += std::string(1000, 'w') + "\r\n";
     std::string file = Convert(source);
-    EXPECT_EQ(file.size(), 13000u + 4000u * 82 + 12);
+    EXPECT_EQ(file.size(), DocumentOffset + 4000u * 82 + 12);
     struct stat st;
     ASSERT_EQ(stat(request.target.c_str(), &st), 0);
     EXPECT_LT((long long)st.st_blocks * 512, (long long)file.size() + (1 << 20)) << "the source's size stays allocated";
@@ -260,7 +261,7 @@ TEST_F(Writer, SizeFollowsTheFormulaAndLinesMatchTheLiteralRulesOnMixedInput) {
         std::string file = Convert(source, margin);
         auto lines = ReferenceLines(source, margin);
         ASSERT_GT(lines.size(), 10000u);
-        size_t size = 13000 + 12;
+        size_t size = DocumentOffset + 12;
         for (auto& l : lines) size += l.size() + 2;
         EXPECT_EQ(file.size(), size);
         EXPECT_TRUE(file == Expected(lines)) << "contents differ from the literal conversion";
@@ -326,7 +327,7 @@ TEST_F(Writer, MoreThan65535LinesAreAllConverted) {
     std::string source;
     for (int i = 0; i < 70000; ++i) source += std::to_string(i) + "\r\n";
     std::string file = Convert(source);
-    std::string text = file.substr(13000);
+    std::string text = file.substr(DocumentOffset);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 70002);
     EXPECT_NE(text.find("\r\n69999\r\n\r\n--Ende--\r\n"), std::string::npos);
 }

@@ -35,10 +35,10 @@ TEST(BlockFormat, BytesBecomeRowsOfCells) {
     for (const FormatCase& c : cases) {
         PrepareViewer(WriteSelfListingFile(c.document));
         ASSERT_TRUE(RunViewer().inputExhausted) << c.name;
-        for (size_t i = 0; i < c.rows.size(); ++i) EXPECT_EQ(Trimmed((int)i + 2), c.rows[i]) << c.name << ", row " << i;
+        for (size_t i = 0; i < c.rows.size(); ++i) EXPECT_EQ(TrimmedCodes((int)i + 2), c.rows[i]) << c.name << ", row " << i;
         EXPECT_EQ(RowsInBuffer, (int)c.rows.size()) << c.name;
         // The rows after the document are blank, grey on black.
-        EXPECT_EQ(Trimmed((int)c.rows.size() + 2), "") << c.name;
+        EXPECT_EQ(TrimmedCodes((int)c.rows.size() + 2), "") << c.name;
         EXPECT_EQ(memory::AttributeAt(1, (int)c.rows.size() + 2), 0x07) << c.name;
     }
 }
@@ -54,9 +54,9 @@ TEST(BlockFormat, DocumentCellsAndFillerTakeTheTextColour) {
 TEST(BlockFormat, DocumentEndsWithTheEmptyLineAndTheEndLine) {
     PrepareViewer(WriteSelfListingFile(ConvertedDocument(NumberedLines(5))));
     RunViewer();
-    EXPECT_EQ(Trimmed(6), "Zeile 5");
-    EXPECT_EQ(Trimmed(7), "");
-    EXPECT_EQ(Trimmed(8), "--Ende--");
+    EXPECT_EQ(TrimmedCodes(6), "Zeile 5");
+    EXPECT_EQ(TrimmedCodes(7), "");
+    EXPECT_EQ(TrimmedCodes(8), "--Ende--");
     EXPECT_EQ(RowsInBuffer, 7);
 }
 
@@ -77,20 +77,20 @@ TEST(BlockFormat, FullLinesFillWholeBlocks) {
     PrepareViewer(WriteSelfListingFile(ConvertedDocument(lines)));
     End();
     RunViewer();
-    EXPECT_EQ(BlockOffset(1), 13000u + 8200u);
-    EXPECT_EQ(Trimmed(22), lines[249]);
-    EXPECT_EQ(Trimmed(24), "--Ende--");
+    EXPECT_EQ(BlockOffset(1), DocumentOffset + 8200u);
+    EXPECT_EQ(TrimmedCodes(22), lines[249]);
+    EXPECT_EQ(TrimmedCodes(24), "--Ende--");
     EXPECT_EQ(CurrentBlock, 1u);
     EXPECT_EQ(RowsInBuffer, 152);
 }
 
 TEST(BlockFormat, FileShorterThanTheViewerAreaShowsAnEmptyDocument) {
-    for (size_t size : {0u, 100u, 12999u}) {
+    for (size_t size : {0u, 100u, ViewerAreaSize - 1}) {
         std::string bytes(size, '\x4f');
         PrepareViewer(WriteRawFile(bytes));
         ASSERT_TRUE(RunViewer().inputExhausted) << size;
         EXPECT_EQ(RowsInBuffer, 0) << size;
-        for (int row = 2; row <= 24; ++row) EXPECT_EQ(Trimmed(row), "") << size;
+        for (int row = 2; row <= 24; ++row) EXPECT_EQ(TrimmedCodes(row), "") << size;
         EXPECT_EQ(memory::AttributeAt(1, 2), 0x07) << size;
         EXPECT_EQ(memory::AttributeAt(1, 1), 0x70) << size;   // bars black on grey
         EXPECT_EQ(memory::AttributeAt(1, 25), 0x70) << size;
@@ -100,11 +100,12 @@ TEST(BlockFormat, FileShorterThanTheViewerAreaShowsAnEmptyDocument) {
 TEST(BlockFormat, BlocksStartEveryHundredRows) {
     PrepareViewer(WriteSelfListingFile(ConvertedDocument(NumberedLines(1000))));
     End();
+    Up();  // measures the blocks up to the last
     RunViewer();
     EXPECT_EQ(LastBlock, 10u);
-    EXPECT_EQ(BlockOffset(0), 13000u);
+    EXPECT_EQ(BlockOffset(0), DocumentOffset);
     // "Zeile 1" to "Zeile 9" take 9 bytes with CR LF, the next 90 lines 10, "Zeile 100" 11.
-    EXPECT_EQ(BlockOffset(1), 13000u + 9 * 9 + 90 * 10 + 11);
+    EXPECT_EQ(BlockOffset(1), DocumentOffset + 9 * 9 + 90 * 10 + 11);
     EXPECT_EQ(BlockOffset(10), FileEnd - 12);  // the empty line and the end line
 }
 
@@ -122,16 +123,16 @@ TEST(BlockFormat, DocumentBeyondFourGibibytes) {
     PrepareViewer(path);
     End();
     RunViewer();
-    EXPECT_EQ(Trimmed(24), "--Ende--");
-    EXPECT_EQ(Trimmed(22), "Schluss");
-    EXPECT_EQ(Trimmed(20), std::string(80, '@'));
-    EXPECT_GT(BlockOffset(CurrentBlock), 1ull << 32);
+    EXPECT_EQ(TrimmedCodes(24), "--Ende--");
+    EXPECT_EQ(TrimmedCodes(22), "Schluss");
+    EXPECT_EQ(TrimmedCodes(20), std::string(80, '@'));
+    EXPECT_TRUE(EndPending);  // the last page came from the file's end
     std::string digits = std::to_string(end + (long long)last.size()), grouped;
     for (size_t i = 0; i < digits.size(); ++i) {
         if (i && (digits.size() - i) % 3 == 0) grouped += '.';
         grouped += digits[i];
     }
-    EXPECT_NE(Trimmed(1).find(" " + grouped + " Bytes"), std::string::npos) << Trimmed(1);
+    EXPECT_NE(TrimmedCodes(1).find(" " + grouped + " Bytes"), std::string::npos) << TrimmedCodes(1);
     RemoveViewerFile();
 }
 

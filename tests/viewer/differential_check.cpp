@@ -69,7 +69,6 @@ std::string CheckRun(const std::string& document, const std::vector<Step>& steps
     view.context = &search;
     std::string term;
     unsigned alarms = 0;
-    unsigned ends = 0;
 
     PrepareViewer(WriteSelfListingFile(document, Colour));
     for (const Step& s : steps) {
@@ -95,15 +94,25 @@ std::string CheckRun(const std::string& document, const std::vector<Step>& steps
                 if (!term.empty()) alarms += !search.Walk(term, false);
                 break;
         }
-        // Keys far apart: the alarm and the tones have passed, and after End
-        // the Viewer has time to measure the rest; every other End is
-        // followed by the next key at once, which finds it still measuring.
-        if (s.action != Action::End || ends++ % 2) memory::After(1000);
+        memory::After(1000);  // keys far apart: the alarm and the tones have passed
     }
     memory::ProgramEnd end = RunViewer();
     RemoveViewerFile();
     if (!end.inputExhausted) return "the Viewer ended early with code " + std::to_string(end.code);
 
+    // The page shows the buffer from TopRow on; rows past the document are blank.
+    for (int i = 0; i < 23; ++i) {
+        long documentRow = view.ViewRow() + i;
+        for (int c = 0; c < 80; ++c) {
+            uint16_t cell = VideoMemory[(i + 1) * 80 + c];
+            uint16_t expected = documentRow < (long)rows.size() ? rows[documentRow][c] : BlankCell;
+            if ((cell & 0xFF) != (expected & 0xFF)) return "page cell" + Where(documentRow, c);
+        }
+    }
+    // After an End from afar the Viewer has measured nothing yet: what it
+    // holds is compared once the blocks are measured, as the next key up
+    // would have them.
+    if (EndPending) SettleEnd();
     if ((long)CurrentBlock != view.currentBlock || TopRow != view.top || RowsInBuffer != view.rowsInBuffer)
         return "view: block " + std::to_string(CurrentBlock) + " top " + std::to_string(TopRow) + " rows " +
                std::to_string(RowsInBuffer) + ", expected block " + std::to_string(view.currentBlock) + " top " +
@@ -119,18 +128,9 @@ std::string CheckRun(const std::string& document, const std::vector<Step>& steps
             if (cell != expected) return "buffer cell" + Where(documentRow, c);
         }
     }
-    // The page shows the buffer from TopRow on; rows past the document are blank.
-    for (int i = 0; i < 23; ++i) {
-        long documentRow = view.ViewRow() + i;
-        for (int c = 0; c < 80; ++c) {
-            uint16_t cell = VideoMemory[(i + 1) * 80 + c];
-            uint16_t expected = documentRow < (long)rows.size() ? rows[documentRow][c] : BlankCell;
-            if ((cell & 0xFF) != (expected & 0xFF)) return "page cell" + Where(documentRow, c);
-        }
-    }
     // Every block up to the buffer's is found where its first row begins.
     for (unsigned long b = 0; b <= CurrentBlock + 1 && b * 100 < starts.size(); ++b)
-        if (BlockOffset(b) != 13000 + starts[b * 100]) return "start of block " + std::to_string(b);
+        if (BlockOffset(b) != DocumentOffset + starts[b * 100]) return "start of block " + std::to_string(b);
     // Each search without a hit sounded the three tones of the alarm.
     size_t alarmTones = std::count_if(memory::Tones().begin(), memory::Tones().end(),
                                       [](const memory::ToneRecord& t) { return t.hz == 1760 || t.hz == 880; });

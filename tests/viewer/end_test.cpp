@@ -1,6 +1,5 @@
 // End in a long document: the last page is laid out from the file's end
-// and the blocks before it are measured later, in idle time or when a key
-// needs them; every row, mark and view afterwards is the one a walk through
+// and the blocks before it are measured only when a key needs them; every row, mark and view afterwards is the one a walk through
 // every block gives (the reference model, differential_check.h).
 #include <gtest/gtest.h>
 
@@ -19,9 +18,8 @@ std::string DocumentOfRows(int rows) { return ConvertedDocument(NumberedLines(ro
 
 // A search that marks the first page and leaves its term for F8 (which
 // then marks the last pages), up and down from the end over block edges,
-// and back. CheckRun runs every other End with the next key at once: here
-// the first End is measured on demand, by F8 or by the move up, and in the
-// second sequence the End after Home is measured in idle time.
+// and back: the first End is measured by F8 or by the move up, in the
+// second sequence the End after Home.
 std::vector<Step> AroundTheEnd(bool atOnce) {
     std::vector<Step> steps = {{A::Search, "zeile 1"}, {A::End, ""}};
     if (!atOnce) steps.insert(steps.end(), {{A::Home, ""}, {A::End, ""}});
@@ -40,7 +38,7 @@ TEST(End, EveryLastBlockSizeMatchesTheReference) {
             std::vector<Step> steps = AroundTheEnd(atOnce);
             for (size_t n = 1; n <= steps.size(); ++n)
                 ASSERT_EQ(CheckRun(DocumentOfRows(1000 + lastRows), {steps.begin(), steps.begin() + (long)n}), "")
-                    << lastRows << " rows in the last block, " << (atOnce ? "measured on demand" : "in idle time")
+                    << lastRows << " rows in the last block, " << (atOnce ? "F8 at once" : "after Home")
                     << ", after " << n << " steps";
         }
 }
@@ -57,25 +55,30 @@ TEST(End, PgUpFromTheEndShowsWhatPgDnFromTheStartShows) {
     Repeat(50, PgDn);
     RunViewer();
     EXPECT_EQ(PageCodes(), fromEnd);
-    EXPECT_EQ(Trimmed(2), "Zeile " + std::to_string(20 * 50 + 1));
+    EXPECT_EQ(TrimmedCodes(2), "Zeile " + std::to_string(20 * 50 + 1));
 }
 
 TEST(End, MeasuresNothingUntilTheBlocksAreNeeded) {
     PrepareViewer(WriteSelfListingFile(DocumentOfRows(5000)));
     End();
-    Home();  // at once, before any idle time: nothing was measured for End
+    Repeat(3, PgDn);  // the last page stays: nothing to measure
     RunViewer();
+    EXPECT_TRUE(EndPending);
     EXPECT_EQ(FrontBlock, 2u);
     EXPECT_EQ(LastBlock, UnknownBlock);
-    EXPECT_EQ(Trimmed(2), "Zeile 1");
-    // With idle time after End the rest is measured, and End is settled.
+    EXPECT_EQ(TrimmedCodes(24), "--Ende--");
+    EXPECT_EQ(TrimmedCodes(2), "Zeile 4978");
+    // Home leaves the end unmeasured; a move up from the end measures it.
     PrepareViewer(WriteSelfListingFile(DocumentOfRows(5000)));
     End();
+    Home();
+    End();
+    Up();
     RunViewer();
-    EXPECT_EQ(LastBlock, 50u);
     EXPECT_FALSE(EndPending);
+    EXPECT_EQ(LastBlock, 50u);
     EXPECT_EQ(CurrentBlock, 49u);
-    EXPECT_EQ(Trimmed(24), "--Ende--");
+    EXPECT_EQ(TrimmedCodes(23), "Zeile 4998");
 }
 
 TEST(End, LongLastLineWithoutLineEnds) {

@@ -7,7 +7,7 @@
 #include "platform/memory_backend.h"
 #include "platform/path_lookup.h"
 #include "platform/process.h"
-#include "temp_dir.h"
+#include "dos_test_support.h"
 
 using namespace dostest;
 
