@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr int In = 0, Out = 1;
+constexpr int Out = 1;
+int In = 0;  // standard input, or the controlling terminal when keys come from there
 constexpr long Eintr = -4, Eagain = -11;
 constexpr unsigned RenderIntervalMs = 30;
 constexpr unsigned OutputWhileMs = 300;  // output for this long takes the terminal over
@@ -25,7 +26,9 @@ sys::Termios original;
 constexpr char TakeOver[] = "\x1b[?1049h\x1b[?7l";
 constexpr char MouseOn[] = "\x1b[?1003;1006h";
 constexpr char Restore[] = "\x1b[?1003;1006l\x1b[?7h\x1b[?1049l\x1b[0m\x1b[0 q\x1b[?25h";
-constexpr char Enlarge[] = "\x1b[0m\x1b[H\x1b[2JBitte das Terminal auf mindestens 80 × 25 Zeichen vergrößern.";
+constexpr char Enlarge[] = "\x1b[0m\x1b[H\x1b[2JBitte das Terminal auf mindestens 80 × 24 Zeichen vergrößern.";
+constexpr int MinRows = 24;           // the default of most terminal emulators: both programs work there
+constexpr int MaxTailColumns = 512;   // bars are carried on this far right at most
 
 ColourMode colours;
 unsigned escapeDelayMs;
@@ -33,7 +36,10 @@ unsigned escapeDelayMs;
 uint32_t startMs, lastRenderMs, pendingSinceMs, toneStartMs;
 unsigned touches, toneHz;
 bool inputEnded, breakGiven, tooSmall;
+bool fitting;                     // the program follows the terminal's size: it gets ResizeKey
+volatile bool resized;            // SIGWINCH came
 uint32_t shownSize;  // the terminal's rows and columns at the last drawing
+uint8_t shownTop;    // the first page row on the terminal's top row
 TerminalView view;
 uint8_t output[RenderBufferSize];
 
@@ -83,7 +89,7 @@ void OnSignal(int signal) {
     sys::ExitGroup(128 + signal);
 }
 
-void OnResize(int) {}  // interrupts the wait, which then draws at the new size
+void OnResize(int) { resized = true; }  // and interrupts the wait, which then draws at the new size
 
 void SetHandler(int signal, void (*handler)(int), unsigned long flags) {
     sys::SignalAction a{(void*)handler, flags | sys::kSA_RESTORER, sys::SignalReturn, 0};
@@ -131,6 +137,11 @@ void TakeTerminal() {
     shownSize = ~0u;
 }
 
+bool Blank(uint16_t cell, bool coloured) {
+    uint8_t c = (uint8_t)cell;
+    return (c == 0 || c == ' ' || c == 255) && !(coloured && cell & 0x7000);
+}
+
 void Render() {
     lastRenderMs = Now();
     if (!outputTerminal || !active) return;
@@ -141,24 +152,29 @@ void Render() {
         shownSize = now;
         ForgetView(view);
         // A size of 0 means the terminal does not tell; the page is drawn then.
-        tooSmall = size.rows && size.columns && (size.rows < ScreenRows || size.columns < ScreenColumns);
+        tooSmall = size.rows && size.columns && (size.rows < MinRows || size.columns < ScreenColumns);
         if (tooSmall) WriteText(Enlarge);
     }
     if (tooSmall) return;
-    CursorState cursor{BiosCursorRow(), BiosCursorColumn(), BiosCursorFirstLine(), BiosCursorLastLine()};
-    WriteOut(output, RenderPage(view, VideoMemory, cursor, colours, output));
-}
-
-bool Blank(uint16_t cell, bool coloured) {
-    uint8_t c = (uint8_t)cell;
-    return (c == 0 || c == ' ' || c == 255) && !(coloured && cell & 0x7000);
+    // A terminal shorter than the page (80 × 24 for the 25-row page) shows
+    // its top rows, or the rows down to the last while the cursor stands on
+    // the last: output that scrolls the page leaves it there.
+    int rows = size.rows && size.rows < ScreenHeight ? size.rows : ScreenHeight;
+    int top = BiosCursorRow() == ScreenHeight - 1 ? ScreenHeight - rows : 0;
+    if (rows != view.rows || top != shownTop) ForgetView(view);
+    view.rows = (uint8_t)rows;
+    view.columns = size.columns < MaxTailColumns ? size.columns : MaxTailColumns;
+    shownTop = (uint8_t)top;
+    uint8_t cursorRow = BiosCursorRow() >= top ? (uint8_t)(BiosCursorRow() - top) : MaxScreenRows;
+    CursorState cursor{cursorRow, BiosCursorColumn(), BiosCursorFirstLine(), BiosCursorLastLine()};
+    WriteOut(output, RenderPage(view, VideoMemory + top * ScreenColumns, cursor, colours, output, WideBars));
 }
 
 // The page rows down to the cursor's row on the normal screen: trailing
 // blanks and empty rows at the end left out, in colour on a terminal.
 // Attribute 07h is written in the terminal's own colours.
 void WritePageRows() {
-    int last = BiosCursorRow() < ScreenRows ? BiosCursorRow() : ScreenRows - 1;
+    int last = BiosCursorRow() < ScreenHeight ? BiosCursorRow() : ScreenHeight - 1;
     uint8_t *p = output, *end = output;
     for (int row = 0; row <= last; ++row) {
         const uint16_t* cells = VideoMemory + row * ScreenColumns;
@@ -181,6 +197,20 @@ void WritePageRows() {
 }  // namespace
 
 void TerminalRestoreForSignal() { RestoreTerminal(false); }
+
+void BackendKeysFromTerminal() {
+    sys::Termios probe;
+    if (!Sys(sys::kIoctl, 0, sys::kTCGETS, (long)&probe) || Sys(sys::kIoctl, Out, sys::kTCGETS, (long)&probe)) return;
+    long tty = sys::Open("/dev/tty", sys::kO_RDONLY);
+    if (tty >= 0) In = (int)tty;
+}
+
+int BackendFitRows() {
+    fitting = true;
+    sys::WinSize size{0, 0, 0, 0};
+    Sys(sys::kIoctl, Out, sys::kTIOCGWINSZ, (long)&size);
+    return size.rows;
+}
 
 void BackendStart() {
     sys::Termios probe;
@@ -213,6 +243,7 @@ void BackendStart() {
 }
 
 bool BackendMousePresent() { return mousePresent; }
+bool BackendOutputIsTerminal() { return outputTerminal; }
 
 void BackendPageTouched() {
     if (++touches % TouchesPerClockRead) return;
@@ -242,6 +273,12 @@ void BackendWait(int timeoutMs) {
             unsigned rest = Remaining(pendingSinceMs + escapeDelayMs, now);
             if (rest < wait) wait = rest;
         }
+        if (resized && fitting) {
+            // The program lays its page out afresh before anything is drawn at the new size.
+            resized = false;
+            KeyboardPush(ResizeKey);
+            return;
+        }
         bool readable = !inputEnded && (active || !inputTerminal);
         sys::PollFd fd{In, sys::kPOLLIN, 0};
         long r = Sys(sys::kPoll, (long)&fd, readable, (int)wait);
@@ -254,7 +291,7 @@ void BackendWait(int timeoutMs) {
             } else if (n != Eintr && n != Eagain) {
                 inputEnded = true;
             }
-        } else if (r == Eintr) {
+        } else if (r == Eintr && !fitting) {
             Render();
         }
         bool delivered = false;

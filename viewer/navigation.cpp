@@ -6,10 +6,13 @@
 #include "platform/exit_path.h"
 #include "platform/timing.h"
 #include "platform/video_adapter.h"
+#include "platform/bios_keyboard.h"
 #include "search.h"
 #include "toolkit/console.h"
 #include "toolkit/input_helpers.h"
+#include "viewer_start.h"
 
+int PageRows = ScreenRows - 2;
 int TopRow = 0;
 
 namespace {
@@ -110,6 +113,7 @@ uint8_t ReadKeyOrMouseFast() { return ReadKeyOrMouseAfter(1); }
 void DisplayLoop() {
     uint8_t key;
     do {
+        FitPageToTerminal();
         ShowPage();
         HideCursor();
         key = ReadKeyOrMouseFast();
@@ -127,10 +131,10 @@ void DisplayLoop() {
             case KeyF8: SearchAgain(); break;
             case KeyHome: GoHome(); break;
             case KeyUp: ScrollUp(1); break;
-            case KeyPgUp: ScrollUp(20); break;
+            case KeyPgUp: ScrollUp(PageStep()); break;
             case KeyEnd: GoEnd(); break;
             case KeyDown: ScrollDown(1); break;
-            case KeyPgDn: ScrollDown(20); break;
+            case KeyPgDn: ScrollDown(PageStep()); break;
         }
     } while (key != KeyEscape);  // the extended key 27 (Alt+]) ends the run too
 }

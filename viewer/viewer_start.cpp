@@ -3,11 +3,14 @@
 #include "block_format.h"
 #include "help.h"
 #include "navigation.h"
+#include "platform/backend.h"
 #include "platform/exit_path.h"
 #include "platform/heap.h"
 #include "platform/process.h"
 #include "platform/syscalls.h"
+#include "platform/video_adapter.h"
 #include "search.h"
+#include "text_output.h"
 #include "toolkit/console.h"
 #include "toolkit/screen_utils.h"
 #include "toolkit/string_utils.h"
@@ -26,7 +29,7 @@ constexpr unsigned MaxBarName = 40;  // room left in the status bar's 80 columns
 
 // The heap: the window stack's buffers, the start-up screen and the search
 // prompt's snapshot.
-alignas(16) uint8_t HeapArena[24 * 1024];
+alignas(16) uint8_t HeapArena[48 * 1024];
 
 unsigned long Length(const char* s) {
     unsigned long n = 0;
@@ -34,20 +37,57 @@ unsigned long Length(const char* s) {
     return n;
 }
 
-// The status bar on row 1 and the key line on row 25, in the current colour.
-void DrawBars(long fileSize) {
-    WriteText("Brevikon │ "_cp);
-    WriteText(FileName);
-    WriteText(" │ "_cp);
-    WriteText(FormatGrouped(fileSize));
-    WriteText(" Bytes"_cp);
-    ClearToEndOfRow();
-    MoveCursor(1, 25);
+constexpr int MinTerminalRows = 24;
+
+// The colour of both bars.
+uint8_t BarColour() { return VideoSegment == 0xB800 ? HelpLineColour : 0x70; }
+
+// The key line on the last row of the page, in the bar colour.
+void DrawKeyLine() {
+    uint8_t kept = CurrentAttribute;
+    CurrentAttribute = BarColour();
+    MoveCursor(1, ScreenHeight);
     ClearToEndOfRow();
     WriteText("  F1 = Hilfe │ HOME = Anfang │ END = Ende │ BILD ↓↑ = Seite ↓↑ │ ESC = Quit."_cp);
+    CurrentAttribute = kept;
+}
+
+// The page's height in rows: the terminal's, within what the page can have.
+int FittedRows() {
+    int rows = BackendFitRows();
+    return rows < MinTerminalRows ? ScreenRows : rows > MaxScreenRows ? MaxScreenRows : rows;
+}
+
+// Opens the own file and gives its full path; ends the program with the
+// open-failure message when it cannot be opened.
+String OpenOwnFile() {
+    String path = ViewerOwnFile ? Cp437FromUtf8(ViewerOwnFile, Length(ViewerOwnFile)) : OwnPath();
+    // The own file is opened read-only: a running program's file cannot be
+    // opened for writing, and the document may lie on read-only media.
+    OwnFile = path.len ? (int)sys::Open(ViewerOwnFile ? ViewerOwnFile : "/proc/self/exe", sys::kO_RDONLY) : -1;
+    if (OwnFile < 0) {
+        WriteText("#### Fehler! \r\nDatei \""_cp);
+        WriteText(path);
+        WriteText("\" konnte nicht geöffnet werden oder\r\nfalsche Dosversion. (3.xx oder höher)\r\n"_cp);
+        AlarmBeep();
+        ExitProgram(1);
+    }
+    return path;
 }
 
 }  // namespace
+
+// Drawing the key line again costs nothing when it stands: only changed
+// cells reach the terminal.
+void FitPageToTerminal() {
+    int rows = FittedRows();
+    BiosSetPageRows(rows);
+    PageRows = rows - 2;
+    WideBars = true;
+    SetTextWindow(1, 1, ScreenColumns, rows);
+    DrawKeyLine();
+    ScrollDown(0);
+}
 
 void DrawLineBox(int x1, int y1, int x2, int y2) {
     if (y2 <= y1 || x2 < x1) return;
@@ -81,18 +121,9 @@ void ShowMessageBox(StringRef text, int row) {
     CurrentAttribute = kept;
 }
 
+
 void LoadDocument() {
-    String path = ViewerOwnFile ? Cp437FromUtf8(ViewerOwnFile, Length(ViewerOwnFile)) : OwnPath();
-    // The own file is opened read-only: a running program's file cannot be
-    // opened for writing, and the document may lie on read-only media.
-    OwnFile = path.len ? (int)sys::Open(ViewerOwnFile ? ViewerOwnFile : "/proc/self/exe", sys::kO_RDONLY) : -1;
-    if (OwnFile < 0) {
-        WriteText("#### Fehler! \r\nDatei \""_cp);
-        WriteText(path);
-        WriteText("\" konnte nicht geöffnet werden oder\r\nfalsche Dosversion. (3.xx oder höher)\r\n"_cp);
-        AlarmBeep();
-        ExitProgram(1);
-    }
+    String path = OpenOwnFile();
 
     // A file too short to hold the colour bytes shows its (empty) document
     // grey on black, with black on grey bars.
@@ -112,8 +143,14 @@ void LoadDocument() {
     if (FileName.len > MaxBarName) FileName.len = MaxBarName;
 
     SetColourTextMode();
-    CurrentAttribute = VideoSegment == 0xB800 ? HelpLineColour : 0x70;
-    DrawBars(fileSize);
+    CurrentAttribute = BarColour();
+    WriteText("Brevikon │ "_cp);
+    WriteText(FileName);
+    WriteText(" │ "_cp);
+    WriteText(FormatGrouped(fileSize));
+    WriteText(" Bytes"_cp);
+    ClearToEndOfRow();
+    FitPageToTerminal();
     CurrentAttribute = 0x0F;
     SetBackColour(3);
     ShowMessageBox("Bitte warten, initialisieren"_cp, 13);
@@ -125,10 +162,15 @@ void LoadDocument() {
 }
 
 int ViewerMain(int argc, char**) {
+    BackendKeysFromTerminal();
     ToolkitStart(HeapArena, sizeof HeapArena);
     if (argc > 1) {
         ShowParameterNotice();
         ExitProgram(0);
+    }
+    if (!BackendOutputIsTerminal()) {
+        OpenOwnFile();
+        WriteDocumentText();
     }
     ScreenSnapshot* start = (ScreenSnapshot*)HeapGet(sizeof(ScreenSnapshot));
     SaveScreen(*start);
