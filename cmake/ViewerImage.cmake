@@ -7,7 +7,14 @@
 # group's share on every build, and writes it out as the C++ constant
 # ViewerImage for the viewer_image library that the Converter links.
 
-set(VIEWER_IMAGE_LIMIT 12998)
+# The image's limit, from the one header of the file layout.
+set(viewer_layout_header ${CMAKE_SOURCE_DIR}/viewer/file_layout.h)
+set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${viewer_layout_header})
+file(STRINGS ${viewer_layout_header} viewer_limit_line REGEX "ViewerImageLimit = [0-9]+;")
+string(REGEX MATCH "[0-9]+" VIEWER_IMAGE_LIMIT "${viewer_limit_line}")
+if(NOT VIEWER_IMAGE_LIMIT)
+  message(FATAL_ERROR "No ViewerImageLimit in ${viewer_layout_header}")
+endif()
 # The image's segment starts here, 64 KiB below the program's place; the
 # unpacker's code follows the image's headers: the ELF header (64 bytes), the
 # segment's header (56) and the type and flags of the stack's header (8).
@@ -21,8 +28,6 @@ set(viewer_image_dir ${CMAKE_BINARY_DIR}/viewer)
 set(viewer_map ${viewer_image_dir}/viewer.map)
 set(viewer_image_file ${viewer_image_dir}/viewer.img)
 set(viewer_image_source ${viewer_image_dir}/viewer_image.cpp)
-
-add_executable(viewer_image_tool ${CMAKE_SOURCE_DIR}/viewer/image_tool.cpp)
 
 if(DEFINED PLATFORM_TERMINAL_SOURCES)
   set(viewer_image_sources ${PLATFORM_SHARED_SOURCES} ${PLATFORM_TERMINAL_SOURCES} ${TOOLKIT_SOURCES}

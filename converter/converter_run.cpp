@@ -7,32 +7,34 @@
 #include "dialogs/colour_picker.h"
 #include "dialogs/dialogs_startup.h"
 #include "dialogs/edit_line.h"
-#include "dialogs/path_lookup.h"
+#include "platform/key_codes.h"
+#include "platform/path_lookup.h"
 #include "faults/fault_handler.h"
 #include "platform/dos_directories.h"
 #include "platform/exit_path.h"
+#include "platform/pc_colours.h"
 #include "platform/process.h"
 #include "toolkit/console.h"
-#include "toolkit/file_exists.h"
 #include "toolkit/input_helpers.h"
 #include "toolkit/screen_utils.h"
 #include "toolkit/string_utils.h"
 #include "toolkit/toolkit_startup.h"
 #include "toolkit/window_stack.h"
 
-String SourceName;
-String TargetName;
-int16_t Margin;
 int64_t (*MeasureFreeBytes)(StringRef directory) = FreeBytes;
 
 namespace {
+
+// The run's values.
+String SourceName;  // the full path found for the source, upper case
+String TargetName;  // upper case, with an extension added where none was
+unsigned Margin;    // 0 to MaxMargin
 
 // The program heap: the window stack's buffers, the file selector's list.
 alignas(16) uint8_t heapArena[64 * 1024];
 
 // Room that the written file needs beyond the size of its source.
 constexpr int64_t SpaceBeyondSource = 17000;
-constexpr uint8_t MaxMargin = 20;
 
 String UpperCased(StringRef text) {
     String s;
@@ -43,8 +45,8 @@ String UpperCased(StringRef text) {
 
 // The margin answer as a signed whole number after leading blanks, decimal or
 // hexadecimal behind "$"; trailing blanks are allowed. Anything else gives 0.
-// The result lies in 0..20, also for numbers far outside it.
-int16_t ParseMargin(StringRef answer) {
+// The result lies in 0..MaxMargin, also for numbers far outside it.
+unsigned ParseMargin(StringRef answer) {
     unsigned i = 0;
     while (i < answer.len && answer.ch[i] == ' ') ++i;
     bool negative = false;
@@ -72,7 +74,7 @@ int16_t ParseMargin(StringRef answer) {
     while (i < answer.len && answer.ch[i] == ' ') ++i;
     if (digits == 0 || i < answer.len) return 0;
     if (negative) return 0;
-    return (int16_t)(value > MaxMargin ? MaxMargin : value);
+    return value > MaxMargin ? MaxMargin : value;
 }
 
 void WriteLine(StringRef text) {
@@ -92,8 +94,8 @@ void CheckFreeSpace() {
     if (free < 0 || free >= need) return;  // a figure that cannot be told stops nothing
 
     CloseWindow();
-    SetTextColour(15);
-    SetBackColour(0);
+    SetTextColour(White);
+    SetBackColour(Black);
     MoveCursor(1, 8);
     WriteChar(7);
     WriteText("Auf Laufwerk "_cp);
@@ -121,10 +123,10 @@ void AskNames() {
     } else {
         WriteText("Quelldatei      : "_cp);
         SourceName = EditLine(Settings.LastSource);
-        if (LastKey == 27) ShowUserAbort();
+        if (LastKey == KeyEscape) ShowUserAbort();
     }
     SourceName = UpperCased(SourceName);
-    if (SourceName.len == 0 || !FindOnPath(SourceName, SourceName)) ShowFileError("Quell"_cp);
+    if (SourceName.len == 0 || !FindOnPath(SourceName, SourceName)) ShowFileError("Quell"_cp, SourceName, TargetName);
 
     CheckFreeSpace();
 
@@ -134,7 +136,7 @@ void AskNames() {
         WriteText("Zieldatei [.EXE]: "_cp);
         TargetName = PromptBaseName(Settings.TargetBase);
     }
-    if (TargetName.len == 0) ShowFileError("Ziel"_cp);
+    if (TargetName.len == 0) ShowFileError("Ziel"_cp, SourceName, TargetName);
     unsigned dot = 0;
     while (dot < TargetName.len && TargetName.ch[dot] != '.') ++dot;
     if (dot == 0 || dot == TargetName.len) TargetName.Append(".exe"_cp);
@@ -158,13 +160,13 @@ void AskMarginAndColours() {
 void ShowSummary() {
     ClearWindow();
     EndLine();
-    SetTextColour(15);
+    SetTextColour(White);
     WriteText("Quelldatei       : "_cp);
     WriteLine(SourceName);
     WriteText("Zieldatei        : "_cp);
     WriteLine(TargetName);
     WriteText("Rand gewählt     : "_cp);
-    WriteNumber(Margin);
+    WriteNumber((long)Margin);
     EndLine();
     WriteText("Farbe Schrift    : "_cp);
     WriteNumber(Settings.TextColour);
@@ -180,15 +182,15 @@ void AskOverwrite() {
     WriteText("Die Datei "_cp);
     WriteText(TargetName);
     WriteText(" existiert schon! Überschreiben "_cp);
-    if (AskYesNo() == 'N') ShowFileError(TargetName);
+    if (AskYesNo() == 'N') ShowFileError(TargetName, SourceName, TargetName);
 }
 
 void ShowReport(bool written) {
     CloseWindow();
     ShowTitleBanner();
     MoveCursor(1, 8);
-    SetTextColour(15);
-    SetBackColour(0);
+    SetTextColour(White);
+    SetBackColour(Black);
 
     DirectorySearch search;
     if (written && FindFirst(TargetName, AnyFileAttribute, search) == 0) {
@@ -222,13 +224,13 @@ int ConverterRun(int, char**) {
     IntegrityCheck();
 
     FlushKeyboard();
-    SetBackColour(7);
+    SetBackColour(LightGrey);
     ClearWindow();
     LoadSettings();
     ShowTitleBanner();
 
-    SetBackColour(4);
-    SetTextColour(14);
+    SetBackColour(Red);
+    SetTextColour(Yellow);
     OpenWindow(ProgramName, 3, 6, 77, 22);
     SetTextWindow(6, 8, 75, 20);
     ClearWindow();
@@ -240,16 +242,13 @@ int ConverterRun(int, char**) {
     AskMarginAndColours();
     ShowSummary();
 
-    SetTextColour(14);
-    String marginString;
-    marginString.len = 0;
-    for (int i = 0; i < Margin; ++i) marginString.Append(' ');
+    SetTextColour(Yellow);
     EndLine();
     AskOverwrite();
 
-    bool written = WriteSelfListingFile(SourceName, TargetName, marginString, Settings.TextColour, Settings.HelpColour);
+    bool written = WriteSelfListingFile(SourceName, TargetName, Margin, Settings.TextColour, Settings.HelpColour);
 
     ShowReport(written);
-    SaveSettings();
+    SaveSettings(SourceName, TargetName, Margin);
     ExitProgram(0);
 }

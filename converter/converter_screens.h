@@ -20,7 +20,8 @@ String PromptField(StringRef text);
 String PromptBaseName(StringRef text);
 
 // The file-error screen naming the kind of file ("Quell", "Ziel" or the
-// target name); ends the program with end code 1.
-[[noreturn]] void ShowFileError(StringRef kind);
+// target name), then the source and the target name where they exist; ends
+// the program with end code 1.
+[[noreturn]] void ShowFileError(StringRef kind, StringRef sourceName, StringRef targetName);
 // The abort screen; ends the program with end code 2.
 [[noreturn]] void ShowUserAbort();

@@ -21,7 +21,6 @@ constexpr int16_t FileNotClosed = 15;
 constexpr uint8_t CarriageReturn = 13;
 constexpr uint8_t LineFeed = 10;
 constexpr uint8_t CtrlZ = 26;
-constexpr unsigned MaxMargin = 20;
 
 // The source is read in large stretches into a buffer with room behind the
 // data: a line feed there stops every line scan at the end of the data, and
@@ -51,29 +50,37 @@ void BuildViewerArea(uint8_t textColour, uint8_t helpColour) {
 // row is brought up to date just then, to exactly the cells that rewriting it
 // for every line would have left: the counter's digits, and once the counter
 // has wrapped from 65535 to 0, the rest of "65535" behind a shorter number.
-struct ProgressRow {
-    uint64_t lines = 0;  // source lines read so far
-    int firstDigitCell = -1;
+int firstDigitCell = -1;
+
+void ShowProgressRow(uint64_t lines, uint64_t) {
+    if (lines == 0) return;
+    uint16_t counter = (uint16_t)lines;
+    if (firstDigitCell < 0) {
+        WriteText("Bearbeite Zeile  : "_cp);
+        firstDigitCell = BiosCursorRow() * ScreenColumns + BiosCursorColumn();
+        WriteNumber(counter);
+        WriteChar(CarriageReturn);
+    }
+    uint8_t digits[5] = {'6', '5', '5', '3', '5'};
+    unsigned count = 0;
+    for (uint16_t v = counter; count == 0 || v; v /= 10) ++count;
+    unsigned shown = lines > 0xFFFF ? 5 : count;
+    for (uint16_t v = counter, i = (uint16_t)count; i > 0; v /= 10) digits[--i] = (uint8_t)('0' + v % 10);
+    uint16_t attribute = (uint16_t)(CurrentAttribute << 8);
+    for (unsigned i = 0; i < shown; ++i) VideoCell(firstDigitCell + (int)i) = attribute | digits[i];
+    BackendPageTouched();
+}
+
+// The lines and source bytes read so far, told to the caller's progress
+// report after every stretch of the source.
+struct Progress {
+    WriteProgress report;
+    uint64_t lines = 0;
+    uint64_t bytes = 0;
 
     void NextLine() { ++lines; }
-
     void Show() {
-        if (lines == 0) return;
-        uint16_t counter = (uint16_t)lines;
-        if (firstDigitCell < 0) {
-            WriteText("Bearbeite Zeile  : "_cp);
-            firstDigitCell = BiosCursorRow() * ScreenColumns + BiosCursorColumn();
-            WriteNumber(counter);
-            WriteChar(CarriageReturn);
-        }
-        uint8_t digits[5] = {'6', '5', '5', '3', '5'};
-        unsigned count = 0;
-        for (uint16_t v = counter; count == 0 || v; v /= 10) ++count;
-        unsigned shown = lines > 0xFFFF ? 5 : count;
-        for (uint16_t v = counter, i = (uint16_t)count; i > 0; v /= 10) digits[--i] = (uint8_t)('0' + v % 10);
-        uint16_t attribute = (uint16_t)(CurrentAttribute << 8);
-        for (unsigned i = 0; i < shown; ++i) VideoCell(firstDigitCell + (int)i) = attribute | digits[i];
-        BackendPageTouched();
+        if (report) report(lines, bytes);
     }
 };
 
@@ -92,19 +99,91 @@ inline unsigned LineEnds(__m128i v) {
     return (unsigned)_mm_movemask_epi8(ends);
 }
 
+// The line loop for continued lines: a line longer than the row has room
+// for goes on in the next rows, each with the margin again. A row that fills
+// up is broken behind its last blank, and that blank is dropped; a row
+// without a blank is broken at its end. Lines are not cut at 255 characters
+// here, since nothing of them is to be lost.
+bool ConvertLinesWrapped(DosFile& source, DosFile& target, unsigned margin, Progress& progress) {
+    if (margin > MaxMargin) margin = MaxMargin;
+    unsigned keep = OutputLineWidth - margin;
+    uint8_t marginCells[MaxMargin];
+    memset(marginCells, ' ', sizeof marginCells);
+    uint8_t row[OutputLineWidth];
+    unsigned filled = 0;
+    auto writeRow = [&](unsigned count) {
+        WriteBuffered(target, marginCells, margin);
+        WriteBuffered(target, row, count);
+        WriteBuffered(target, "\r\n", 2);
+    };
+
+    bool inLine = false, afterCr = false;
+    for (;;) {
+        size_t n = ReadBytes(source, sourceBuffer, ReadStretch);
+        if (source.error) return false;
+        if (n == 0) break;
+        progress.bytes += n;
+        bool textEnded = false;
+        for (size_t i = 0; i < n && !textEnded; ++i) {
+            uint8_t c = sourceBuffer[i];
+            if (afterCr) {
+                afterCr = false;
+                if (c == LineFeed) continue;
+            }
+            if (!inLine) {
+                if (c == CtrlZ) {
+                    textEnded = true;
+                    break;
+                }
+                inLine = true;
+                filled = 0;
+            }
+            if (c == CarriageReturn || c == LineFeed || c == CtrlZ) {
+                writeRow(filled);
+                inLine = false;
+                progress.NextLine();
+                textEnded = c == CtrlZ;
+                afterCr = c == CarriageReturn;
+                continue;
+            }
+            if (c >= 14 && c <= 31) c = ' ';
+            if (filled == keep) {
+                unsigned blank = filled;
+                while (blank > 0 && row[blank - 1] != ' ') --blank;
+                if (c == ' ' || blank <= 1) {
+                    // The row breaks at its end; a blank right behind it is the break.
+                    writeRow(filled);
+                    filled = 0;
+                    if (c == ' ') continue;
+                } else {
+                    writeRow(blank - 1);
+                    filled -= blank;
+                    memmove(row, row + blank, filled);
+                }
+            }
+            row[filled++] = c;
+        }
+        progress.Show();
+        if (textEnded) break;
+    }
+    if (inLine) {
+        writeRow(filled);
+        progress.NextLine();
+    }
+    WriteBuffered(target, "\r\n--Ende--\r\n", 12);
+    progress.Show();
+    return target.error == 0;
+}
+
 // The line loop: every source line becomes the margin and the first
 // characters of the line, up to 80 in all, then CR LF. A line ends at CR, LF
 // or CR LF; Ctrl-Z and the end of the file end the text, and a last line
 // without a line end still counts. Characters past the 80th column are only
 // scanned for the line end. Gives false when reading or writing failed.
-bool ConvertLines(DosFile& source, DosFile& target, StringRef marginString, ProgressRow& progress) {
-    unsigned margin = marginString.len < MaxMargin ? marginString.len : MaxMargin;
+bool ConvertLines(DosFile& source, DosFile& target, unsigned margin, Progress& progress) {
+    if (margin > MaxMargin) margin = MaxMargin;
     unsigned keep = OutputLineWidth - margin;  // characters of a line that reach the output
-    alignas(16) uint8_t marginCells[32];
-    memset(marginCells, ' ', sizeof marginCells);
-    memcpy(marginCells, marginString.ch, margin);
-    const __m128i margin0 = Blanked(_mm_load_si128((const __m128i*)marginCells));
-    const __m128i margin1 = Blanked(_mm_load_si128((const __m128i*)(marginCells + 16)));
+    const __m128i blanks = _mm_set1_epi8(' ');
 
     uint8_t* out = ReserveBuffered(target, OutputStretch);
     if (!out) return false;
@@ -120,6 +199,7 @@ bool ConvertLines(DosFile& source, DosFile& target, StringRef marginString, Prog
         size_t n = ReadBytes(source, sourceBuffer, ReadStretch);
         if (source.error) return false;
         if (n == 0) break;
+        progress.bytes += n;
         const uint8_t* p = sourceBuffer;
         const uint8_t* end = p + n;
         sourceBuffer[n] = LineFeed;
@@ -141,8 +221,8 @@ bool ConvertLines(DosFile& source, DosFile& target, StringRef marginString, Prog
                     o = out;
                     outLimit = out + OutputStretch - LineRoom;
                 }
-                _mm_storeu_si128((__m128i*)o, margin0);
-                _mm_storeu_si128((__m128i*)(o + 16), margin1);
+                _mm_storeu_si128((__m128i*)o, blanks);
+                _mm_storeu_si128((__m128i*)(o + 16), blanks);
                 o += margin;
                 inLine = true;
                 kept = 0;
@@ -211,72 +291,96 @@ void GiveBackUnusedRoom(DosFile& target) {
 
 }  // namespace
 
-bool WriteSelfListingFile(StringRef sourceName, StringRef targetName, StringRef marginString, uint8_t textColour,
-                          uint8_t helpColour) {
+WriteOutcome WriteSelfListing(StringRef sourceName, StringRef targetName, const TextLayout& layout,
+                              const WriteReports& reports) {
     DosFile target;
     TemporaryFile temporary;
     CreateTemporaryFile(target, targetName, temporary);
-    if (target.error) ShowFileError("Ziel"_cp);
+    if (target.error) return {WriteStep::CreateTarget, target.error};
 
-    BuildViewerArea(textColour, helpColour);
+    BuildViewerArea(layout.textColour, layout.helpColour);
     WriteBytes(target, viewerArea, ViewerAreaSize);
+    CloseFile(target);
     // A failed write of the viewer area counts like a failed write of the
     // lines: nothing more is written and the old target stays.
-    bool writeFailed = target.error != 0;
-    CloseFile(target);
-    bool closeFailed = !writeFailed && target.error != 0;
-    if (closeFailed) ShowOperatorError(FileNotClosed);
-
-    EndLine();
+    if (target.error) {
+        DiscardTemporaryFile(temporary);
+        return {WriteStep::WriteTarget, target.error};
+    }
 
     DosFile source;
     OpenForReading(source, sourceName);
     if (source.error) {
         DiscardTemporaryFile(temporary);
-        ShowFileError("Quell"_cp);
+        return {WriteStep::OpenSource, source.error};
     }
     OpenTemporaryForAppending(target, temporary);
     if (target.error) {
-        CloseFile(source);
         DiscardTemporaryFile(temporary);
-        ShowFileError("Ziel"_cp);
+        return {WriteStep::ReopenTarget, target.error};
     }
+    if (reports.opened) reports.opened();
 
+    Progress progress{reports.progress};
+    bool reserved = ReserveRoomForText(target, source);
+    if (layout.wrap)
+        ConvertLinesWrapped(source, target, layout.margin, progress);
+    else
+        ConvertLines(source, target, layout.margin, progress);
+    if (reserved && target.error == 0) GiveBackUnusedRoom(target);
+
+    CloseFile(source);
+    WriteOutcome outcome{WriteStep::Done, 0};
+    if (source.error) outcome = {WriteStep::ReadSource, source.error};
+    else if (target.error) outcome = {WriteStep::WriteTarget, target.error};
+    CloseFile(target);
+    if (outcome.failed == WriteStep::Done && target.error) outcome = {WriteStep::CloseTarget, target.error};
+    if (outcome.failed != WriteStep::Done) {
+        DiscardTemporaryFile(temporary);
+        return outcome;
+    }
+    if (uint16_t error = CommitTemporaryFile(temporary)) return {WriteStep::ReplaceTarget, error};
+    return outcome;
+}
+
+namespace {
+
+// The progress lines of the dialogue, once source and target are open.
+StringRef shownSource, shownTarget;
+
+void ShowWriting() {
     WriteText("Schreibe nun "_cp);
-    WriteText(sourceName);
+    WriteText(shownSource);
     WriteText(" nach "_cp);
-    WriteText(targetName);
+    WriteText(shownTarget);
     EndLine();
     WriteText("Wandle TABs um und addiere den linken Rand ..."_cp);
     EndLine();
     EndLine();
+}
 
-    ProgressRow progress;
-    bool reserved = !writeFailed && ReserveRoomForText(target, source);
-    if (!writeFailed) writeFailed = !ConvertLines(source, target, marginString, progress) && !source.error;
-    if (reserved) {
-        GiveBackUnusedRoom(target);
-        if (target.error) writeFailed = true;
-    }
+}  // namespace
 
-    // A failure of reading or writing the text shows when the source is closed.
-    CloseFile(source);
-    if (source.error || writeFailed) ShowOperatorError(FileNotClosed);
-    bool pendingWrite = target.error == 0;
-    CloseFile(target);
-    if (pendingWrite && target.error) {
-        ShowOperatorError(FileNotClosed);
-        closeFailed = true;
-    }
-
-    bool complete = !writeFailed && !closeFailed && source.error == 0 && target.error == 0;
-    if (!complete) {
-        DiscardTemporaryFile(temporary);
-        return false;
-    }
-    if (CommitTemporaryFile(temporary) != 0) {
+bool WriteSelfListingFile(StringRef sourceName, StringRef targetName, unsigned margin, uint8_t textColour,
+                          uint8_t helpColour) {
+    shownSource = sourceName;
+    shownTarget = targetName;
+    firstDigitCell = -1;
+    // The empty line that ends the current line of the text area stands
+    // before the source is opened; a screen that ends the run clears it.
+    EndLine();
+    WriteOutcome outcome = WriteSelfListing(sourceName, targetName, {margin, textColour, helpColour, false},
+                                            {ShowWriting, ShowProgressRow});
+    switch (outcome.failed) {
+    case WriteStep::Done:
+        return true;
+    case WriteStep::CreateTarget:
+    case WriteStep::ReopenTarget:
+        ShowFileError("Ziel"_cp, sourceName, targetName);
+    case WriteStep::OpenSource:
+        ShowFileError("Quell"_cp, sourceName, targetName);
+    default:
         ShowOperatorError(FileNotClosed);
         return false;
     }
-    return true;
 }

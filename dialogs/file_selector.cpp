@@ -7,6 +7,8 @@
 #include "platform/dos_directories.h"
 #include "platform/dos_names.h"
 #include "platform/heap.h"
+#include "platform/key_codes.h"
+#include "platform/pc_colours.h"
 #include "platform/timing.h"
 #include "platform/video_adapter.h"
 #include "toolkit/console.h"
@@ -18,13 +20,10 @@ namespace {
 
 constexpr int MaxEntries = 240;
 constexpr uint8_t NameColumns = 12;
-constexpr uint8_t MarkAttribute = 112;  // black on light grey, not adapted
-constexpr uint8_t ListColour = 14;      // yellow, on blue
+constexpr uint8_t MarkAttribute = ColourAttribute(Black, LightGrey);  // not adapted
+constexpr uint8_t ListColour = Yellow;  // on blue
 // The last shown cell of a name too long for its column.
 constexpr uint8_t NameGoesOn = 175;  // »
-
-constexpr uint8_t KeyUp = 72, KeyDown = 80, KeyPageUp = 73, KeyPageDown = 81;
-constexpr uint8_t KeyCtrlF10 = 103;
 
 // One line of the list.
 struct FileListEntry {
@@ -166,7 +165,7 @@ void SetPlaceholder(StringRef text) {
 // The frame, in light cyan on the background the caller set.
 void DrawSelectorFrame() {
     uint8_t attribute = CurrentAttribute;
-    SetTextColour(11);
+    SetTextColour(LightCyan);
     String line;
     line.Assign("┌──────────────────("_cp);
     line.Append(Selector.DriveLetter);
@@ -313,11 +312,11 @@ void NavigateList() {
                         }
                     }
                     break;
-                case KeyPageUp:
+                case KeyPgUp:
                     Selector.Selected = (int16_t)(Selector.Selected - Selector.CursorRow + 1);
                     Selector.CursorRow = 1;
                     break;
-                case KeyPageDown:
+                case KeyPgDn:
                     Selector.Selected = (int16_t)(Selector.Selected + rows - Selector.CursorRow);
                     Selector.CursorRow = (uint8_t)rows;
                     if (Selector.Selected > Selector.EntryCount) {
@@ -328,7 +327,7 @@ void NavigateList() {
             }
         }
         bool plain = !Selector.Steering;
-        if ((plain && (key == 13 || key == 'V' || key == 'v')) || key == 27 || (Selector.Steering && key == KeyCtrlF10)) return;
+        if ((plain && (key == KeyEnter || key == 'V' || key == 'v')) || key == KeyEscape || (Selector.Steering && key == KeyCtrlF10)) return;
     }
 }
 
@@ -344,8 +343,8 @@ void RunDirectoryMode() {
         NavigateList();
         // The real name, blanks and all; the placeholder's is empty. A
         // refused change lists the same directory again.
-        if (Selector.Key != 27 && RealName(Selector.Selected).len > 0) ChangeDirectory(RealName(Selector.Selected));
-    } while (Selector.Key != 27);
+        if (Selector.Key != KeyEscape && RealName(Selector.Selected).len > 0) ChangeDirectory(RealName(Selector.Selected));
+    } while (Selector.Key != KeyEscape);
     Selector.Key = 0;
 }
 
@@ -384,18 +383,18 @@ String SelectFile(StringRef mask, uint8_t left, uint8_t top, uint8_t rows) {
     String result;
     result.len = 0;
 
-    SetTextColour(15);
-    SetBackColour(1);
+    SetTextColour(White);
+    SetBackColour(Blue);
     DrawSelectorFrame();
     SetTextColour(ListColour);
 
     s.Entries = (FileListEntry*)HeapGet(MaxEntries * sizeof(FileListEntry));
     RealNames.assign(MaxEntries, String{});
 
-    if (LastKey != 27) {
+    if (LastKey != KeyEscape) {
         // The drive again in light red; the cursor stays behind it, where a
         // first overflow notice appears. There is no other drive to go to.
-        SetTextColour(12);
+        SetTextColour(LightRed);
         MoveCursor(s.Left + 20, s.Top);
         WriteChar(s.DriveLetter);
         SetTextColour(ListColour);
@@ -410,15 +409,15 @@ String SelectFile(StringRef mask, uint8_t left, uint8_t top, uint8_t rows) {
             if (!s.Steering && (s.Key == 'V' || s.Key == 'v')) RunDirectoryMode();
             SetTextWindow(1, 1, 80, 25);
             s.EndDirectory = CurrentDirectory();
-            if (s.Key == 13 && !JoinName(s.EndDirectory, RealName(s.Selected), result)) {
+            if (s.Key == KeyEnter && !JoinName(s.EndDirectory, RealName(s.Selected), result)) {
                 // The whole name would not fit an answer: no choice.
                 RefusalTone();
                 s.Key = 0;
             }
-        } while (s.Key != 13 && s.Key != 27);
+        } while (s.Key != KeyEnter && s.Key != KeyEscape);
 
         ChangeDirectory(s.StartDirectory);
-        if (s.Key == 27) result.len = 0;
+        if (s.Key == KeyEscape) result.len = 0;
     }
 
     HeapRelease(s.Entries, MaxEntries * sizeof(FileListEntry));

@@ -22,10 +22,6 @@ void BackendPageTouched();
 // the keyboard buffer and the mouse driver) or timeoutMs pass. A negative
 // timeout waits for input only; 0 only polls.
 void BackendWait(int timeoutMs);
-// Keys come from the controlling terminal (/dev/tty) when standard input is
-// no terminal but standard output is, as pagers read them. Called before the
-// console start-up; without a controlling terminal nothing changes.
-void BackendKeysFromTerminal();
 // The terminal's rows (0 when it does not tell), for a program that fits its
 // page to them: from this call on, every change of the terminal's size comes
 // as the key ResizeKey, before anything is drawn at the new size.

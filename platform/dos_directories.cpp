@@ -226,3 +226,9 @@ String ExpandFileName(StringRef name, bool* fits) {
     s.Append(StringRef{(const uint8_t*)full.data(), (uint8_t)std::min<size_t>(full.size(), 255)});
     return s;
 }
+
+bool FileExists(StringRef name) {
+    if (HasWildcards(name)) return false;
+    DirectorySearch search;
+    return FindFirst(name, AnyFileAttribute, search) == 0;
+}

@@ -71,3 +71,6 @@ int64_t FreeBytes(StringRef name);
 // ("notes.txt" in /home/user gives "/HOME/USER/NOTES.TXT"). A trailing
 // separator stays. Cut to 255 characters; `fits` tells whether it was not.
 String ExpandFileName(StringRef name, bool* fits = nullptr);
+
+// Whether a name exists: a file or directory matches, a pattern never does.
+bool FileExists(StringRef name);

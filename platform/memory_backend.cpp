@@ -204,7 +204,6 @@ void BackendStart() {
 
 bool BackendMousePresent() { return mousePresent; }
 
-void BackendKeysFromTerminal() {}
 bool BackendOutputIsTerminal() { return true; }
 
 int BackendFitRows() {

@@ -13,7 +13,6 @@ namespace {
 
 constexpr int Out = 1;
 int In = 0;  // standard input, or the controlling terminal when keys come from there
-constexpr long Eintr = -4, Eagain = -11;
 constexpr unsigned RenderIntervalMs = 30;
 constexpr unsigned OutputWhileMs = 300;  // output for this long takes the terminal over
 constexpr unsigned TouchesPerClockRead = 128;
@@ -27,8 +26,7 @@ constexpr char TakeOver[] = "\x1b[?1049h\x1b[?7l";
 constexpr char MouseOn[] = "\x1b[?1003;1006h";
 constexpr char Restore[] = "\x1b[?1003;1006l\x1b[?7h\x1b[?1049l\x1b[0m\x1b[0 q\x1b[?25h";
 constexpr char Enlarge[] = "\x1b[0m\x1b[H\x1b[2JBitte das Terminal auf mindestens 80 × 24 Zeichen vergrößern.";
-constexpr int MinRows = 24;           // the default of most terminal emulators: both programs work there
-constexpr int MaxTailColumns = 512;   // bars are carried on this far right at most
+constexpr int MinRows = 24;  // the default of most terminal emulators: both programs work there
 
 ColourMode colours;
 unsigned escapeDelayMs;
@@ -39,12 +37,8 @@ bool inputEnded, breakGiven, tooSmall;
 bool fitting;                     // the program follows the terminal's size: it gets ResizeKey
 volatile bool resized;            // SIGWINCH came
 uint32_t shownSize;  // the terminal's rows and columns at the last drawing
-uint8_t shownTop;    // the first page row on the terminal's top row
 TerminalView view;
 uint8_t output[RenderBufferSize];
-
-// One out-of-line system call keeps the many call sites small.
-[[gnu::noinline]] long Sys(long n, long a, long b, long c, long d = 0) { return sys::Call(n, a, b, c, d); }
 
 uint32_t Now() { return (uint32_t)sys::MonotonicMs(); }
 
@@ -54,8 +48,8 @@ unsigned Remaining(uint32_t time, uint32_t now) { return (int)(time - now) > 0 ?
 void WriteOut(const void* data, unsigned long n) {
     const char* p = (const char*)data;
     while (n) {
-        long r = Sys(sys::kWrite, Out, (long)p, (long)n);
-        if (r == Eintr) continue;
+        long r = sys::Write(Out, p, n);
+        if (r == -sys::kEINTR) continue;
         if (r <= 0) return;
         p += r;
         n -= (unsigned long)r;
@@ -76,25 +70,20 @@ void RestoreTerminal(bool leaving) {
     if (inputTerminal) {
         sys::PollFd fd{In, sys::kPOLLIN, 0};
         for (int i = 0; leaving && mousePresent && i < 20; ++i)
-            if (Sys(sys::kPoll, (long)&fd, 1, 30) <= 0 || Sys(sys::kRead, In, (long)InputBytes, InputBufferSize) <= 0)
+            if (sys::Poll(&fd, 1, 30) <= 0 || sys::Read(In, InputBytes, InputBufferSize) <= 0)
                 break;
-        Sys(sys::kIoctl, In, leaving ? sys::kTCSETSF : sys::kTCSETS, (long)&original);
+        sys::Ioctl(In, leaving ? sys::kTCSETSF : sys::kTCSETS, &original);
     }
     active = false;
 }
 
 void OnSignal(int signal) {
     RestoreTerminal(false);
-    Sys(sys::kKill, Sys(sys::kGetpid, 0, 0, 0), signal, 0);  // the default action, restored on entry
+    sys::Kill(sys::Getpid(), signal);  // the default action, restored on entry
     sys::ExitGroup(128 + signal);
 }
 
 void OnResize(int) { resized = true; }  // and interrupts the wait, which then draws at the new size
-
-void SetHandler(int signal, void (*handler)(int), unsigned long flags) {
-    sys::SignalAction a{(void*)handler, flags | sys::kSA_RESTORER, sys::SignalReturn, 0};
-    Sys(sys::kRtSigaction, signal, (long)&a, 0, sizeof a.mask);
-}
 
 bool Equal(const char* s, const char* text) {
     while (*text && *s == *text) ++s, ++text;
@@ -122,12 +111,13 @@ void TakeTerminal() {
     active = true;
     if (inputTerminal) {
         sys::Termios raw = original;
-        raw.iflag &= ~0x5EBu;                        // IGNBRK BRKINT PARMRK ISTRIP INLCR IGNCR ICRNL IXON
-        raw.lflag &= ~0x804Bu;                       // ISIG ICANON ECHO ECHONL IEXTEN
-        raw.cflag = (raw.cflag & ~0x130u) | 0x30u;  // 8 bits, no parity
-        raw.cc[6] = 1;                               // VMIN
-        raw.cc[5] = 0;                               // VTIME
-        Sys(sys::kIoctl, In, sys::kTCSETS, (long)&raw);
+        raw.iflag &= ~(sys::kIGNBRK | sys::kBRKINT | sys::kPARMRK | sys::kISTRIP | sys::kINLCR | sys::kIGNCR |
+                       sys::kICRNL | sys::kIXON);
+        raw.lflag &= ~(sys::kISIG | sys::kICANON | sys::kECHO | sys::kECHONL | sys::kIEXTEN);
+        raw.cflag = (raw.cflag & ~(sys::kCSIZE | sys::kPARENB)) | sys::kCS8;  // 8 bits, no parity
+        raw.cc[sys::kVMIN] = 1;
+        raw.cc[sys::kVTIME] = 0;
+        sys::Ioctl(In, sys::kTCSETS, &raw);
     }
     if (outputTerminal) {
         WriteText(TakeOver);
@@ -142,11 +132,17 @@ bool Blank(uint16_t cell, bool coloured) {
     return (c == 0 || c == ' ' || c == 255) && !(coloured && cell & 0x7000);
 }
 
+// The terminal's size; 0 rows and columns when it does not tell.
+sys::WinSize TerminalSize() {
+    sys::WinSize size{0, 0, 0, 0};
+    sys::Ioctl(Out, sys::kTIOCGWINSZ, &size);
+    return size;
+}
+
 void Render() {
     lastRenderMs = Now();
     if (!outputTerminal || !active) return;
-    sys::WinSize size{0, 0, 0, 0};
-    Sys(sys::kIoctl, Out, sys::kTIOCGWINSZ, (long)&size);
+    sys::WinSize size = TerminalSize();
     uint32_t now = (uint32_t)size.rows << 16 | size.columns;
     if (now != shownSize) {
         shownSize = now;
@@ -156,18 +152,17 @@ void Render() {
         if (tooSmall) WriteText(Enlarge);
     }
     if (tooSmall) return;
-    // A terminal shorter than the page (80 × 24 for the 25-row page) shows
-    // its top rows, or the rows down to the last while the cursor stands on
-    // the last: output that scrolls the page leaves it there.
+    // A terminal one row shorter than the 25-row page (80 × 24) shows its
+    // top 24 rows: no screen of the Converter that waits for the user or
+    // pauses reaches row 25, and what a program leaves there when it ends
+    // reaches the normal screen with the rest (WritePageRows).
+    // The page's height changes only with the terminal's size, which draws
+    // everything afresh, or before the first drawing and after the last.
     int rows = size.rows && size.rows < ScreenHeight ? size.rows : ScreenHeight;
-    int top = BiosCursorRow() == ScreenHeight - 1 ? ScreenHeight - rows : 0;
-    if (rows != view.rows || top != shownTop) ForgetView(view);
     view.rows = (uint8_t)rows;
-    view.columns = size.columns < MaxTailColumns ? size.columns : MaxTailColumns;
-    shownTop = (uint8_t)top;
-    uint8_t cursorRow = BiosCursorRow() >= top ? (uint8_t)(BiosCursorRow() - top) : MaxScreenRows;
-    CursorState cursor{cursorRow, BiosCursorColumn(), BiosCursorFirstLine(), BiosCursorLastLine()};
-    WriteOut(output, RenderPage(view, VideoMemory + top * ScreenColumns, cursor, colours, output, WideBars));
+    view.columns = size.columns;
+    CursorState cursor{BiosCursorRow(), BiosCursorColumn(), BiosCursorFirstLine(), BiosCursorLastLine()};
+    WriteOut(output, RenderPage(view, VideoMemory, cursor, colours, output, WideBars));
 }
 
 // The page rows down to the cursor's row on the normal screen: trailing
@@ -198,24 +193,21 @@ void WritePageRows() {
 
 void TerminalRestoreForSignal() { RestoreTerminal(false); }
 
-void BackendKeysFromTerminal() {
-    sys::Termios probe;
-    if (!Sys(sys::kIoctl, 0, sys::kTCGETS, (long)&probe) || Sys(sys::kIoctl, Out, sys::kTCGETS, (long)&probe)) return;
-    long tty = sys::Open("/dev/tty", sys::kO_RDONLY);
-    if (tty >= 0) In = (int)tty;
-}
-
 int BackendFitRows() {
     fitting = true;
-    sys::WinSize size{0, 0, 0, 0};
-    Sys(sys::kIoctl, Out, sys::kTIOCGWINSZ, (long)&size);
-    return size.rows;
+    return TerminalSize().rows;
 }
 
 void BackendStart() {
     sys::Termios probe;
-    inputTerminal = !Sys(sys::kIoctl, In, sys::kTCGETS, (long)&original);
-    outputTerminal = !Sys(sys::kIoctl, Out, sys::kTCGETS, (long)&probe);
+    outputTerminal = !sys::Ioctl(Out, sys::kTCGETS, &probe);
+    // Keys from the controlling terminal when standard input is redirected
+    // but the output is a terminal, as pagers read them.
+    if (outputTerminal && sys::Ioctl(In, sys::kTCGETS, &probe)) {
+        long tty = sys::Open("/dev/tty", sys::kO_RDONLY);
+        if (tty >= 0) In = (int)tty;
+    }
+    inputTerminal = !sys::Ioctl(In, sys::kTCGETS, &original);
     mousePresent = inputTerminal && outputTerminal;
 
     bool mono = Monochrome();
@@ -231,14 +223,16 @@ void BackendStart() {
             escapeDelayMs = escapeDelayMs * 10 + (unsigned)(*delay - '0');
     VideoAdapterStart(mono ? 7 : 3);
 
-    static constexpr uint8_t Ending[] = {1, 2, 3, 4, 5, 6, 7, 8, 11, 13, 15, 24, 25, 31};
+    static constexpr uint8_t Ending[] = {sys::kSIGHUP,  sys::kSIGINT,  sys::kSIGQUIT, sys::kSIGILL, sys::kSIGTRAP,
+                                         sys::kSIGABRT, sys::kSIGBUS,  sys::kSIGFPE,  sys::kSIGSEGV, sys::kSIGPIPE,
+                                         sys::kSIGTERM, sys::kSIGXCPU, sys::kSIGXFSZ, sys::kSIGSYS};
     for (uint8_t s : Ending) {
         sys::SignalAction old;
-        Sys(sys::kRtSigaction, s, 0, (long)&old, sizeof old.mask);
-        if (old.handler != (void*)1)  // a signal ignored at start stays ignored
-            SetHandler(s, OnSignal, sys::kSA_RESETHAND | sys::kSA_NODEFER);
+        sys::GetSignalAction(s, old);
+        if (old.handler != sys::kSIG_IGN)  // a signal ignored at start stays ignored
+            sys::SetSignalAction(s, OnSignal, sys::kSA_RESETHAND | sys::kSA_NODEFER);
     }
-    SetHandler(28, OnResize, sys::kSA_RESTART);  // SIGWINCH
+    sys::SetSignalAction(sys::kSIGWINCH, OnResize, sys::kSA_RESTART);
     startMs = lastRenderMs = Now();
 }
 
@@ -281,17 +275,17 @@ void BackendWait(int timeoutMs) {
         }
         bool readable = !inputEnded && (active || !inputTerminal);
         sys::PollFd fd{In, sys::kPOLLIN, 0};
-        long r = Sys(sys::kPoll, (long)&fd, readable, (int)wait);
+        long r = sys::Poll(&fd, readable, (int)wait);
         now = Now();
         if (r > 0) {
-            long n = Sys(sys::kRead, In, (long)(InputBytes + InputCount), InputBufferSize - InputCount);
+            long n = sys::Read(In, InputBytes + InputCount, InputBufferSize - InputCount);
             if (n > 0) {
                 InputCount += (unsigned)n;
                 pendingSinceMs = now;
-            } else if (n != Eintr && n != Eagain) {
+            } else if (n != -sys::kEINTR && n != -sys::kEAGAIN) {
                 inputEnded = true;
             }
-        } else if (r == Eintr && !fitting) {
+        } else if (r == -sys::kEINTR && !fitting) {
             Render();
         }
         bool delivered = false;

@@ -112,7 +112,7 @@ uint8_t* PutNumber(uint8_t* out, unsigned value) {
 uint8_t* PutCellGlyph(uint8_t* out, uint16_t cell, ColourMode mode) {
     uint8_t code = (uint8_t)cell;
     if (mode == ColourMode::Monochrome && MonoStyle((uint8_t)(cell >> 8)) == Hidden) code = ' ';
-    unsigned cp = Cp437Glyph[code];
+    unsigned cp = Cp437GlyphOf(code);
     if (cp < 0x80) {
         *out++ = (uint8_t)cp;
     } else {
@@ -149,7 +149,6 @@ void ForgetView(TerminalView& view) {
     view.stale = true;
     view.rows = ScreenRows;
     view.columns = ScreenColumns;
-    view.bars[0] = view.bars[1] = -1;
     view.attribute = -1;
     view.row = -1;
     view.cursor = 255;
@@ -171,19 +170,6 @@ unsigned RenderPage(TerminalView& view, const uint16_t* page, CursorState cursor
         p = MoveBand(view, page, p);
     view.stale = false;
     for (int row = 0, i = 0; row < view.rows; ++row) {
-        // A bar's blanks to the right edge. Bars stay bars until the size
-        // changes, which draws everything afresh, and a band that moves
-        // never holds one (a bar is unlike every page row), so what stands
-        // right of column 80 only ever changes its colour.
-        int16_t tail = (int16_t)(page[i + ScreenColumns - 1] >> 8);
-        int16_t& shown = view.bars[row != 0];
-        if (wideBars && (row == 0 || row == view.rows - 1) && tail != shown) {
-            p = PutCursorMove(p, row, ScreenColumns);
-            p = PutAttribute(p, -1, (uint8_t)tail, mode);
-            for (int column = ScreenColumns; column < view.columns; ++column) *p++ = ' ';
-            view.attribute = shown = tail;
-            view.row = -1;
-        }
         for (int column = 0; column < ScreenColumns; ++column, ++i) {
             uint16_t cell = page[i];
             if (!all && view.cells[i] == cell) continue;
@@ -192,6 +178,11 @@ unsigned RenderPage(TerminalView& view, const uint16_t* page, CursorState cursor
             p = PutAttribute(p, view.attribute, (uint8_t)(cell >> 8), mode);
             view.attribute = (int16_t)(cell >> 8);
             p = PutCellGlyph(p, cell, mode);
+            // A bar goes on to the right edge in its last cell's colour. A
+            // band that moves never holds a bar (a bar is unlike every page
+            // row), so what stands right of it changes only with that cell.
+            if (wideBars && column == ScreenColumns - 1 && (row == 0 || row == view.rows - 1))
+                for (int c = ScreenColumns; c < view.columns; ++c) *p++ = ' ';
             view.row = (int8_t)row;
             view.column = (int8_t)(column + 1);  // 80 after the last column: the next cell moves
         }

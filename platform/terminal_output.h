@@ -18,7 +18,6 @@ struct TerminalView {
     uint16_t cells[MaxPageCells];
     uint8_t rows;                   // the page rows the terminal shows
     uint16_t columns;               // the terminal's width
-    int16_t bars[2];                // the attribute right of column 80 on the first and last row; -1 none
     int16_t attribute;    // the terminal's current SGR state as an attribute; -1 unknown
     int8_t row, column;   // where the terminal's cursor is; -1 unknown
     uint8_t cursor;       // the cursor's CursorShape; 255 unknown
@@ -32,7 +31,8 @@ struct CursorState {
 };
 
 // Room enough for RenderPage's bytes in every case.
-inline constexpr unsigned RenderBufferSize = MaxPageCells * 56 + 64;
+// The bars of the widest terminal (65535 columns) included.
+inline constexpr unsigned RenderBufferSize = MaxPageCells * 56 + 2 * 65536 + 64;
 
 // Nothing is known of the terminal (it has just been taken over, or resized).
 // The view is then one of 80 × 25; a larger terminal sets rows and columns.
@@ -41,7 +41,8 @@ void ForgetView(TerminalView& view);
 // Writes into out what brings the terminal from view to the page (its first
 // view.rows rows) and the cursor, updates view, and gives the byte count. On
 // a terminal wider than 80 columns, with wideBars, the first and the last
-// row are carried on to its right edge in the attribute of their last cell.
+// row are carried on to its right edge in the attribute of their last cell,
+// written whenever that cell is.
 unsigned RenderPage(TerminalView& view, const uint16_t* page, CursorState cursor, ColourMode mode, uint8_t* out,
                     bool wideBars = false);
 

@@ -2,6 +2,7 @@
 #include "platform/backend.h"
 #include "platform/bios_keyboard.h"
 #include "platform/exit_path.h"
+#include "platform/key_codes.h"
 #include "platform/mouse_driver.h"
 #include "platform/video_adapter.h"
 
@@ -152,11 +153,11 @@ void ReadLine(String& line) {
         uint8_t c = ReadKey();
         if (c == 0) {
             ReadKey();  // an extended key means nothing here
-        } else if (c == 13) {
+        } else if (c == KeyEnter) {
             EndLine();
             return;
-        } else if (c == 8 || c == 27) {
-            unsigned erase = c == 8 ? (line.len ? 1u : 0u) : line.len;
+        } else if (c == KeyBackspace || c == KeyEscape) {
+            unsigned erase = c == KeyBackspace ? (line.len ? 1u : 0u) : line.len;
             for (unsigned i = 0; i < erase; ++i) {
                 PutChar(8);
                 PutChar(' ');
@@ -164,7 +165,7 @@ void ReadLine(String& line) {
             }
             line.len = (uint8_t)(line.len - erase);
             BackendPageTouched();
-        } else if (c >= 32 && line.len < MaxTyped) {
+        } else if (c >= KeyBlank && line.len < MaxTyped) {
             line.ch[line.len++] = c;
             WriteChar(c);
         }

@@ -1,6 +1,7 @@
 #include "block_format.h"
 
 #include "platform/exit_path.h"
+#include "platform/pc_colours.h"
 #include "platform/syscalls.h"
 #include "platform/video_adapter.h"
 
@@ -10,12 +11,10 @@ unsigned BytesRead = 0;
 unsigned long CurrentBlock = 0;
 int RowsInBuffer = 0;
 int OwnFile = -1;
-uint8_t TextColour = 0x07;
+uint8_t TextColour = ColourAttribute(LightGrey, Black);
 
 namespace {
 
-constexpr long kPread64 = 17, kMremap = 25;
-constexpr long kProtReadWrite = 3, kMapPrivateAnonymous = 0x22, kMremapMayMove = 1;
 constexpr unsigned long TablePage = 4096;
 
 BlockEntry* BlockTable = nullptr;
@@ -109,7 +108,7 @@ int LayOutRows(const uint8_t* bytes, unsigned got, uint16_t* cells, unsigned& us
 int ReadBlock(unsigned long index, uint16_t* cells) {
     Block(index + 1);  // may move the table: take the entries afterwards
     BlockEntry& entry = BlockTable[index];
-    long got = sys::Call(kPread64, OwnFile, (long)FileBuffer, FileBufferSize + FileLookAhead, (long)entry.Offset);
+    long got = sys::Pread(OwnFile, FileBuffer, FileBufferSize + FileLookAhead, (long)entry.Offset);
     BytesRead = got < 0 ? 0 : (unsigned)got;
     unsigned used;
     int rows = LayOutRows(FileBuffer, BytesRead < entry.Length ? BytesRead : entry.Length, cells, used);
@@ -141,9 +140,9 @@ BlockEntry& Block(unsigned long index) {
         if (needed > TableBytes) {
             unsigned long bytes = TableBytes ? TableBytes : TablePage;
             while (bytes < needed) bytes *= 2;
-            long table = BlockTable ? sys::Call(kMremap, (long)BlockTable, (long)TableBytes, (long)bytes, kMremapMayMove)
-                                    : sys::Call(sys::kMmap, 0, (long)bytes, kProtReadWrite, kMapPrivateAnonymous, -1, 0);
-            if ((unsigned long)table > -4096ul) HeapOverflowFault();
+            long table = BlockTable ? sys::Mremap(BlockTable, TableBytes, bytes, sys::kMREMAP_MAYMOVE)
+                                    : sys::MapZeroed(bytes);
+            if (sys::Failed(table)) HeapOverflowFault();
             BlockTable = (BlockEntry*)table;
             TableBytes = bytes;
         }

@@ -12,6 +12,17 @@
 //     bit?" and the bit itself, each with its own probability per position.
 // Before coding, the relative targets of the calls (E8h) are made absolute,
 // so that calls of one function look alike; the unpacker turns them back.
+//
+// The image proves itself before it runs: its 32-bit little-endian words,
+// from the ELF header's first byte to the image's end (a multiple of four
+// bytes, where the model begins), folded as sum := rotl(sum, 1) + word, give
+// 0; the word at BalanceOffset, in padding of the ELF header that the kernel
+// never reads, is chosen for that. A single changed byte anywhere changes
+// the sum, and so does a file cut short, whose missing tail reads as zeros
+// (the image's last byte is never 0) or not at all. The unpacker first has the kernel copy the image's last 8
+// bytes (a copy that fails instead of faulting when the file ends early),
+// then checks the sum, and on either failure writes CorruptMessage to
+// standard error and ends with 1.
 #pragma once
 #include <stdint.h>
 
@@ -41,8 +52,39 @@ struct StreamHeader {
     uint32_t entry;   // the program's entry point
     uint32_t output;  // address of the program's first loadable byte
     uint32_t size;    // number of loadable bytes
-    uint32_t model;   // where the unpacker keeps its probabilities (zeroed memory)
+    uint32_t model;   // the image's end, where the unpacker keeps its probabilities
 };
+
+inline constexpr char CorruptMessage[] = "Datei beschädigt\n";
+
+inline constexpr unsigned BalanceOffset = 12;  // e_ident[12..15]
+
+inline uint32_t Rotate(uint32_t v) { return v << 1 | v >> 31; }
+inline uint32_t Word(const uint8_t* p) {
+    uint32_t word;
+    __builtin_memcpy(&word, p, 4);
+    return word;
+}
+
+// The fold of the image's words (size a multiple of 4); 0 for a sound image.
+inline uint32_t ImageSum(const uint8_t* image, unsigned long size) {
+    uint32_t sum = 0;
+    for (unsigned long i = 0; i + 4 <= size; i += 4) sum = Rotate(sum) + Word(image + i);
+    return sum;
+}
+
+// Sets the word at BalanceOffset so that the fold gives 0: the fold up to
+// it, and the value it must reach for the later words to end at 0 (each
+// step undone from the end: before a word w the sum was rotr(after - w)).
+inline void BalanceImage(uint8_t* image, unsigned long size) {
+    uint32_t need = 0;
+    for (unsigned long i = size; i > BalanceOffset + 4; i -= 4) {
+        uint32_t v = need - Word(image + i - 4);
+        need = v >> 1 | v << 31;
+    }
+    uint32_t balance = need - Rotate(ImageSum(image, BalanceOffset));
+    __builtin_memcpy(image + BalanceOffset, &balance, 4);
+}
 
 // The decoder, as the packer runs it on its own output to prove it; the
 // unpacker (unpacker.cpp) does the same in a few instructions. Writes size

@@ -1,11 +1,9 @@
 // The reading screen: status bar on row 1, a page of PageRows rows of the
 // RowBuffer below it, the key line on the last row; the display loop and the
-// moves of the view through the document. At 80 × 25 the page has 23 rows
-// (rows 2 to 24); a terminal of R rows gets a page of R − 2 rows.
+// moves of the view through the document, which the key loop (display_loop.h)
+// and the search call. At 80 × 25 the page has 23 rows (rows 2 to 24); a
+// terminal of R rows gets a page of R − 2 rows.
 #pragma once
-#include <stdint.h>
-
-#include "toolkit/window_stack.h"
 
 // The rows of the page: 23 in the 25-row page, 22 to 100 as the terminal's
 // height gives them. Paging keeps three rows of the old page in view.
@@ -35,10 +33,3 @@ void MoveBufferTo(unsigned long first);
 // GoEnd for a document whose last block (the first with fewer than 100
 // rows) is known to be this one, with every block before it measured.
 void GoToLastBlock(unsigned long last);
-// A key or mouse gesture, with only 1 ms of pause after a gesture, so that a
-// mouse held in motion scrolls without a brake.
-uint8_t ReadKeyOrMouseFast();
-// Shows pages and acts on keys until ESC, the right mouse button or Alt+].
-void DisplayLoop();
-// Puts back the screen from before the start and ends with exit code 0.
-[[noreturn]] void EndRun(const ScreenSnapshot& start);

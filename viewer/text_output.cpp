@@ -7,26 +7,20 @@
 
 namespace {
 
-constexpr long kPread64 = 17, SigPipe = 13, Eintr = -4, Epipe = -32;
+constexpr long Epipe = -32;
 constexpr uint8_t Tab = 9, LineFeed = 10, CarriageReturn = 13;
-// The Converter's last line and the line end of the empty line before it.
-constexpr char Closing[] = "\r\n--Ende--\r\n";
-constexpr unsigned ClosingBytes = sizeof Closing - 1;
-
 constexpr unsigned ChunkBytes = 1 << 16;
 uint8_t Chunk[ChunkBytes];
 uint8_t Text[ChunkBytes * 3];  // a byte becomes at most three bytes of UTF-8
 
-long Pread(void* to, unsigned long n, uint64_t offset) {
-    return sys::Call(kPread64, OwnFile, (long)to, (long)n, (long)offset);
-}
+long Pread(void* to, unsigned long n, uint64_t offset) { return sys::Pread(OwnFile, to, n, (long)offset); }
 
+// No signal interrupts the writes: the only handler that returns (a new
+// terminal size) restarts them.
 void WriteAll(const uint8_t* p, const uint8_t* end) {
     while (p < end) {
         long n = sys::Write(1, p, (unsigned long)(end - p));
-        if (n == Epipe) ExitProgram(0);  // the reader has all it wanted
-        if (n == Eintr) continue;
-        if (n < 0) ExitProgram(1);
+        if (n < 0) ExitProgram(n != Epipe);  // a closed pipe: the reader has all it wanted
         p += n;
     }
 }
@@ -35,40 +29,29 @@ void WriteAll(const uint8_t* p, const uint8_t* end) {
 
 void WriteDocumentText() {
     // A closed pipe is an ordinary end here: the write reports it.
-    sys::SignalAction ignore{(void*)1, 0, nullptr, 0};
-    sys::Call(sys::kRtSigaction, SigPipe, (long)&ignore, 0, sizeof ignore.mask);
+    sys::SignalAction ignore{sys::kSIG_IGN, 0, nullptr, 0};
+    sys::Call(sys::nr::RtSigaction, sys::kSIGPIPE, (long)&ignore, 0, sizeof ignore.mask);
 
-    uint64_t end = (uint64_t)sys::Lseek(OwnFile, 0, sys::kSEEK_END);
-    char tail[ClosingBytes];
-    if (end >= DocumentOffset + ClosingBytes && Pread(tail, ClosingBytes, end - ClosingBytes) == ClosingBytes &&
-        !__builtin_memcmp(tail, Closing, ClosingBytes))
-        end -= ClosingBytes;
-
-    for (uint64_t offset = DocumentOffset; offset < end;) {
-        uint64_t want = end - offset < ChunkBytes ? end - offset : ChunkBytes;
-        long got = Pread(Chunk, want, offset);
-        if (got <= 0) break;
+    uint64_t offset = DocumentOffset;
+    for (long got; (got = Pread(Chunk, ChunkBytes, offset)) > 0;) {
+        // A CR that ends a whole chunk waits for the next, which may begin with its LF.
+        long used = got == ChunkBytes && Chunk[got - 1] == CarriageReturn ? got - 1 : got;
         uint8_t* p = Text;
-        long i = 0;
-        for (; i < got; ++i) {
+        for (long i = 0; i < used; ++i) {
             uint8_t b = Chunk[i];
             if ((uint8_t)(b - ' ') < 0x5F) {  // printable ASCII, the bulk of a text
                 *p++ = b;
-                continue;
+            } else if (b == Tab) {
+                *p++ = Tab;
+            } else if (b == CarriageReturn && i + 1 < got && Chunk[i + 1] == LineFeed) {
+                *p++ = LineFeed;
+                ++i;
+            } else {
+                p = PutCellGlyph(p, CellGlyph(b), ColourMode::Palette);
             }
-            if (b == CarriageReturn) {
-                // Its LF may begin the next chunk (a chunk read whole ends before the file does).
-                if (i + 1 == got && got == (long)want && offset + want < end) break;
-                if (i + 1 < got && Chunk[i + 1] == LineFeed) {
-                    *p++ = LineFeed;
-                    ++i;
-                    continue;
-                }
-            }
-            p = b == Tab ? (*p = Tab, p + 1) : PutCellGlyph(p, CellGlyph(b), ColourMode::Palette);
         }
         WriteAll(Text, p);
-        offset += (uint64_t)i;
+        offset += (uint64_t)used;
     }
     ExitProgram(0);
 }

@@ -4,6 +4,10 @@
 // program finds its arguments and environment there. The unpacker has no
 // data of its own: the stream header and the packed stream follow its code.
 //
+// Before anything else it proves the image (image_packing.h): a file cut
+// short or with a changed byte writes one line to standard error and ends
+// with 1, without a byte to the terminal.
+//
 // It decodes the format of image_packing.h (packing::Decoder is the same
 // decoder written out in C++). All addresses lie below 4 GiB. Registers:
 //   esi  next stream byte       edi  next output byte
@@ -21,12 +25,49 @@ static_assert(packing::IsMatch == 0 && packing::IsRepeat == 2 && packing::Offset
               packing::Literals == 256 && packing::ModelSize == 2304 && packing::ProbabilityBits == 11 &&
               packing::ProbabilityOne / 2 == 1024 && packing::AdaptShift == 4 && packing::TopValue == 0x1000000);
 static_assert(offsetof(packing::StreamHeader, entry) == 0 && offsetof(packing::StreamHeader, output) == 4 &&
-              offsetof(packing::StreamHeader, size) == 8 && offsetof(packing::StreamHeader, model) == 12);
+              offsetof(packing::StreamHeader, size) == 8 && offsetof(packing::StreamHeader, model) == 12 && sizeof packing::CorruptMessage == 19 && sizeof(packing::StreamHeader) == 16);
 
 __asm__(R"(
     .intel_syntax noprefix
     .globl _start
+    .set UnpackImage, _start - 128  # the ELF header, 128 bytes of headers before the code
 _start:
+    mov esi, offset _end+12
+    lodsd                           # the image's end, where the model begins
+    xchg edi, eax
+    lea esi, [rdi-8]                # its last 8 bytes, copied by the kernel as a
+    xor edx, edx                    # signal mask with a "how" (the end's address)
+    push 8                          # that changes nothing: EFAULT when the file
+    pop r10                         # ends before them
+    push 14
+    pop rax
+    syscall
+    cmp al, -14
+    je UnpackCorrupt
+    mov esi, offset UnpackImage
+1:  lodsd                           # the image's words fold to 0
+    rol edx, 1
+    add edx, eax
+    cmp esi, edi
+    jb 1b
+    test edx, edx
+    jz UnpackStart
+UnpackCorrupt:
+    push 2
+    pop rdi
+    mov esi, offset UnpackMessage
+    push 18
+    pop rdx
+    push 1
+    pop rax
+    syscall
+    dec edi
+    push 60
+    pop rax
+    syscall
+UnpackMessage:
+    .ascii "Datei besch\303\244digt\n"
+UnpackStart:
     mov esi, offset _end
     lodsd                           # the program's entry, for the final ret
     push rax
@@ -151,5 +192,6 @@ UnpackBit:
 3:  mov [r10+rcx*2], ax
     pop rdx
     ret
+
     .att_syntax prefix
 )");

@@ -1,11 +1,14 @@
 #include "viewer_start.h"
 
 #include "block_format.h"
+#include "display_loop.h"
+#include "file_layout.h"
 #include "help.h"
 #include "navigation.h"
 #include "platform/backend.h"
 #include "platform/exit_path.h"
 #include "platform/heap.h"
+#include "platform/pc_colours.h"
 #include "platform/process.h"
 #include "platform/syscalls.h"
 #include "platform/video_adapter.h"
@@ -19,12 +22,10 @@
 
 const char* ViewerOwnFile = nullptr;
 CountedString<79> FileName;
-uint8_t HelpLineColour = 0x70;
+uint8_t HelpLineColour = ColourAttribute(Black, LightGrey);
 
 namespace {
 
-constexpr long kPread64 = 17;
-constexpr long ColourOffset = 12998;
 constexpr unsigned MaxBarName = 40;  // room left in the status bar's 80 columns
 
 // The heap: the window stack's buffers, the start-up screen and the search
@@ -42,15 +43,6 @@ constexpr int MinTerminalRows = 24;
 // The colour of both bars.
 uint8_t BarColour() { return VideoSegment == 0xB800 ? HelpLineColour : 0x70; }
 
-// The key line on the last row of the page, in the bar colour.
-void DrawKeyLine() {
-    uint8_t kept = CurrentAttribute;
-    CurrentAttribute = BarColour();
-    MoveCursor(1, ScreenHeight);
-    ClearToEndOfRow();
-    WriteText("  F1 = Hilfe │ HOME = Anfang │ END = Ende │ BILD ↓↑ = Seite ↓↑ │ ESC = Quit."_cp);
-    CurrentAttribute = kept;
-}
 
 // The page's height in rows: the terminal's, within what the page can have.
 int FittedRows() {
@@ -58,22 +50,6 @@ int FittedRows() {
     return rows < MinTerminalRows ? ScreenRows : rows > MaxScreenRows ? MaxScreenRows : rows;
 }
 
-// Opens the own file and gives its full path; ends the program with the
-// open-failure message when it cannot be opened.
-String OpenOwnFile() {
-    String path = ViewerOwnFile ? Cp437FromUtf8(ViewerOwnFile, Length(ViewerOwnFile)) : OwnPath();
-    // The own file is opened read-only: a running program's file cannot be
-    // opened for writing, and the document may lie on read-only media.
-    OwnFile = path.len ? (int)sys::Open(ViewerOwnFile ? ViewerOwnFile : "/proc/self/exe", sys::kO_RDONLY) : -1;
-    if (OwnFile < 0) {
-        WriteText("#### Fehler! \r\nDatei \""_cp);
-        WriteText(path);
-        WriteText("\" konnte nicht geöffnet werden oder\r\nfalsche Dosversion. (3.xx oder höher)\r\n"_cp);
-        AlarmBeep();
-        ExitProgram(1);
-    }
-    return path;
-}
 
 }  // namespace
 
@@ -84,8 +60,11 @@ void FitPageToTerminal() {
     BiosSetPageRows(rows);
     PageRows = rows - 2;
     WideBars = true;
-    SetTextWindow(1, 1, ScreenColumns, rows);
-    DrawKeyLine();
+    WindowMin = 0;  // the whole page is the text window
+    WindowMax = (uint16_t)((rows - 1) << 8 | (ScreenColumns - 1));
+    // The key line, its 76 characters and the rest of the row in the bar colour.
+    PutText(0, rows - 1, BarColour(),
+            "  F1 = Hilfe │ HOME = Anfang │ END = Ende │ BILD ↓↑ = Seite ↓↑ │ ESC = Quit.    "_cp);
     ScrollDown(0);
 }
 
@@ -116,21 +95,33 @@ void ShowMessageBox(StringRef text, int row) {
     WindowMin = windowMin;
     WindowMax = windowMax;
     WriteCentred(row, text);
-    CurrentAttribute = (uint8_t)((CurrentAttribute & 0x70) | 0x0B);
+    CurrentAttribute = (uint8_t)((CurrentAttribute & 0x70) | LightCyan);
     DrawLineBox(left, row - 1, right, row + 1);
     CurrentAttribute = kept;
 }
 
 
 void LoadDocument() {
-    String path = OpenOwnFile();
+    String path = ViewerOwnFile ? Cp437FromUtf8(ViewerOwnFile, Length(ViewerOwnFile)) : OwnPath();
+    // The own file is opened read-only: a running program's file cannot be
+    // opened for writing, and the document may lie on read-only media.
+    OwnFile = path.len ? (int)sys::Open(ViewerOwnFile ? ViewerOwnFile : "/proc/self/exe", sys::kO_RDONLY) : -1;
+    if (OwnFile < 0) {
+        WriteText("#### Fehler! \r\nDatei \""_cp);
+        WriteText(path);
+        WriteText("\" konnte nicht geöffnet werden oder\r\nfalsche Dosversion. (3.xx oder höher)\r\n"_cp);
+        AlarmBeep();
+        ExitProgram(1);
+    }
+    // Into a pipe or a file the document goes as text, and the run ends.
+    if (!BackendOutputIsTerminal()) WriteDocumentText();
 
     // A file too short to hold the colour bytes shows its (empty) document
     // grey on black, with black on grey bars.
     uint8_t colours[2];
-    TextColour = 0x07;
-    HelpLineColour = 0x70;
-    if (sys::Call(kPread64, OwnFile, (long)colours, 2, ColourOffset) == 2) {
+    TextColour = ColourAttribute(LightGrey, Black);
+    HelpLineColour = ColourAttribute(Black, LightGrey);
+    if (sys::Pread(OwnFile, colours, 2, TextColourOffset) == 2) {
         TextColour = colours[0];
         HelpLineColour = colours[1];
     }
@@ -151,26 +142,21 @@ void LoadDocument() {
     WriteText(" Bytes"_cp);
     ClearToEndOfRow();
     FitPageToTerminal();
-    CurrentAttribute = 0x0F;
-    SetBackColour(3);
+    CurrentAttribute = ColourAttribute(White, Black);
+    SetBackColour(Cyan);
     ShowMessageBox("Bitte warten, initialisieren"_cp, 13);
 
     ResetBlocks();
     CurrentBlock = 1;  // so that GoHome formats afresh
-    CurrentAttribute = 0x0F;
+    CurrentAttribute = ColourAttribute(White, Black);
     GoHome();
 }
 
 int ViewerMain(int argc, char**) {
-    BackendKeysFromTerminal();
     ToolkitStart(HeapArena, sizeof HeapArena);
     if (argc > 1) {
         ShowParameterNotice();
         ExitProgram(0);
-    }
-    if (!BackendOutputIsTerminal()) {
-        OpenOwnFile();
-        WriteDocumentText();
     }
     ScreenSnapshot* start = (ScreenSnapshot*)HeapGet(sizeof(ScreenSnapshot));
     SaveScreen(*start);

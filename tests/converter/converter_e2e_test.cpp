@@ -10,16 +10,13 @@
 #include <vector>
 
 #include "converter_test_support.h"
-#include "tests/e2e/tmux_session.h"
+#include "tests/support/tmux_session.h"
 
 using namespace converter_test;
 
 namespace {
 
 const std::string Converter = BREVIKON_PROGRAM;
-
-#define REQUIRE_TMUX() \
-    if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed"
 
 // A command line that runs in the directory, with a search path of the
 // system's directories only. The shell stays a while after the command, so
@@ -115,8 +112,11 @@ TEST(ConverterEndToEnd, CopyWithOneByteChangedShowsTheIntegrityWarning) {
     REQUIRE_TMUX();
     TemporaryDirectory dir;
     std::string image = ReadFile(Converter);
-    ASSERT_GT(image.size(), 4096u);
-    image[image.size() / 3] ^= 0x20;
+    // A byte of a text that only the writing shows: a change in code that
+    // runs before the check could crash instead.
+    size_t text = image.find("Wandle TABs um");
+    ASSERT_NE(text, std::string::npos);
+    image[text + 1] ^= 0x20;
     WriteFile(dir / "brevikon", image);
     chmod((dir / "brevikon").c_str(), 0755);
     WriteFile(dir / "text.txt", "x\n");

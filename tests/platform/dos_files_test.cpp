@@ -8,7 +8,7 @@
 #include "platform/dos_names.h"
 #include "platform/exit_path.h"
 #include "platform/memory_backend.h"
-#include "temp_dir.h"
+#include "dos_test_support.h"
 
 using namespace dostest;
 

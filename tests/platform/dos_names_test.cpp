@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dos_names.h"
-#include "temp_dir.h"
+#include "dos_test_support.h"
 
 using namespace dostest;
 

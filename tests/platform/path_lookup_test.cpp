@@ -2,12 +2,12 @@
 // process services (parameters, environment, own path).
 #include <gtest/gtest.h>
 
-#include "dialogs/path_lookup.h"
+#include "platform/dos_directories.h"
 #include "platform/dos_files.h"
 #include "platform/memory_backend.h"
+#include "platform/path_lookup.h"
 #include "platform/process.h"
-#include "toolkit/file_exists.h"
-#include "temp_dir.h"
+#include "dos_test_support.h"
 
 using namespace dostest;
 

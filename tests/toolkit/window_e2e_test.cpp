@@ -7,15 +7,14 @@
 #include <string>
 #include <thread>
 
-#include "console_demo.h"
 #include "platform/memory_backend.h"
-#include "tmux_session.h"
+#include "tests/support/ansi_colour.h"
+#include "tests/support/console_demo.h"
+#include "tests/support/tmux_session.h"
 
 namespace {
 
 const std::string Demo = BREVIKON_DEMO;
-
-int AnsiOf(int pc) { return (pc & 2) | (pc & 1) << 2 | (pc & 4) >> 2 | (pc & 8); }
 
 // Polls the screen with colours until it is the expected one.
 bool WaitForCapture(const TmuxSession& tmux, const std::string& expected, int timeoutMs = 5000) {
@@ -28,7 +27,7 @@ bool WaitForCapture(const TmuxSession& tmux, const std::string& expected, int ti
 }
 
 TEST(WindowEndToEnd, WindowOverTheColouredPageLeavesTheScreenAsBefore) {
-    if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    REQUIRE_TMUX();
     TmuxSession tmux(Demo + "; echo ENDE $?; sleep 60");
     ASSERT_TRUE(tmux.WaitFor("Konsolentest"));
     tmux.SendKeys({"a"});

@@ -1,4 +1,4 @@
-#include "path_lookup.h"
+#include "platform/path_lookup.h"
 
 #include "platform/dos_directories.h"
 #include "platform/process.h"

@@ -33,6 +33,9 @@
 
 // Whether tmux can be run at all (tests skip without it).
 bool TmuxAvailable();
+// The first statement of a test that needs tmux: skips the test without it.
+#define REQUIRE_TMUX() \
+    if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed"
 
 class TmuxSession {
 public:

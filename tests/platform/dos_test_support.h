@@ -1,11 +1,10 @@
 // Helpers of the DOS service tests: a real temporary directory that is the
-// current directory while a test runs, small file helpers, code-page-437
+// current directory while a test runs (tests/support/temp_dir.h), small file helpers, code-page-437
 // strings from UTF-8, and running a check in a child process (as an ordinary
 // user when the tests run as root, or with limits that would end the test).
 #pragma once
 #include <dirent.h>
 #include <fcntl.h>
-#include <ftw.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +20,7 @@
 
 #include "platform/counted_string.h"
 #include "tests/support/counted_text.h"
+#include "tests/support/temp_dir.h"
 #include "platform/dos_names.h"
 #include "platform/process.h"
 
@@ -69,6 +70,7 @@ inline std::vector<std::string> Listing(const std::string& dir) {
 // child running as an ordinary user can work in it.
 class TempDirTest : public ::testing::Test {
 protected:
+    std::unique_ptr<TemporaryDirectory> scratch;
     std::string dir;
     std::string oldCwd;
     std::vector<std::string> envStore;
@@ -77,17 +79,15 @@ protected:
     void SetUp() override {
         char cwd[4096];
         oldCwd = getcwd(cwd, sizeof cwd) ? cwd : "/";
-        char t[] = "/tmp/dos-test-XXXXXX";
-        ASSERT_NE(mkdtemp(t), nullptr);
-        dir = t;
+        scratch = std::make_unique<TemporaryDirectory>("dos-test");
+        dir = scratch->Path();
         chmod(dir.c_str(), 0777);
         ASSERT_EQ(chdir(dir.c_str()), 0);
         SetEnvironment({});
     }
     void TearDown() override {
         chdir(oldCwd.c_str());
-        nftw(dir.c_str(), [](const char* p, const struct stat*, int, FTW*) { return remove(p); }, 16,
-             FTW_DEPTH | FTW_PHYS);
+        scratch.reset();
         ProcessStart(0, nullptr, nullptr);
     }
     // The environment the process services see.

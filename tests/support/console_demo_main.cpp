@@ -1,5 +1,5 @@
 // brevikon-demo: the console demo on the real terminal.
-#include "console_demo.h"
+#include "tests/support/console_demo.h"
 #include "platform/exit_path.h"
 #include "platform/process.h"
 

@@ -1,4 +1,4 @@
-#include "console_demo.h"
+#include "tests/support/console_demo.h"
 
 #include "platform/timing.h"
 #include "platform/video_adapter.h"

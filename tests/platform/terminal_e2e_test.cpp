@@ -15,19 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "console_demo.h"
 #include "platform/memory_backend.h"
-#include "tmux_session.h"
+#include "tests/support/ansi_colour.h"
+#include "tests/support/console_demo.h"
+#include "tests/support/tmux_session.h"
 
 namespace {
 
 const std::string Demo = BREVIKON_DEMO;
 const std::string Probe = BREVIKON_PROBE;
-
-#define REQUIRE_TMUX() \
-    if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed"
-
-int AnsiOf(int pc) { return (pc & 2) | (pc & 1) << 2 | (pc & 4) >> 2 | (pc & 8); }
 
 // The first process of the pane with this name (as /proc/<pid>/comm gives it).
 pid_t FindProcess(const TmuxSession& tmux, const std::string& name) {

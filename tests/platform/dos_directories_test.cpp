@@ -7,7 +7,7 @@
 #include "platform/dos_directories.h"
 #include "platform/dos_files.h"
 #include "platform/dos_names.h"
-#include "temp_dir.h"
+#include "dos_test_support.h"
 
 using namespace dostest;
 
