@@ -127,7 +127,7 @@ bool ConvertOne(const std::string& source, const BatchOptions& options) {
             return false;
         }
     }
-    int64_t free = MeasureFreeBytes(Utf8ToCp437(DirectoryOf(target)));
+    int64_t free = MeasureFreeBytes(DirectoryOf(target));
     int64_t need = (int64_t)st.st_size + SpaceBeyondSource;
     if (free >= 0 && free < need) {
         Report(target, "zu wenig Platz: " + Grouped((uint64_t)free) + " Bytes frei, " + Grouped((uint64_t)need) +
@@ -150,11 +150,9 @@ bool ConvertOne(const std::string& source, const BatchOptions& options) {
         Report(source, "kann nicht gelesen werden: " + Reason(outcome.error));
         return false;
     case WriteStep::CreateTarget:
-    case WriteStep::ReopenTarget:
         Report(target, "kann nicht angelegt werden: " + Reason(outcome.error));
         return false;
     case WriteStep::WriteTarget:
-    case WriteStep::CloseTarget:
         Report(target, "kann nicht geschrieben werden: " + Reason(outcome.error));
         return false;
     case WriteStep::ReplaceTarget:
