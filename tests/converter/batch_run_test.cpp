@@ -16,7 +16,7 @@ using namespace converter_test;
 namespace {
 
 int64_t freeFigure = -1;
-int64_t FixedFreeBytes(StringRef) { return freeFigure; }
+int64_t FixedFreeBytes(const std::string&) { return freeFigure; }
 
 class BatchRun : public ::testing::Test {
 protected:
@@ -53,7 +53,7 @@ protected:
     char home[4096];
     BatchOptions options;
     std::string said;
-    int64_t (*defaultMeasure)(StringRef) = MeasureFreeBytes;
+    int64_t (*defaultMeasure)(const std::string&) = MeasureFreeBytes;
 };
 
 TEST_F(BatchRun, EverySourceIsTriedAndOneFailureGivesEndCode1) {
