@@ -26,7 +26,7 @@ struct Outcome {
 class ImageIntegrity : public ::testing::Test {
   protected:
     void SetUp() override {
-        sound_.assign((const char*)ViewerImage, ViewerImageSize);
+        sound_.assign((const char*)ViewerImages[0]->bytes, ViewerImages[0]->size);
         sound_.resize(TextColourOffset, ' ');
         sound_ += "\x1e\x70";
         for (int i = 1; i <= 50; ++i) sound_ += "Zeile " + std::to_string(i) + "\r\n";
@@ -54,7 +54,7 @@ class ImageIntegrity : public ::testing::Test {
 // The unpacker's own first instructions and the headers the kernel reads
 // cannot vouch for themselves; every byte from the message on is proven.
 unsigned FirstProvenByte() {
-    std::string image((const char*)ViewerImage, ViewerImageSize);
+    std::string image((const char*)ViewerImages[0]->bytes, ViewerImages[0]->size);
     size_t at = image.find(packing::CorruptMessage);
     return at == std::string::npos ? 0 : (unsigned)at;
 }
@@ -70,7 +70,7 @@ TEST_F(ImageIntegrity, FileCutShortIsReported) {
     ASSERT_GT(FirstProvenByte(), 0u);
     // Inside the first pages, at a page boundary, one word and one byte short.
     for (size_t length : {(size_t)FirstProvenByte() + 64, (size_t)4096, (size_t)5000, (size_t)8192,
-                          (size_t)ViewerImageSize - 4, (size_t)ViewerImageSize - 1}) {
+                          (size_t)ViewerImages[0]->size - 4, (size_t)ViewerImages[0]->size - 1}) {
         SCOPED_TRACE(length);
         Outcome o = Run(sound_.substr(0, length));
         EXPECT_EQ(o.status, 1);
@@ -85,8 +85,8 @@ TEST_F(ImageIntegrity, EveryChangedByteIsReported) {
     // A stride through the whole image (so that the stream header, the
     // unpacker's code, the stream and its last word are all hit), and the
     // balancing word in the ELF header.
-    std::vector<unsigned> positions{(unsigned)packing::BalanceOffset, ViewerImageSize - 1};
-    for (unsigned i = first + 19; i < ViewerImageSize; i += 37) positions.push_back(i);
+    std::vector<unsigned> positions{(unsigned)packing::BalanceOffset, ViewerImages[0]->size - 1};
+    for (unsigned i = first + 19; i < ViewerImages[0]->size; i += 37) positions.push_back(i);
     for (unsigned i : positions) {
         for (uint8_t flip : {0x01, 0x80}) {
             std::string bytes = sound_;

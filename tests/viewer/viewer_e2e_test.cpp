@@ -31,7 +31,7 @@ struct SelfListingFile {
     explicit SelfListingFile(int lines, const std::string& extra = "") {
         chmod(directory.c_str(), 0755);
         path = directory + "/BRIEF.EXE";
-        std::string area((const char*)ViewerImage, ViewerImageSize);
+        std::string area((const char*)ViewerImages[0]->bytes, ViewerImages[0]->size);
         area.resize(TextColourOffset, ' ');
         area += (char)TextColour;
         area += (char)BarColour;
