@@ -110,11 +110,11 @@ bool ConvertOne(const std::string& source, const BatchOptions& options) {
     }
     String sourceName, targetName;
     if (!ExactName(source, sourceName)) {
-        Report(source, "Name mit Zeichen, die Brevikon nicht genau so öffnen kann (nur Codepage 437, kein \\)");
+        Report(source, "Name mit Zeichen, die Brevikon nicht genau so öffnen kann (nur Codepage 437, keine Steuerzeichen, kein \\)");
         return false;
     }
     if (!ExactName(target, targetName)) {
-        Report(target, "Name mit Zeichen, die Brevikon nicht genau so anlegen kann (nur Codepage 437, kein \\)");
+        Report(target, "Name mit Zeichen, die Brevikon nicht genau so anlegen kann (nur Codepage 437, keine Steuerzeichen, kein \\)");
         return false;
     }
     struct stat existing;

@@ -1,6 +1,7 @@
 #include "converter/command_line.h"
 
 #include <getopt.h>
+#include <string.h>
 
 namespace {
 
@@ -76,6 +77,16 @@ std::string OptionAsWritten(int c, const char* argument, bool longForm) {
         return s.substr(0, s.find('='));
     }
     return std::string("-") + (char)c;
+}
+
+// Whether the refused argument is a long option without a value that was
+// given one ("--force=yes").
+bool TakesNoValue(int c, const char* argument) {
+    if (c == 0 || argument[0] != '-' || argument[1] != '-' || !strchr(argument, '=')) return false;
+    std::string name(argument + 2, strchr(argument, '='));
+    for (const option* o = LongOptions; o->name; ++o)
+        if (name == o->name && o->has_arg == no_argument && o->val == c) return true;
+    return false;
 }
 
 }  // namespace
@@ -169,6 +180,8 @@ Command ParseCommandLine(int argc, char** argv) {
         case ':':
             return Usage("Option " + Quoted(OptionAsWritten(optopt, argument, longForm)) + " braucht einen Wert");
         default:
+            if (TakesNoValue(optopt, argument))
+                return Usage("Option " + Quoted(OptionAsWritten(optopt, argument, true)) + " nimmt keinen Wert");
             // An unknown long option leaves optopt 0; a short one may stand
             // inside a bundle, where the scan has not moved on yet.
             return Usage("unbekannte Option " + Quoted(OptionAsWritten(optopt, argument, optopt == 0)));
