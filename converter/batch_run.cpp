@@ -14,6 +14,7 @@
 #include "converter/integrity_check.h"
 #include "converter/progress_bar.h"
 #include "converter/self_listing_file.h"
+#include "converter/viewer_machine.h"
 #include "platform/dos_names.h"
 
 namespace {
@@ -170,6 +171,13 @@ bool ConvertOne(const std::string& source, const BatchOptions& options) {
 }  // namespace
 
 int BatchConvert(const BatchOptions& options) {
+    if (!options.machine.empty() && !ChooseViewerMachine(options.machine.c_str())) {
+        std::string carried;
+        for (unsigned i = 0; i < ViewerImageCount; ++i) carried += (i ? ", " : "") + std::string(ViewerImages[i]->machine);
+        Put("brevikon: --arch=" + options.machine + ": dieses brevikon enthält keinen Viewer für " + options.machine +
+            " (enthalten: " + carried + ")\n");
+        return UsageFailed;
+    }
     bool allWritten = true;
     for (const std::string& source : options.sources) allWritten &= ConvertOne(source, options);
     return allWritten ? AllWritten : SourceFailed;

@@ -48,7 +48,7 @@ Command Usage(std::string problem) { return Command{CommandKind::UsageError, {},
 
 std::string Quoted(const std::string& text) { return "»" + text + "«"; }
 
-enum LongOnly { TextColourOption = 256, BarColourOption, HelpOption, VersionOption };
+enum LongOnly { TextColourOption = 256, BarColourOption, HelpOption, VersionOption, ArchOption };
 
 const option LongOptions[] = {
     {"output", required_argument, nullptr, 'o'},
@@ -62,6 +62,7 @@ const option LongOptions[] = {
     {"wrap", no_argument, nullptr, 'w'},
     {"force", no_argument, nullptr, 'f'},
     {"quiet", no_argument, nullptr, 'q'},
+    {"arch", required_argument, nullptr, ArchOption},
     {"help", no_argument, nullptr, HelpOption},
     {"version", no_argument, nullptr, VersionOption},
     {nullptr, 0, nullptr, 0},
@@ -89,6 +90,15 @@ bool TakesNoValue(int c, const char* argument) {
 }
 
 }  // namespace
+
+std::string MachineByName(const std::string& name) {
+    std::string n = name;
+    for (char& c : n)
+        if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
+    if (n == "x86-64" || n == "x86_64" || n == "amd64") return "x86-64";
+    if (n == "aarch64" || n == "arm64") return "aarch64";
+    return {};
+}
 
 const std::vector<std::string>& EncodingNames() {
     static const std::vector<std::string> names = {"auto", "cp437"};
@@ -148,6 +158,10 @@ Command ParseCommandLine(int argc, char** argv) {
             o.encoding = name;
             break;
         }
+        case ArchOption:
+            o.machine = MachineByName(optarg);
+            if (o.machine.empty()) return Usage("unbekannte Maschine " + Quoted(optarg) + " (bekannt: x86-64, aarch64)");
+            break;
         case 'w':
             o.wrap = true;
             break;
