@@ -4,11 +4,12 @@
 // a fixed end code.
 #pragma once
 #include <stdint.h>
+#include <string>
 #include "platform/counted_string.h"
 
 // The free bytes on the file system that holds the named directory; -1 when
 // that cannot be told. The free-space check asks it; tests put in their own.
-extern int64_t (*MeasureFreeBytes)(StringRef directory);
+extern int64_t (*MeasureFreeBytes)(const std::string& directory);
 
 // The whole run, from the start-up to the end code; never returns.
 int ConverterRun(int argc, char** argv);

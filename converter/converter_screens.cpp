@@ -36,7 +36,7 @@ String Prompt(StringRef text, bool baseName) {
     MoveCursor(column, row);
     ClearToEndOfRow();
     SetTextColour(White);
-    WriteText(answer);
+    WriteName(answer);
     EndLine();
     CurrentAttribute = attribute;
     return answer;
@@ -70,7 +70,7 @@ void ShowTitleBanner() {
 String PromptField(StringRef text) { return Prompt(text, false); }
 String PromptBaseName(StringRef text) { return Prompt(text, true); }
 
-void ShowFileError(StringRef kind, StringRef sourceName, StringRef targetName) {
+void ShowFileError(StringRef kind, const RunFile& source, const RunFile& target) {
     CloseWindow();
     ShowTitleBanner();
     MoveCursor(1, 7);
@@ -78,19 +78,19 @@ void ShowFileError(StringRef kind, StringRef sourceName, StringRef targetName) {
     EndLine();
     AlarmBeep();
     WriteText("Es trat ein Fehler bei der Bearbeitung der "_cp);
-    WriteText(kind);
+    WriteName(kind);
     WriteText("-Datei auf!"_cp);
     EndLine();
     WriteText("Falscher Dateiname oder Datei konnte nicht geöffnet werden!"_cp);
     EndLine();
-    if (FileExists(sourceName)) {
+    if (FileExistsAtPath(source.path)) {
         WriteText("Quelldatei   : "_cp);
-        WriteText(sourceName);
+        WriteName(source.shown);
         EndLine();
     }
-    if (FileExists(targetName)) {
+    if (FileExistsAtPath(target.path)) {
         WriteText("Zieldatei    : "_cp);
-        WriteText(targetName);
+        WriteName(target.shown);
         EndLine();
     }
     ExitProgram(1);

@@ -11,9 +11,10 @@
 #include "dialogs/operator_error.h"
 #include "platform/backend.h"
 #include "platform/dos_files.h"
+#include "platform/dos_names.h"
 #include "platform/video_adapter.h"
 #include "toolkit/console.h"
-#include "viewer/viewer_image.h"
+#include "converter/viewer_machine.h"
 
 namespace {
 
@@ -38,8 +39,9 @@ constexpr size_t LineRoom = 128;
 uint8_t viewerArea[ViewerAreaSize];
 
 void BuildViewerArea(uint8_t textColour, uint8_t helpColour) {
-    memcpy(viewerArea, ViewerImage, ViewerImageSize);
-    memset(viewerArea + ViewerImageSize, ' ', TextColourOffset - ViewerImageSize);
+    const ViewerImage& image = WrittenViewerImage();
+    memcpy(viewerArea, image.bytes, image.size);
+    memset(viewerArea + image.size, ' ', TextColourOffset - image.size);
     viewerArea[TextColourOffset] = textColour;
     viewerArea[HelpColourOffset] = helpColour;
 }
@@ -78,9 +80,12 @@ struct Progress {
     uint64_t lines = 0;
     uint64_t bytes = 0;
 
+    bool reachedEnd = false;  // the source was read to its physical end
+
     void NextLine() { ++lines; }
-    void Show() {
-        if (report) report(lines, bytes);
+    // The line under way, if any, counts as begun.
+    void Show(bool lineUnderWay) {
+        if (report) report(lines + (lineUnderWay ? 1 : 0), bytes);
     }
 };
 
@@ -121,6 +126,7 @@ bool ConvertLinesWrapped(DosFile& source, DosFile& target, unsigned margin, Prog
     for (;;) {
         size_t n = ReadBytes(source, sourceBuffer, ReadStretch);
         if (source.error) return false;
+        progress.reachedEnd = n == 0;
         if (n == 0) break;
         progress.bytes += n;
         bool textEnded = false;
@@ -163,7 +169,7 @@ bool ConvertLinesWrapped(DosFile& source, DosFile& target, unsigned margin, Prog
             }
             row[filled++] = c;
         }
-        progress.Show();
+        progress.Show(inLine);
         if (textEnded) break;
     }
     if (inLine) {
@@ -171,7 +177,7 @@ bool ConvertLinesWrapped(DosFile& source, DosFile& target, unsigned margin, Prog
         progress.NextLine();
     }
     WriteBuffered(target, "\r\n--Ende--\r\n", 12);
-    progress.Show();
+    progress.Show(false);
     return target.error == 0;
 }
 
@@ -198,6 +204,7 @@ bool ConvertLines(DosFile& source, DosFile& target, unsigned margin, Progress& p
     while (!textEnded) {
         size_t n = ReadBytes(source, sourceBuffer, ReadStretch);
         if (source.error) return false;
+        progress.reachedEnd = n == 0;
         if (n == 0) break;
         progress.bytes += n;
         const uint8_t* p = sourceBuffer;
@@ -257,7 +264,7 @@ bool ConvertLines(DosFile& source, DosFile& target, unsigned margin, Progress& p
                     ++p;
             }
         }
-        progress.Show();
+        progress.Show(inLine);
     }
     if (inLine) {
         o[0] = CarriageReturn;
@@ -269,7 +276,7 @@ bool ConvertLines(DosFile& source, DosFile& target, unsigned margin, Progress& p
     memcpy(o, endLines, sizeof endLines - 1);
     o += sizeof endLines - 1;
     CommitBuffered(target, (size_t)(o - out));
-    progress.Show();
+    progress.Show(false);
     return target.error == 0;
 }
 
@@ -277,10 +284,14 @@ bool ConvertLines(DosFile& source, DosFile& target, unsigned margin, Progress& p
 // need not find it page by page as the text is written. The text takes about
 // as much room as its source; what it leaves unused is given back before the
 // file is closed. Where the file system cannot do this, nothing happens.
+// A sparse source (a disk image, a file of holes) takes no more than the
+// room its blocks hold: reserving its whole size could fill the disk for
+// text that never comes.
 bool ReserveRoomForText(DosFile& target, DosFile& source) {
     struct stat st;
     if (fstat(source.handle, &st) != 0 || st.st_size <= 0) return false;
-    return fallocate(target.handle, FALLOC_FL_KEEP_SIZE, ViewerAreaSize, st.st_size) == 0;
+    off_t room = st.st_size < (off_t)st.st_blocks * 512 ? st.st_size : (off_t)st.st_blocks * 512;
+    return room > 0 && fallocate(target.handle, FALLOC_FL_KEEP_SIZE, ViewerAreaSize, room) == 0;
 }
 void GiveBackUnusedRoom(DosFile& target) {
     FlushFile(target);
@@ -293,31 +304,33 @@ void GiveBackUnusedRoom(DosFile& target) {
 
 WriteOutcome WriteSelfListing(StringRef sourceName, StringRef targetName, const TextLayout& layout,
                               const WriteReports& reports) {
+    return WriteSelfListingAtPaths(ResolveName(sourceName), ResolveName(targetName), layout, reports);
+}
+
+WriteOutcome WriteSelfListingAtPaths(const std::string& sourcePath, const std::string& targetPath,
+                                     const TextLayout& layout, const WriteReports& reports) {
     DosFile target;
     TemporaryFile temporary;
-    CreateTemporaryFile(target, targetName, temporary);
+    CreateTemporaryFileAtPath(target, targetPath, temporary);
     if (target.error) return {WriteStep::CreateTarget, target.error};
 
     BuildViewerArea(layout.textColour, layout.helpColour);
     WriteBytes(target, viewerArea, ViewerAreaSize);
-    CloseFile(target);
     // A failed write of the viewer area counts like a failed write of the
     // lines: nothing more is written and the old target stays.
     if (target.error) {
-        DiscardTemporaryFile(temporary);
-        return {WriteStep::WriteTarget, target.error};
+        uint16_t error = target.error;
+        DiscardTemporaryFile(target, temporary);
+        return {WriteStep::WriteTarget, error};
     }
 
     DosFile source;
-    OpenForReading(source, sourceName);
+    OpenForReadingAtPath(source, sourcePath);
+    RequireOrdinaryFile(source);
+    int64_t sourceSize = FileSize(source);
     if (source.error) {
-        DiscardTemporaryFile(temporary);
+        DiscardTemporaryFile(target, temporary);
         return {WriteStep::OpenSource, source.error};
-    }
-    OpenTemporaryForAppending(target, temporary);
-    if (target.error) {
-        DiscardTemporaryFile(temporary);
-        return {WriteStep::ReopenTarget, target.error};
     }
     if (reports.opened) reports.opened();
 
@@ -328,57 +341,79 @@ WriteOutcome WriteSelfListing(StringRef sourceName, StringRef targetName, const 
     else
         ConvertLines(source, target, layout.margin, progress);
     if (reserved && target.error == 0) GiveBackUnusedRoom(target);
+    // A source that another program cut short while it was read gives a
+    // document without its end, which is no conversion.
+    if (source.error == 0 && progress.reachedEnd && (int64_t)progress.bytes < sourceSize) source.error = 100;
 
     CloseFile(source);
     WriteOutcome outcome{WriteStep::Done, 0};
     if (source.error) outcome = {WriteStep::ReadSource, source.error};
     else if (target.error) outcome = {WriteStep::WriteTarget, target.error};
-    CloseFile(target);
-    if (outcome.failed == WriteStep::Done && target.error) outcome = {WriteStep::CloseTarget, target.error};
     if (outcome.failed != WriteStep::Done) {
-        DiscardTemporaryFile(temporary);
+        DiscardTemporaryFile(target, temporary);
         return outcome;
     }
-    if (uint16_t error = CommitTemporaryFile(temporary)) return {WriteStep::ReplaceTarget, error};
+    if (uint16_t error = CommitTemporaryFile(target, temporary)) return {WriteStep::ReplaceTarget, error};
     return outcome;
 }
 
 namespace {
 
 // The progress lines of the dialogue, once source and target are open.
-StringRef shownSource, shownTarget;
+const RunFile* shownSource;
+const RunFile* shownTarget;
+// When the terminal was last brought up to date while writing.
+uint64_t lastDrawnMs;
+
+// The terminal shows the page only when it is told to (coalesced, about
+// every 30 ms, after a number of changes); the writer changes it once per
+// stretch of the source, and a source of one endless line changes nothing
+// at all for a long time. So the page is brought to the terminal at once
+// when the lines begin, and then as the clock says.
+constexpr uint64_t ProgressIntervalMs = 100;
+void BringToTerminal(bool now) {
+    uint64_t t = BackendNowMs();
+    if (!now && t - lastDrawnMs < ProgressIntervalMs) return;
+    lastDrawnMs = t;
+    BackendWait(0);
+}
 
 void ShowWriting() {
     WriteText("Schreibe nun "_cp);
-    WriteText(shownSource);
+    WriteName(shownSource->shown);
     WriteText(" nach "_cp);
-    WriteText(shownTarget);
+    WriteName(shownTarget->shown);
     EndLine();
     WriteText("Wandle TABs um und addiere den linken Rand ..."_cp);
     EndLine();
     EndLine();
+    BringToTerminal(true);
+}
+
+void ShowProgress(uint64_t lines, uint64_t bytes) {
+    ShowProgressRow(lines, bytes);
+    BringToTerminal(false);
 }
 
 }  // namespace
 
-bool WriteSelfListingFile(StringRef sourceName, StringRef targetName, unsigned margin, uint8_t textColour,
+bool WriteSelfListingFile(const RunFile& source, const RunFile& target, unsigned margin, uint8_t textColour,
                           uint8_t helpColour) {
-    shownSource = sourceName;
-    shownTarget = targetName;
+    shownSource = &source;
+    shownTarget = &target;
     firstDigitCell = -1;
     // The empty line that ends the current line of the text area stands
     // before the source is opened; a screen that ends the run clears it.
     EndLine();
-    WriteOutcome outcome = WriteSelfListing(sourceName, targetName, {margin, textColour, helpColour, false},
-                                            {ShowWriting, ShowProgressRow});
+    WriteOutcome outcome = WriteSelfListingAtPaths(source.path, target.path, {margin, textColour, helpColour, false},
+                                                   {ShowWriting, ShowProgress});
     switch (outcome.failed) {
     case WriteStep::Done:
         return true;
     case WriteStep::CreateTarget:
-    case WriteStep::ReopenTarget:
-        ShowFileError("Ziel"_cp, sourceName, targetName);
+        ShowFileError("Ziel"_cp, source, target);
     case WriteStep::OpenSource:
-        ShowFileError("Quell"_cp, sourceName, targetName);
+        ShowFileError("Quell"_cp, source, target);
     default:
         ShowOperatorError(FileNotClosed);
         return false;

@@ -4,6 +4,8 @@
 // cut to 80 columns, followed by an empty line and "--Ende--".
 #pragma once
 #include <stdint.h>
+#include <string>
+#include "converter/converter_screens.h"
 #include "platform/counted_string.h"
 #include "viewer/file_layout.h"
 
@@ -23,21 +25,19 @@ struct TextLayout {
 // The step at which a write stopped, with the DOS error code of the failure.
 enum class WriteStep : uint8_t {
     Done,
-    CreateTarget,  // the new file beside the target could not be created
-    OpenSource,
-    ReopenTarget,
-    ReadSource,
-    WriteTarget,    // also a disk that filled up
-    CloseTarget,
-    ReplaceTarget,  // the finished file could not take the target's place
+    CreateTarget,  // the new file for the target could not be created
+    OpenSource,    // also a source that is no ordinary file (a device, a pipe)
+    ReadSource,    // also a source that another program cut short meanwhile
+    WriteTarget,   // also a disk that filled up
+    ReplaceTarget,  // the finished file could not be closed or take the target's place
 };
 struct WriteOutcome {
     WriteStep failed;
     uint16_t error;
 };
 
-// Told the lines and source bytes read so far, after every stretch of the
-// source and once at the end.
+// Told the lines begun (read, and the one under way) and the source bytes
+// read so far, after every stretch of the source and once at the end.
 using WriteProgress = void (*)(uint64_t lines, uint64_t sourceBytes);
 // What a caller shows while a file is written; either may be null.
 struct WriteReports {
@@ -47,14 +47,22 @@ struct WriteReports {
 
 // Writes the target from the source without showing anything itself. The new
 // file is written beside the target and replaces it only when everything
-// went well; after a failure nothing of it is left and the old target stays.
+// went well; after a failure nothing of it is left and the old target stays
+// (platform/dos_files.h: TemporaryFile; a target written in place, in a
+// directory the user may not write, is left incomplete). The names are DOS
+// names, looked up as ResolveName does.
 WriteOutcome WriteSelfListing(StringRef sourceName, StringRef targetName, const TextLayout& layout,
                               const WriteReports& reports);
+// The same for real paths, used as they stand: of two names that differ only
+// in case, the one the user named.
+WriteOutcome WriteSelfListingAtPaths(const std::string& sourcePath, const std::string& targetPath,
+                                     const TextLayout& layout, const WriteReports& reports);
 
-// The dialogue's write: WriteSelfListing, each line behind `margin` blanks,
-// with progress lines in the current text window; gives whether the target was replaced. A target that cannot be
-// created or reopened, or a source that cannot be opened, ends the run with
-// the file-error screen; a failure while writing or closing shows operator
-// error 15 and leaves the old target as it was.
-bool WriteSelfListingFile(StringRef sourceName, StringRef targetName, unsigned margin, uint8_t textColour,
+// The dialogue's write: WriteSelfListingAtPaths, each line behind `margin`
+// blanks, with progress lines in the current text window, brought to the
+// terminal as the source is read; gives whether the target was replaced. A
+// target that cannot be created, or a source that cannot be opened, ends the
+// run with the file-error screen; a failure while reading, writing or
+// closing shows operator error 15 and leaves the old target as it was.
+bool WriteSelfListingFile(const RunFile& source, const RunFile& target, unsigned margin, uint8_t textColour,
                           uint8_t helpColour);

@@ -8,7 +8,7 @@
 #include "platform/dos_files.h"
 
 SettingsRecord Settings;
-CountedString<79> SettingsFileName;
+std::string SettingsFileName;
 
 namespace {
 
@@ -30,14 +30,16 @@ void LoadSettings() {
     Settings.Margin = 1;
     Settings.TextColour = DefaultTextColour;
     Settings.HelpColour = DefaultHelpColour;
-    SettingsFileName.Assign("BREVIKON.CFG"_cp);
+    SettingsFileName = "BREVIKON.CFG";
 
-    String fullName;
-    if (!FindOnPath(SettingsFileName, fullName)) return;
-    SettingsFileName.Assign(fullName);
+    std::string found;
+    String shown;
+    if (!FindFileOnPath(SettingsFileName, false, found, shown)) return;
+    SettingsFileName = found;
 
     DosFile file;
-    OpenForReadWrite(file, SettingsFileName);
+    OpenForReadWriteAtPath(file, SettingsFileName);
+    RequireOrdinaryFile(file);
     ReadRecord(file, &Settings, sizeof Settings);
     CloseFile(file);
     if (file.error) ShowOperatorError(FileNotOpened);
@@ -55,7 +57,7 @@ void SaveSettings(StringRef sourceName, StringRef targetName, unsigned margin) {
     Settings.Margin = (uint8_t)(margin < MaxMargin ? margin : MaxMargin);
 
     DosFile file;
-    CreateFile(file, SettingsFileName);
+    CreateFileAtPath(file, SettingsFileName);
     WriteBytes(file, &Settings, sizeof Settings);
     CloseFile(file);
     if (file.error) ShowOperatorError(FileNotOpened);

@@ -2,6 +2,7 @@
 // offered again as the starting values of the next run. One 92-byte record.
 #pragma once
 #include <stdint.h>
+#include <string>
 #include "platform/counted_string.h"
 #include "platform/pc_colours.h"
 
@@ -20,11 +21,13 @@ inline constexpr uint8_t DefaultTextColour = ColourAttribute(LightGrey, Blue);
 inline constexpr uint8_t DefaultHelpColour = ColourAttribute(Black, LightGrey);
 
 extern SettingsRecord Settings;
-// "BREVIKON.CFG" until LoadSettings finds the file; then its full name.
-extern CountedString<79> SettingsFileName;
+// "BREVIKON.CFG" until LoadSettings finds the file; then its real full path,
+// whole: a name cut to fit a field would name another file.
+extern std::string SettingsFileName;
 
 // Fills the record from the file found in the current directory or along
-// PATH; a file that cannot be read gives operator error 5.
+// PATH; a file that cannot be read gives operator error 5, and so does one
+// that is no ordinary file (a pipe, a device), which is never read.
 void LoadSettings();
 // Stores the source name (cut to 79 characters), the target's base name (the
 // part before its first ".", cut to 8), the margin and the record's colours;

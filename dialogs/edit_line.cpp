@@ -50,7 +50,7 @@ void ShowCells(const EditState& f, int from, int count) {
         cells.Append(c);
     }
     MoveCursor(f.column + from - f.first, f.row);
-    WriteText(cells);
+    WriteName(cells);
 }
 
 // Chooses the part of the text in view so that the cursor stands on a cell
@@ -221,7 +221,7 @@ String EditField(StringRef text, uint8_t maxLength, uint8_t column, uint8_t row)
     return result;
 }
 
-String EditLine(StringRef text) {
+String EditLine(StringRef text, std::string* chosenPath) {
     uint8_t attribute = CurrentAttribute;
     int column = CursorColumn();
     int row = CursorRow();
@@ -234,6 +234,7 @@ String EditLine(StringRef text) {
     WriteChar(16);
     WriteText(" ,Insert, Delete, Backspace und Enter, F1 : Auswählen"_cp);
 
+    if (chosenPath) chosenPath->clear();
     // A prompt that leaves the cursor at column 70 or beyond still gets one cell.
     int width = 70 - column;
     if (width < 1) width = 1;
@@ -248,7 +249,7 @@ String EditLine(StringRef text) {
     if (LastKey == KeyF1) {
         uint16_t windowMin = WindowMin, windowMax = WindowMax;
         SetTextWindow(1, 1, 80, 25);
-        answer = SelectFile("*.*"_cp, 30, 7, 12);
+        answer = SelectFile("*.*"_cp, 30, 7, 12, chosenPath);
         WindowMin = windowMin;
         WindowMax = windowMax;
     }
@@ -256,7 +257,7 @@ String EditLine(StringRef text) {
     SetTextColour(White);
     MoveCursor(column, row);
     ClearToEndOfRow();
-    WriteText(answer);
+    WriteName(answer);
     EndLine();
     CurrentAttribute = attribute;
     return answer;

@@ -48,6 +48,15 @@ void NextRow(int column) {
     BiosSetCursorPosition((uint8_t)row, (uint8_t)column);
 }
 
+// A character in the cell under the cursor, which then moves on.
+void ShowChar(uint8_t c, int column, int row) {
+    VideoCell(row * ScreenColumns + column) = (uint16_t)(CurrentAttribute << 8 | c);
+    if (column + 1 > MaxColumn())
+        NextRow(MinColumn());
+    else
+        BiosSetCursorPosition((uint8_t)row, (uint8_t)(column + 1));
+}
+
 void PutChar(uint8_t c) {
     int column = BiosCursorColumn();
     int row = BiosCursorRow();
@@ -65,11 +74,7 @@ void PutChar(uint8_t c) {
             BiosSetCursorPosition((uint8_t)row, (uint8_t)MinColumn());
             return;
         default:
-            VideoCell(row * ScreenColumns + column) = (uint16_t)(CurrentAttribute << 8 | c);
-            if (column + 1 > MaxColumn())
-                NextRow(MinColumn());
-            else
-                BiosSetCursorPosition((uint8_t)row, (uint8_t)(column + 1));
+            ShowChar(c, column, row);
     }
 }
 }  // namespace
@@ -125,6 +130,11 @@ void WriteChar(uint8_t c) {
 
 void WriteText(StringRef s) {
     for (unsigned i = 0; i < s.len; ++i) PutChar(s.ch[i]);
+    BackendPageTouched();
+}
+
+void WriteName(StringRef s) {
+    for (unsigned i = 0; i < s.len; ++i) ShowChar(s.ch[i], BiosCursorColumn(), BiosCursorRow());
     BackendPageTouched();
 }
 

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "converter/batch_run.h"
 #include "converter/converter_run.h"
 #include "converter/integrity_check.h"
 #include "converter_test_support.h"
@@ -34,7 +35,11 @@ std::string Cp(const std::string& utf8) { return Bytes(Utf8ToCp437(utf8)); }
 std::string AreaRow(int r) { return TrimmedEnd(memory::RowCodes(7 + r).substr(5, 70)); }
 
 int64_t freeFigure = 0;
-int64_t FixedFreeBytes(StringRef) { return freeFigure; }
+std::string measuredDirectory;
+int64_t FixedFreeBytes(const std::string& directory) {
+    measuredDirectory = directory;
+    return freeFigure;
+}
 
 struct Settings92 {
     std::string lastSource, targetBase;
@@ -101,7 +106,7 @@ protected:
     TemporaryDirectory dir;
     char home[4096];
     std::string savedPath;
-    int64_t (*defaultMeasure)(StringRef) = MeasureFreeBytes;
+    int64_t (*defaultMeasure)(const std::string&) = MeasureFreeBytes;
 };
 
 TEST_F(ConverterRunTest, WithoutParametersUsageLinesStandAboveTheSourcePrompt) {
@@ -460,7 +465,7 @@ TEST_F(ConverterRunTest, ReadOnlySettingsFileGivesOperatorError5TwiceAndEndCode0
     EXPECT_EQ(ReadFile("BREVIKON.CFG"), stored);
 }
 
-TEST_F(ConverterRunTest, FailedWriteReportsThatTheFileCouldNotBeConverted) {
+TEST_F(ConverterRunTest, FailedWriteReportsThatTheFileCouldNotBeConvertedAndEndsWith1) {
     std::string source;
     for (int i = 0; i < 100000; ++i) source += "eine Zeile Text\n";
     WriteFile("src.txt", source);
@@ -474,7 +479,7 @@ TEST_F(ConverterRunTest, FailedWriteReportsThatTheFileCouldNotBeConverted) {
     setrlimit(RLIMIT_FSIZE, &small);
     auto end = Run({"src.txt", "out.exe"});
     setrlimit(RLIMIT_FSIZE, &saved);
-    EXPECT_EQ(end.code, 0);
+    EXPECT_EQ(end.code, 1);  // the report tells of a failure, and so does the end code
     EXPECT_EQ(ReadFile("OUT.EXE"), "old");
     EXPECT_EQ(TrimmedCodes(8), "Datei " + FullName("src.txt") + " konnte nicht zu OUT.EXEumgewandelt werden.");
     EXPECT_EQ(TrimmedCodes(9), "Programm Brevikon beendet!");
@@ -526,6 +531,22 @@ size_t SealOffset(const std::string& image) {
     for (auto& p : loaded)
         if (address >= p.p_vaddr && address < p.p_vaddr + p.p_filesz) return p.p_offset + (address - p.p_vaddr);
     return 0;
+}
+
+// For the same answers both ways into the Converter write the same bytes.
+TEST_F(ConverterRunTest, BatchRunWritesTheBytesOfTheDialogue) {
+    std::string source = "Zeile\tmit Tab\r\n" + std::string(120, 'L') + "\r\nSteuer\x1b" "zeichen\x0c\nletzte";
+    WriteFile("src.txt", source);
+    AcceptMarginAndColours();  // margin 1 and the colours of a run without settings
+    ASSERT_EQ(Run({"src.txt", "dialog"}).code, 0);
+    BatchOptions options;
+    options.sources = {"src.txt"};
+    options.output = "batch";
+    options.margin = 1;
+    options.quiet = true;
+    ASSERT_EQ(BatchConvert(options), 0);
+    EXPECT_EQ(ReadFile("batch"), ReadFile("DIALOG.EXE"));
+    EXPECT_EQ(ReadFile("batch").substr(13000, 16), " Zeile\tmit Tab\r\n");
 }
 
 // Copies of a sealed image with one change each: the check refuses all.

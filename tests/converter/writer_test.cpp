@@ -32,7 +32,8 @@ int WriterProgram(int, char**) {
     static uint8_t arena[64 * 1024];
     ToolkitStart(arena, sizeof arena);
     SetTextWindow(6, 8, 75, 20);
-    written = WriteSelfListingFile(Counted(request.source), Counted(request.target), (unsigned)request.margin,
+    written = WriteSelfListingFile(RunFile{Counted(request.source), request.source},
+                                   RunFile{Counted(request.target), request.target}, (unsigned)request.margin,
                                    request.textColour, request.helpColour);
     return 0;
 }

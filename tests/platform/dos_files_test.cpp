@@ -158,17 +158,15 @@ uint16_t WriteThroughTemporary(StringRef target, const std::string& contents, bo
         return f.error;
     }
     WriteBytes(f, contents.data(), contents.size() / 2);
-    CloseFile(f);
-    OpenTemporaryForAppending(f, temp);
     WriteBuffered(f, contents.data() + contents.size() / 2, contents.size() - contents.size() / 2);
+    FlushFile(f);
     if (fail) f.error = 101;  // as a failed write leaves it
-    CloseFile(f);
     writeError = f.error;
     if (f.error) {
-        DiscardTemporaryFile(temp);
-        return f.error;
+        DiscardTemporaryFile(f, temp);
+        return writeError;
     }
-    return CommitTemporaryFile(temp);
+    return CommitTemporaryFile(f, temp);
 }
 
 TEST_F(FileTest, TemporaryFileReplacesTheTargetOnlyOnSuccess) {
@@ -248,10 +246,9 @@ TEST_F(FileTest, TemporaryFileKeepsItsPlaceWhenTheCurrentDirectoryChanges) {
     TemporaryFile temp;
     CreateTemporaryFile(f, "ZIEL.EXE"_cp, temp);
     WriteBytes(f, "new", 3);
-    CloseFile(f);
     ASSERT_EQ(f.error, 0);
     ASSERT_EQ(chdir("anderswo"), 0);
-    EXPECT_EQ(CommitTemporaryFile(temp), 0);
+    EXPECT_EQ(CommitTemporaryFile(f, temp), 0);
     EXPECT_EQ(ReadFile(Path("Ziel.exe")), "new");
     EXPECT_EQ(Listing(Path("anderswo")), std::vector<std::string>{});
     EXPECT_TRUE(NoTemporaryLeft());
