@@ -14,9 +14,10 @@ CountedString<67> SearchTerm;
 
 namespace {
 
-constexpr int SearchStep = 18;
+// The search moves on by the page less five rows (18 rows at 80 × 25), so
+// that a hit in the last five rows of a page stays in view.
+int SearchStep() { return PageRows - 5; }
 constexpr uint16_t HitMark = 0x7000;
-constexpr int PageCellCount = PageRows * RowCells;
 constexpr uint8_t CarriageReturn = 13, LineFeed = 10;
 
 // The term's first word: its characters up to the first blank. A hit's
@@ -60,7 +61,7 @@ bool MarkHits() {
     uint16_t* cells = RowBuffer[TopRow];
     unsigned length = SearchTerm.len;
     bool found = false;
-    for (unsigned at = 0; at + length <= PageCellCount; ++at) {
+    for (unsigned at = 0; at + length <= (unsigned)(PageRows * RowCells); ++at) {
         unsigned k = 0;
         while (k < length && Upper[(uint8_t)cells[at + k]] == SearchTerm.ch[k]) ++k;
         if (k < length) continue;
@@ -132,16 +133,16 @@ uint64_t FirstPossibleStart(uint64_t from) {
 // the view goes to the last page, and no row of the rest is counted.
 void PassPagesWithoutHits() {
     long top = (long)CurrentBlock * BlockRows + TopRow;
-    unsigned long block = (unsigned long)(top + SearchStep) / BlockRows;
+    unsigned long block = (unsigned long)(top + SearchStep()) / BlockRows;
     uint64_t start = FirstPossibleStart(BlockOffset(block));
     if (start >= FileEnd) {
         GoEnd();
         return;
     }
     block = BlockHolding(start);
-    long steps = ((long)block * BlockRows - PageRows - top) / SearchStep;
+    long steps = ((long)block * BlockRows - PageRows - top) / SearchStep();
     if (steps < 1) return;
-    long target = top + steps * SearchStep;
+    long target = top + steps * SearchStep();
     // The walk moves the buffer on once the page would pass its end.
     long first = (target - (BufferRows - PageRows) + BlockRows - 1) / BlockRows;
     MoveBufferTo(first > (long)CurrentBlock ? (unsigned long)first : CurrentBlock);
@@ -153,7 +154,7 @@ void PassPagesWithoutHits() {
 void SearchPrompt() {
     ScreenSnapshot* screen = (ScreenSnapshot*)HeapGet(sizeof(ScreenSnapshot));
     SaveScreen(*screen);
-    MoveCursor(1, 25);
+    MoveCursor(1, ScreenHeight);
     ClearToEndOfRow();
     WriteText("Suchen nach : "_cp);
     String line;
@@ -171,7 +172,7 @@ void SearchPrompt() {
 
 void SearchOnward(bool fromCurrentPage) {
     PrepareSearch();
-    if (!fromCurrentPage) ScrollDown(SearchStep);
+    if (!fromCurrentPage) ScrollDown(SearchStep());
     for (;;) {
         if (MarkHits()) {
             // Marks last as long as their blocks stay in the buffer: on the
@@ -187,7 +188,7 @@ void SearchOnward(bool fromCurrentPage) {
             return;
         }
         PassPagesWithoutHits();
-        ScrollDown(SearchStep);
+        ScrollDown(SearchStep());
     }
 }
 
