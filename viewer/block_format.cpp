@@ -155,70 +155,48 @@ int LayOutBlockAt(uint64_t offset, uint16_t* cells, unsigned& used) {
     return LayOutRows(bytes, got, cells, used);
 }
 
-// Block `block` starts at offset; the start is kept when the block is one of
-// every StartStride. A full table keeps every other start and doubles the
-// stride, so that it never grows.
-void KeepStart(unsigned long block, uint64_t offset) {
-    if (block % StartStride) return;
-    unsigned long k = block / StartStride;
-    if (k == StartCount) {
-        for (unsigned i = 0; i < StartCount / 2; ++i) KnownStarts[i] = KnownStarts[2 * i];
-        StartStride *= 2;
-        k /= 2;
-    }
-    KnownStarts[k] = offset;
-}
-
-// A block at the front has been laid out: the front moves on behind it, or
-// it is the document's last.
-void Measured(unsigned long block, int rows, unsigned used) {
-    if (block != FrontBlock || LastBlock != UnknownBlock) return;
-    if (rows < BlockRows) {
-        LastBlock = block;
-        return;
-    }
-    FrontOffset += used;
-    KeepStart(++FrontBlock, FrontOffset);
-}
-
-void MeasureFront() {
-    unsigned used;
-    int rows = LayOutBlockAt(FrontOffset, nullptr, used);
-    Measured(FrontBlock, rows, used);
-}
-
-}  // namespace
-
-bool MeasureOn(uint64_t bytes) {
-    uint64_t start = FrontOffset;
-    while (LastBlock == UnknownBlock && FrontOffset - start < bytes) MeasureFront();
-    return LastBlock != UnknownBlock;
-}
-
-namespace {
-
 unsigned long WalkedBlock;
 
 // Walks from the kept start before block `block` on, block by block, up to
-// that block or to the block that holds the byte at offset, whichever comes
-// first, measuring the front on as far as needed; gives where the block
-// starts, and the block in WalkedBlock.
+// that block, the block that holds the byte at offset, or the last block,
+// whichever comes first; gives where it starts, and the block in
+// WalkedBlock. A walk past the front moves the front on and keeps the start
+// of every StartStride-th block; a full table keeps every other start and
+// doubles the stride, so that it never grows.
 uint64_t WalkTo(unsigned long block, uint64_t offset) {
-    while (LastBlock == UnknownBlock && FrontBlock < block && FrontOffset <= offset) MeasureFront();
-    if (block > FrontBlock) block = FrontBlock;
-    unsigned long k = block / StartStride;
-    while (KnownStarts[k] > offset) --k;
-    uint64_t start = KnownStarts[k];
-    for (WalkedBlock = k * StartStride; WalkedBlock < block; ++WalkedBlock) {
+    uint64_t start = FrontOffset;
+    WalkedBlock = FrontBlock;
+    if (block < FrontBlock || offset < FrontOffset) {
+        unsigned long k = (block < FrontBlock ? block : FrontBlock) / StartStride;
+        while (KnownStarts[k] > offset) --k;
+        start = KnownStarts[k];
+        WalkedBlock = k * StartStride;
+    }
+    for (; WalkedBlock < block && WalkedBlock != LastBlock; ++WalkedBlock) {
         unsigned used;
-        LayOutBlockAt(start, nullptr, used);
+        if (LayOutBlockAt(start, nullptr, used) < BlockRows) {
+            LastBlock = WalkedBlock;  // the first block with fewer rows
+            break;
+        }
         if (start + used > offset) break;
         start += used;
+        unsigned long next = WalkedBlock + 1;
+        if (next <= FrontBlock) continue;
+        FrontBlock = next;
+        FrontOffset = start;
+        if (next % StartStride) continue;
+        if (next / StartStride == StartCount) {
+            for (unsigned i = 0; i < StartCount / 2; ++i) KnownStarts[i] = KnownStarts[2 * i];
+            StartStride *= 2;
+        }
+        KnownStarts[next / StartStride] = start;
     }
     return start;
 }
 
 }  // namespace
+
+void MeasureToEnd() { WalkTo(UnknownBlock, ~0ull); }
 
 uint64_t BlockOffset(unsigned long block) { return WalkTo(block, ~0ull); }
 
@@ -228,10 +206,9 @@ unsigned long BlockHolding(uint64_t offset) {
 }
 
 void FormatBlock(int firstRow) {
-    unsigned long block = CurrentBlock + (unsigned long)(firstRow / BlockRows);
     unsigned used;
-    RowsInBuffer = LayOutBlockAt(BlockOffset(block), RowBuffer[firstRow], used);
-    Measured(block, RowsInBuffer, used);
+    RowsInBuffer = LayOutBlockAt(BlockOffset(CurrentBlock + (unsigned long)(firstRow / BlockRows)),
+                                 RowBuffer[firstRow], used);
 }
 
 int LayOutEnd(int pageRows) {

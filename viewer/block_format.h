@@ -39,9 +39,9 @@ inline constexpr unsigned ChunkSlack = 128;
 extern uint8_t Chunk[];
 extern uint64_t ChunkStart;
 extern unsigned ChunkBytes;
-// What is known of the blocks: every block up to FrontBlock has been
+// What is known of the blocks: every block before FrontBlock has been
 // measured once (FrontBlock starts at FrontOffset); LastBlock is the
-// document's last block (the first with fewer than 100 rows) once the front
+// document's last block (the first with fewer than 100 rows) once a walk
 // has reached it, UnknownBlock before. Nothing is measured twice from the
 // start: a block between two kept starts is found again from the one before it.
 extern unsigned long FrontBlock, LastBlock;
@@ -65,9 +65,8 @@ uint64_t BlockOffset(unsigned long block);
 // The block that holds the byte at offset (the last block for any byte
 // behind it), measuring up to it.
 unsigned long BlockHolding(uint64_t offset);
-// Measures blocks at the front, about `bytes` of them; tells whether the
-// last block is known.
-bool MeasureOn(uint64_t bytes);
+// Measures the blocks from the front on up to the last.
+void MeasureToEnd();
 // Formats the block that belongs in the half starting at firstRow (0 or 100)
 // from the file into the RowBuffer. Sets RowsInBuffer to the rows it made
 // (0 to 100).

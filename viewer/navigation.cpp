@@ -96,11 +96,11 @@ void GoToLastBlock(unsigned long last) {
 // the last block only when it is not in the buffer yet.
 void GoEnd() {
     if (RowsInBuffer == BufferRows && !EndPending) {
-        if (LastBlock == UnknownBlock && FileEnd >= FrontOffset + FileBufferSize) {
+        if (LastBlock == UnknownBlock && FileEnd >= FrontOffset + 2 * FileBufferSize) {
             RowsInBuffer = LayOutEnd(PageRows);
             EndPending = true;
         } else {
-            MeasureOn(~0ull);
+            MeasureToEnd();
             MoveBufferTo(LastBlock - 1);
         }
     }
@@ -108,7 +108,7 @@ void GoEnd() {
 }
 
 void SettleEnd() {
-    MeasureOn(~0ull);
+    MeasureToEnd();
     EndPending = false;
     RowsInBuffer = BufferRows;
     GoToLastBlock(LastBlock);

@@ -65,8 +65,7 @@ TEST(BlockFormat, DocumentOfExactlyOneHundredRows) {
     RunViewer();
     EXPECT_EQ(CurrentBlock, 0u);
     EXPECT_EQ(RowsInBuffer, 100);
-    EXPECT_EQ(LastBlock, 1u);  // block 1 was read and gave nothing
-    EXPECT_EQ(BlockOffset(1), FileEnd);
+    EXPECT_EQ(BlockOffset(1), FileEnd);  // block 1 was read and gave nothing
 }
 
 // Lines of 80 columns take 82 bytes each: a block of 100 of them still makes

@@ -64,7 +64,7 @@ TEST(End, MeasuresNothingUntilTheBlocksAreNeeded) {
     Repeat(3, PgDn);  // the last page stays: nothing to measure
     RunViewer();
     EXPECT_TRUE(EndPending);
-    EXPECT_EQ(FrontBlock, 2u);
+    EXPECT_EQ(FrontBlock, 1u);  // the start of the buffer's second block
     EXPECT_EQ(LastBlock, UnknownBlock);
     EXPECT_EQ(TrimmedCodes(24), "--Ende--");
     EXPECT_EQ(TrimmedCodes(2), "Zeile 4978");
