@@ -209,6 +209,7 @@ void BackendStart() {
     }
     inputTerminal = !sys::Ioctl(In, sys::kTCGETS, &original);
     mousePresent = inputTerminal && outputTerminal;
+    view.erasesInColour = !*Environment("STY");  // GNU screen names its session there
 
     bool mono = Monochrome();
     const char* colourTerm = Environment("COLORTERM");

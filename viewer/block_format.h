@@ -16,7 +16,7 @@ inline constexpr int RowCells = 80;
 inline constexpr unsigned FileBufferSize = BlockRows * (RowCells + 2);
 // The chunk through which the document is read: big reads, each byte once
 // where the reader walks on.
-inline constexpr unsigned ChunkSize = 256 * 1024;
+inline constexpr unsigned ChunkSize = 128 * 1024;
 // The starts of every StartStride-th block that has been measured, in a
 // table that never grows: 32 KB, whatever the document's size.
 inline constexpr unsigned StartCount = 4096;
@@ -73,8 +73,9 @@ void MeasureToEnd();
 void FormatBlock(int firstRow);
 // Lays the document's last rows (at least pageRows of them) out into the
 // RowBuffer from a line start near the file's end, so that they end in the
-// second half, the rows before them in the first. Gives the rows of the
-// buffer that hold them, counted from row 0. Reads only the file's end,
+// second half (which may stay empty), the rows before them in the first.
+// Gives the rows of the buffer that hold them, counted from row 0: 100 to
+// 199, as for a buffer that holds the document's last block. Reads only the file's end,
 // except where its last line runs back further without a line end: then the
 // line is read back to its start or to the front.
 int LayOutEnd(int pageRows);

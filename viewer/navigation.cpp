@@ -42,7 +42,6 @@ void ScrollUp(int n) {
 }
 
 void ScrollDown(int n) {
-    if (EndPending) return;  // the last page is shown
     TopRow += n;
     if (TopRow + PageRows <= RowsInBuffer) return;
     if (RowsInBuffer == BufferRows) {
@@ -95,7 +94,7 @@ void GoToLastBlock(unsigned long last) {
 // the blocks up to the last are measured, each once; the buffer moves on to
 // the last block only when it is not in the buffer yet.
 void GoEnd() {
-    if (RowsInBuffer == BufferRows && !EndPending) {
+    if (RowsInBuffer == BufferRows) {
         if (LastBlock == UnknownBlock && FileEnd >= FrontOffset + 2 * FileBufferSize) {
             RowsInBuffer = LayOutEnd(PageRows);
             EndPending = true;

@@ -27,20 +27,27 @@ constexpr uint8_t CarriageReturn = 13, LineFeed = 10;
 unsigned WordLength;
 uint8_t Upper[256];   // every character folded
 uint8_t Folded[256];  // the character each byte is shown as, folded
-// The word's first and last character (the first again in a word of one
-// character), with the bytes shown as them, each in all 16 lanes: a
-// character is shown by at most two bytes (its upper and lower case, or a
-// control byte and its glyph); a single one is given twice. German text has
-// "e" in most words and "ei" in most rows; a pair of characters apart from
-// each other passes far fewer places than two neighbours do.
-unsigned Far;
-Bytes16 FirstBytes[2], FarBytes[2];
+// The word's first, second and last character (the first again where the
+// word is shorter), each as a test of 16 bytes at a time: a byte shown as the
+// character passes when (byte | Mask) == Value. A character is shown by at
+// most two bytes (its upper and lower case, or a control byte and its
+// glyph); the test also passes the bytes between them that differ from
+// them only where they differ from each other (A and a are one bit apart:
+// exactly these two pass). German text has "e" in most words and "ei" in
+// most rows; with the last character far fewer places pass.
+unsigned Second, Far;
+Bytes16 FirstTest[2], SecondTest[2], FarTest[2];  // Mask, Value
 
-void CollectBytes(uint8_t c, Bytes16* bytes) {
-    unsigned n = 0;
+void CollectBytes(uint8_t c, Bytes16* test) {
+    int first = -1;
+    unsigned mask = 0;
     for (unsigned b = 0; b < 256; ++b)
-        if (Folded[b] == c) bytes[n++ & 1] = (Bytes16){} + (char)b;
-    if (n == 1) bytes[1] = bytes[0];
+        if (Folded[b] == c) {
+            if (first < 0) first = (int)b;
+            mask |= b ^ (unsigned)first;
+        }
+    test[0] = (Bytes16){} + (char)mask;
+    test[1] = (Bytes16){} + (char)((unsigned)first | mask);
 }
 
 void PrepareSearch() {
@@ -49,8 +56,10 @@ void PrepareSearch() {
     for (unsigned c = 0; c < 256; ++c) Upper[c] = UpCaseChar((uint8_t)c);
     for (unsigned c = 0; c < 256; ++c) Folded[c] = Upper[CellGlyph((uint8_t)c)];
     Far = WordLength ? WordLength - 1 : 0;
-    CollectBytes(SearchTerm.ch[0], FirstBytes);
-    CollectBytes(SearchTerm.ch[Far], FarBytes);
+    Second = WordLength > 1;
+    CollectBytes(SearchTerm.ch[0], FirstTest);
+    CollectBytes(SearchTerm.ch[Second], SecondTest);
+    CollectBytes(SearchTerm.ch[Far], FarTest);
 }
 
 // Marks every hit on the page from TopRow, straight in the RowBuffer, where
@@ -71,7 +80,7 @@ bool MarkHits() {
     return found;
 }
 
-bool OnLastPage() { return EndPending || (RowsInBuffer < BufferRows && TopRow + PageRows >= RowsInBuffer); }
+bool OnLastPage() { return RowsInBuffer < BufferRows && TopRow + PageRows >= RowsInBuffer; }
 
 // Whether the term's first word may begin at byte `at` of the chunk.
 bool WordAt(unsigned at) {
@@ -100,9 +109,9 @@ constexpr unsigned ChunkTail = 96;
 // The first byte from `from` on where the term's first word may begin, or
 // FileEnd. Without a first word (a term beginning with a blank) any byte
 // may. The file is read in chunks, each byte once, and looked at 16 starts
-// at a time for the word's first character and its last one at its place
-// (or two bytes further, where a CR LF ends a row before it); only where
-// both stand is a start looked at closely.
+// at a time for the word's first character, and its second and last one at
+// their places (or two bytes further, where a CR LF ends a row before them);
+// only where all three stand is a start looked at closely.
 uint64_t FirstPossibleStart(uint64_t from) {
     if (!WordLength) return from;
     constexpr unsigned Step = ChunkSize - ChunkTail;
@@ -110,12 +119,15 @@ uint64_t FirstPossibleStart(uint64_t from) {
         ReadChunk(base);
         unsigned starts = ChunkBytes < Step ? ChunkBytes : Step;
         for (unsigned p = 0; p < starts; p += 16) {
-            Bytes16 a, b, c;
+            Bytes16 a, b, c, d, e;
             __builtin_memcpy(&a, Chunk + p, 16);
-            __builtin_memcpy(&b, Chunk + p + Far, 16);
-            __builtin_memcpy(&c, Chunk + p + Far + 2, 16);
-            Bytes16 m = ((a == FirstBytes[0]) | (a == FirstBytes[1])) &
-                        ((b == FarBytes[0]) | (b == FarBytes[1]) | (c == FarBytes[0]) | (c == FarBytes[1]));
+            __builtin_memcpy(&b, Chunk + p + Second, 16);
+            __builtin_memcpy(&c, Chunk + p + Second + 2, 16);
+            __builtin_memcpy(&d, Chunk + p + Far, 16);
+            __builtin_memcpy(&e, Chunk + p + Far + 2, 16);
+            Bytes16 m = ((a | FirstTest[0]) == FirstTest[1]) &
+                        (((b | SecondTest[0]) == SecondTest[1]) | ((c | SecondTest[0]) == SecondTest[1])) &
+                        (((d | FarTest[0]) == FarTest[1]) | ((e | FarTest[0]) == FarTest[1]));
             for (unsigned mask = ByteMask(m); mask; mask &= mask - 1) {
                 unsigned at = p + (unsigned)__builtin_ctz(mask);
                 if (at < starts && WordAt(at)) return base + at;

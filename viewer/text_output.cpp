@@ -9,9 +9,11 @@ namespace {
 
 constexpr long Epipe = -32;
 constexpr uint8_t Tab = 9, LineFeed = 10, CarriageReturn = 13;
-constexpr unsigned PieceBytes = 1 << 16;
-uint8_t Piece[PieceBytes];
-uint8_t Text[PieceBytes * 3];  // a byte becomes at most three bytes of UTF-8
+// The document is read a quarter of the chunk at a time into its start, and
+// its text made in the rest: a byte becomes at most three bytes of UTF-8.
+constexpr unsigned PieceBytes = ChunkSize / 4;
+uint8_t* const Piece = Chunk;
+uint8_t* const Text = Chunk + PieceBytes;
 
 long Pread(void* to, unsigned long n, uint64_t offset) { return sys::Pread(OwnFile, to, n, (long)offset); }
 
