@@ -4,6 +4,7 @@
 #include "byte_mask.h"
 #include "navigation.h"
 #include "platform/heap.h"
+#include "platform/syscalls.h"
 #include "toolkit/console.h"
 #include "toolkit/input_helpers.h"
 #include "toolkit/screen_utils.h"
@@ -36,6 +37,7 @@ uint8_t Folded[256];  // the character each byte is shown as, folded
 // exactly these two pass). German text has "e" in most words and "ei" in
 // most rows; with the last character far fewer places pass.
 unsigned Second, Far;
+bool HolesHoldNoHit;  // the word has no character that a zero byte shows as
 Bytes16 FirstTest[2], SecondTest[2], FarTest[2];  // Mask, Value
 
 void CollectBytes(uint8_t c, Bytes16* test) {
@@ -57,6 +59,8 @@ void PrepareSearch() {
     for (unsigned c = 0; c < 256; ++c) Folded[c] = Upper[CellGlyph((uint8_t)c)];
     Far = WordLength ? WordLength - 1 : 0;
     Second = WordLength > 1;
+    HolesHoldNoHit = true;
+    for (unsigned k = 0; k < WordLength; ++k) HolesHoldNoHit &= SearchTerm.ch[k] != Folded[0];
     CollectBytes(SearchTerm.ch[0], FirstTest);
     CollectBytes(SearchTerm.ch[Second], SecondTest);
     CollectBytes(SearchTerm.ch[Far], FarTest);
@@ -134,6 +138,15 @@ uint64_t FirstPossibleStart(uint64_t from) {
             }
         }
         if (ChunkBytes < ChunkSize) break;
+        // A chunk that ends in a zero byte may stand before a hole of a
+        // sparse file, which reads as zero bytes, shown as @: a word without
+        // @ cannot start in it or run into it, and the search goes on where
+        // the file holds data again, if anywhere.
+        if (!Chunk[ChunkBytes - 1] && HolesHoldNoHit) {
+            long data = sys::Lseek(OwnFile, (long)(base + Step), sys::kSEEK_DATA);
+            if (data < 0) break;
+            base = (uint64_t)data - Step;
+        }
     }
     return FileEnd;
 }
