@@ -209,7 +209,9 @@ TEST(Search, SparseDocument) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.term);
         std::string path = WriteSelfListingFile("Anfang\r\n");
-        const std::string tail = "Schluss\r\n\r\n--Ende--\r\n";
+        std::string tail = "Schluss\r\n";
+        for (int i = 0; i < 300; ++i) tail += "nichts\r\n";  // the last page lies further on
+        tail += "\r\n--Ende--\r\n";
         int fd = open(path.c_str(), O_WRONLY);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(pwrite(fd, tail.data(), tail.size(), (DocumentOffset + (64 << 20)) / 4096 * 4096), (ssize_t)tail.size());
