@@ -14,6 +14,8 @@ void KeyboardPush(uint16_t key) {
     tail = next;
 }
 
+bool KeyboardFull() { return (tail + 1) % BufferSize == head; }
+
 bool KeyboardHasKey() {
     if (head == tail) BackendWait(0);
     return head != tail;

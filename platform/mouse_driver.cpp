@@ -7,6 +7,10 @@ int x = 0, y = 0;                      // pointer position in driver units
 int minX = 0, maxX = 639, minY = 0, maxY = 199;
 int lastColumn = -1, lastRow = -1;     // last reported cell
 uint8_t buttons = 0;
+// Buttons pressed since the program last asked for the state (03h) and for
+// press information (05h): a press and its release can arrive in one read
+// (a touchpad tap, a click over ssh), and the click must still be seen.
+uint8_t latchedState = 0, latchedPress = 0;
 uint16_t pressCount[3] = {0, 0, 0};
 uint16_t pressX[3] = {0, 0, 0}, pressY[3] = {0, 0, 0};
 
@@ -22,7 +26,7 @@ void MouseDriverStart(bool isInstalled) {
     x = y = 0;
     minX = 0, maxX = 639, minY = 0, maxY = 199;
     lastColumn = lastRow = -1;
-    buttons = 0;
+    buttons = latchedState = latchedPress = 0;
     for (int i = 0; i < 3; ++i) pressCount[i] = pressX[i] = pressY[i] = 0;
 }
 
@@ -30,7 +34,8 @@ void MouseInterrupt(MouseRegisters& r) {
     if (!installed) return;
     switch (r.ax) {
         case MouseServiceState:
-            r.bx = buttons;
+            r.bx = buttons | latchedState;
+            latchedState = 0;
             r.cx = (uint16_t)x;
             r.dx = (uint16_t)y;
             break;
@@ -40,7 +45,8 @@ void MouseInterrupt(MouseRegisters& r) {
             break;
         case MouseServiceButtonPress: {
             unsigned b = r.bx;
-            r.ax = buttons;
+            r.ax = buttons | latchedPress;
+            latchedPress = 0;
             if (b < 3) {
                 r.bx = pressCount[b];
                 r.cx = pressX[b];
@@ -96,7 +102,9 @@ void MouseSetButtons(uint8_t now) {
             pressY[b] = (uint16_t)y;
         }
     }
+    latchedState |= now & ~buttons;
+    latchedPress |= now & ~buttons;
     buttons = now;
 }
 
-bool MouseHasActivity() { return installed && (motionX != 0 || motionY != 0 || buttons != 0); }
+bool MouseHasActivity() { return installed && (motionX != 0 || motionY != 0 || (buttons | latchedState) != 0); }

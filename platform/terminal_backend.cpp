@@ -16,6 +16,7 @@ constexpr unsigned RenderIntervalMs = 30;
 constexpr unsigned OutputWhileMs = 300;  // output for this long takes the terminal over
 constexpr unsigned TouchesPerClockRead = 128;
 constexpr unsigned BellToneMs = 100;
+constexpr uint16_t CtrlLKey = 0x260C;  // character 12, the scan code of L
 
 // Everything the signal handler needs is ready before the terminal is taken.
 bool inputTerminal, outputTerminal, mousePresent;
@@ -23,8 +24,15 @@ volatile bool active;  // raw mode, alternate screen and mouse reports are on
 sys::Termios original;
 constexpr char TakeOver[] = "\x1b[?1049h\x1b[?7l";
 constexpr char MouseOn[] = "\x1b[?1003;1006h";
-constexpr char Restore[] = "\x1b[?1003;1006l\x1b[?7h\x1b[?1049l\x1b[0m\x1b[0 q\x1b[?25h";
-constexpr char Enlarge[] = "\x1b[0m\x1b[H\x1b[2JBitte das Terminal auf mindestens 80 × 25 Zeichen vergrößern.";
+// The page is cleared before the alternate screen is left: a terminal
+// without one (the Linux console, GNU screen's default set-up, tmux with
+// alternate-screen off) then shows a clean screen with the cursor at the
+// top, where the rows written at the end begin; on every other terminal it
+// only clears the screen that is about to go.
+constexpr char Restore[] = "\x1b[?1003;1006l\x1b[?7h\x1b[0m\x1b[H\x1b[2J\x1b[?1049l\x1b[0 q\x1b[?25h";
+// The blanks inside "80 × 25" do not break (U+00A0).
+constexpr char Enlarge[] = "Bitte das Terminal auf mindestens 80\u00A0×\u00A025 Zeichen vergrößern.";
+constexpr unsigned EnlargeColumns = 61;
 
 ColourMode colours;
 unsigned escapeDelayMs;
@@ -32,7 +40,10 @@ unsigned escapeDelayMs;
 uint32_t startMs, lastRenderMs, pendingSinceMs, toneStartMs;
 unsigned touches, toneHz;
 bool inputEnded, breakGiven, tooSmall;
-uint32_t shownSize;  // the terminal's rows and columns at the last drawing
+// The terminal's rows and columns at the last drawing; ~0u makes the next
+// drawing start afresh (a signal handler may set it).
+volatile uint32_t shownSize;
+volatile bool suspended;  // stopped by SIGTSTP with the terminal taken
 TerminalView view;
 uint8_t output[RenderBufferSize];
 
@@ -79,7 +90,16 @@ void OnSignal(int signal) {
     sys::ExitGroup(128 + signal);
 }
 
-void OnResize(int) {}  // interrupts the wait, which then draws at the new size
+void OnResize(int) {}
+
+// A signal ignored at start stays ignored (nohup, a shell without job
+// control). The handler is reset on entry, so that the signal raised again
+// takes its default action.
+void Catch(int signal, void (*handler)(int)) {
+    sys::SignalAction old;
+    sys::GetSignalAction(signal, old);
+    if (old.handler != sys::kSIG_IGN) sys::SetSignalAction(signal, handler, sys::kSA_RESETHAND | sys::kSA_NODEFER);
+}  // interrupts the wait, which then draws at the new size
 
 bool Equal(const char* s, const char* text) {
     while (*text && *s == *text) ++s, ++text;
@@ -102,8 +122,9 @@ bool Monochrome() {
            Equal(last, "-mono");
 }
 
-void TakeTerminal() {
-    if (active) return;
+// Raw mode, the alternate screen and mouse reports; the next drawing
+// starts afresh. Async-signal-safe.
+void EnterTerminal() {
     active = true;
     if (inputTerminal) {
         sys::Termios raw = original;
@@ -119,8 +140,29 @@ void TakeTerminal() {
         WriteText(TakeOver);
         if (mousePresent) WriteText(MouseOn);
     }
-    ForgetView(view);
     shownSize = ~0u;
+}
+
+void TakeTerminal() {
+    if (!active) EnterTerminal();
+}
+
+// SIGTSTP (kill -TSTP, or Ctrl-Z while the terminal is not raw): the
+// terminal goes back to the shell, the process stops (the handler is reset
+// on entry), and on SIGCONT the handler is put back.
+void OnSuspend(int) {
+    suspended = active;
+    RestoreTerminal(false);
+    sys::Kill(sys::Getpid(), sys::kSIGTSTP);
+    Catch(sys::kSIGTSTP, OnSuspend);
+}
+
+// SIGCONT, after SIGTSTP or SIGSTOP: the shell has had the terminal in the
+// meantime, so raw mode and the modes go in again, and a waiting program
+// (its wait interrupted) draws the whole page.
+void OnContinue(int) {
+    if (active || suspended) EnterTerminal();
+    suspended = false;
 }
 
 void Render() {
@@ -134,7 +176,18 @@ void Render() {
         ForgetView(view);
         // A size of 0 means the terminal does not tell; the page is drawn then.
         tooSmall = size.rows && size.columns && (size.rows < ScreenRows || size.columns < ScreenColumns);
-        if (tooSmall) WriteText(Enlarge);
+        if (tooSmall) {
+            // On one row where it fits, otherwise a word to a row, so that
+            // no word is cut (automatic wrap is off); only a terminal
+            // narrower than the longest word shortens it.
+            uint8_t* p = PutString(output, "\x1b[0m\x1b[H\x1b[2J");
+            for (const char* t = Enlarge; *t; ++t)
+                if (*t == ' ' && size.columns < EnlargeColumns)
+                    p = PutString(p, "\r\n");
+                else
+                    *p++ = (uint8_t)*t;
+            WriteOut(output, (unsigned long)(p - output));
+        }
     }
     if (tooSmall) return;
     CursorState cursor{BiosCursorRow(), BiosCursorColumn(), BiosCursorFirstLine(), BiosCursorLastLine()};
@@ -178,7 +231,11 @@ void BackendStart() {
     sys::Termios probe;
     inputTerminal = !sys::Ioctl(In, sys::kTCGETS, &original);
     outputTerminal = !sys::Ioctl(Out, sys::kTCGETS, &probe);
-    mousePresent = inputTerminal && outputTerminal;
+    // GNU screen (which names its session in STY) holds back a lone ESC
+    // while the program has mouse reports on, until the next byte comes from
+    // the terminal: the ESC key would do nothing until the next key, and
+    // arrive glued to it. Under screen the mouse counts as absent.
+    mousePresent = inputTerminal && outputTerminal && !*Environment("STY");
 
     bool mono = Monochrome();
     const char* colourTerm = Environment("COLORTERM");
@@ -193,15 +250,17 @@ void BackendStart() {
             escapeDelayMs = escapeDelayMs * 10 + (unsigned)(*delay - '0');
     VideoAdapterStart(mono ? 7 : 3);
 
-    static constexpr uint8_t Ending[] = {sys::kSIGHUP,  sys::kSIGINT,  sys::kSIGQUIT, sys::kSIGILL, sys::kSIGTRAP,
-                                         sys::kSIGABRT, sys::kSIGBUS,  sys::kSIGFPE,  sys::kSIGSEGV, sys::kSIGPIPE,
-                                         sys::kSIGTERM, sys::kSIGXCPU, sys::kSIGXFSZ, sys::kSIGSYS};
-    for (uint8_t s : Ending) {
-        sys::SignalAction old;
-        sys::GetSignalAction(s, old);
-        if (old.handler != sys::kSIG_IGN)  // a signal ignored at start stays ignored
-            sys::SetSignalAction(s, OnSignal, sys::kSA_RESETHAND | sys::kSA_NODEFER);
-    }
+    // Every signal whose default action ends the process, 1 to 64, but
+    // SIGKILL and SIGSTOP (never caught), SIGCHLD, SIGCONT, the stop signals,
+    // SIGURG and SIGWINCH (whose default does not end it), SIGXFSZ (the file
+    // services ignore it, so that a write past the size limit fails) and 32
+    // and 33, which the C library keeps for its threads.
+    constexpr uint64_t Kept = 1ull << (sys::kSIGKILL - 1) | 0x7Full << (sys::kSIGCHLD - 1) |
+                              1ull << (sys::kSIGXFSZ - 1) | 1ull << (sys::kSIGWINCH - 1) | 3ull << 31;
+    for (int s = 1; s <= 64; ++s)
+        if (!(Kept >> (s - 1) & 1)) Catch(s, OnSignal);
+    Catch(sys::kSIGTSTP, OnSuspend);
+    sys::SetSignalAction(sys::kSIGCONT, OnContinue, sys::kSA_RESTART);
     sys::SetSignalAction(sys::kSIGWINCH, OnResize, sys::kSA_RESTART);
     startMs = lastRenderMs = Now();
 }
@@ -232,11 +291,16 @@ void BackendWait(int timeoutMs) {
             return;
         }
         unsigned wait = timeoutMs < 0 ? ~0u : Remaining(end, now);  // ~0u: -1 to poll, no end
-        if (InputCount) {  // the rest of a sequence may follow within the escape delay
+        // The rest of a sequence may follow within the escape delay; even a
+        // look for input waits that long, so that a key just typed (a
+        // trailing ESC) counts as waiting.
+        if (InputCount && !KeyboardFull()) {
             unsigned rest = Remaining(pendingSinceMs + escapeDelayMs, now);
-            if (rest < wait) wait = rest;
+            if (rest < wait || !wait) wait = rest;
         }
-        bool readable = !inputEnded && (active || !inputTerminal);
+        // Input is read only as far as the buffers take it; the rest waits
+        // in the terminal, where nothing is lost.
+        bool readable = !inputEnded && (active || !inputTerminal) && InputCount < InputBufferSize;
         sys::PollFd fd{In, sys::kPOLLIN, 0};
         long r = sys::Poll(&fd, readable, (int)wait);
         now = Now();
@@ -253,8 +317,11 @@ void BackendWait(int timeoutMs) {
         }
         bool delivered = false;
         InputEvent e;
-        while (DecodeInput(e, inputEnded || now - pendingSinceMs >= escapeDelayMs)) {
+        while (!KeyboardFull() && DecodeInput(e, inputEnded || now - pendingSinceMs >= escapeDelayMs)) {
             if (e.kind == InputEvent::Key) {
+                // Ctrl-L: the whole screen is drawn again (another program's
+                // output may have scrolled it), and the key goes on.
+                if (e.key == CtrlLKey) shownSize = ~0u;
                 KeyboardPush(e.key);
             } else if (e.kind == InputEvent::Mouse) {
                 MouseMovedToCell(e.column, e.row);
@@ -265,11 +332,16 @@ void BackendWait(int timeoutMs) {
             }
             delivered = true;
         }
-        if (delivered || (timeoutMs >= 0 && !Remaining(end, now))) return;
+        bool undecided = InputCount && !KeyboardFull() && now - pendingSinceMs < escapeDelayMs;
+        if (delivered || (timeoutMs >= 0 && !Remaining(end, now) && !undecided)) return;
     }
 }
 
 uint64_t BackendNowMs() { return sys::MonotonicMs(); }
+
+bool BackendPauseYields(unsigned remainingMs) {
+    return toneHz && Now() - toneStartMs + remainingMs < BellToneMs && KeyboardHasKey();
+}
 
 void BackendTone(unsigned hz) {
     if (hz == toneHz) return;
