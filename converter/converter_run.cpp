@@ -183,7 +183,9 @@ void AskOverwrite() {
     if (AskYesNo() == 'N') ShowFileError(TargetName);
 }
 
-void ShowReport(bool written) {
+// The report names the characters written as the stand-in, since the
+// progress line that counts them goes with the main window.
+void ShowReport(bool written, const TextReading& reading) {
     CloseWindow();
     ShowTitleBanner();
     MoveCursor(1, 8);
@@ -201,6 +203,11 @@ void ShowReport(bool written) {
         WriteText(" ist nun "_cp);
         WriteText(FormatGrouped(search.found.size));
         WriteLine(" bytes lang!"_cp);
+        if (reading.standIns) {
+            WriteText("Ohne Gegenstück in Codepage 437 und als ¿ geschrieben: "_cp);
+            WriteText(RemoveSpaces(FormatGrouped((int64_t)reading.standIns)));
+            WriteLine(" Zeichen"_cp);
+        }
     } else {
         WriteText("Datei "_cp);
         WriteText(SourceName);
@@ -247,9 +254,11 @@ int ConverterRun(int, char**) {
     EndLine();
     AskOverwrite();
 
-    bool written = WriteSelfListingFile(SourceName, TargetName, marginString, Settings.TextColour, Settings.HelpColour);
+    TextReading reading;
+    bool written = WriteSelfListingFile(SourceName, TargetName, marginString, Settings.TextColour, Settings.HelpColour,
+                                        TextEncoding::Detect, &reading);
 
-    ShowReport(written);
+    ShowReport(written, reading);
     SaveSettings();
     ExitProgram(0);
 }

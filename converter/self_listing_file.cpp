@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include "converter/converter_screens.h"
+#include "converter/encoding_progress.h"
+#include "converter/source_text.h"
 #include "dialogs/operator_error.h"
 #include "platform/backend.h"
 #include "platform/dos_files.h"
@@ -22,13 +24,6 @@ constexpr uint8_t CarriageReturn = 13;
 constexpr uint8_t LineFeed = 10;
 constexpr uint8_t CtrlZ = 26;
 constexpr unsigned MaxMargin = 20;
-
-// The source is read in large stretches into a buffer with room behind the
-// data: a line feed there stops every line scan at the end of the data, and
-// whole 16-byte loads may reach past it.
-constexpr size_t ReadStretch = 1u << 20;
-constexpr size_t VectorSlack = 64;
-alignas(64) uint8_t sourceBuffer[ReadStretch + VectorSlack];
 
 // Output goes straight into the target's write buffer, reserved a stretch at
 // a time. One line needs at most the margin, 80 characters and CR LF, and its
@@ -97,7 +92,11 @@ inline unsigned LineEnds(__m128i v) {
 // or CR LF; Ctrl-Z and the end of the file end the text, and a last line
 // without a line end still counts. Characters past the 80th column are only
 // scanned for the line end. Gives false when reading or writing failed.
-bool ConvertLines(DosFile& source, DosFile& target, StringRef marginString, ProgressRow& progress) {
+// The text comes in large stretches of code page 437 with room behind them:
+// a line feed there stops every line scan at the end of the data, and whole
+// 16-byte loads may reach past it.
+bool ConvertLines(DosFile& source, TextReading& reading, DosFile& target, StringRef marginString,
+                  ProgressRow& progress) {
     unsigned margin = marginString.len < MaxMargin ? marginString.len : MaxMargin;
     unsigned keep = OutputLineWidth - margin;  // characters of a line that reach the output
     alignas(16) uint8_t marginCells[32];
@@ -117,12 +116,12 @@ bool ConvertLines(DosFile& source, DosFile& target, StringRef marginString, Prog
     bool textEnded = false;
 
     while (!textEnded) {
-        size_t n = ReadBytes(source, sourceBuffer, ReadStretch);
+        TextStretch stretch = NextTextStretch(source, reading);
         if (source.error) return false;
-        if (n == 0) break;
-        const uint8_t* p = sourceBuffer;
-        const uint8_t* end = p + n;
-        sourceBuffer[n] = LineFeed;
+        if (stretch.size == 0) break;
+        const uint8_t* p = stretch.data;
+        const uint8_t* end = p + stretch.size;
+        stretch.data[stretch.size] = LineFeed;
         if (afterCr) {
             afterCr = false;
             if (*p == LineFeed) ++p;
@@ -212,7 +211,7 @@ void GiveBackUnusedRoom(DosFile& target) {
 }  // namespace
 
 bool WriteSelfListingFile(StringRef sourceName, StringRef targetName, StringRef marginString, uint8_t textColour,
-                          uint8_t helpColour) {
+                          uint8_t helpColour, TextEncoding encoding, TextReading* outcome) {
     DosFile target;
     TemporaryFile temporary;
     CreateTemporaryFile(target, targetName, temporary);
@@ -242,6 +241,9 @@ bool WriteSelfListingFile(StringRef sourceName, StringRef targetName, StringRef 
         ShowFileError("Ziel"_cp);
     }
 
+    TextReading reading;
+    BeginSourceText(source, encoding, reading);
+
     WriteText("Schreibe nun "_cp);
     WriteText(sourceName);
     WriteText(" nach "_cp);
@@ -249,11 +251,14 @@ bool WriteSelfListingFile(StringRef sourceName, StringRef targetName, StringRef 
     EndLine();
     WriteText("Wandle TABs um und addiere den linken Rand ..."_cp);
     EndLine();
+    WriteEncodingLine(reading.encoding);
     EndLine();
 
     ProgressRow progress;
     bool reserved = !writeFailed && ReserveRoomForText(target, source);
-    if (!writeFailed) writeFailed = !ConvertLines(source, target, marginString, progress) && !source.error;
+    if (!writeFailed) writeFailed = !ConvertLines(source, reading, target, marginString, progress) && !source.error;
+    ShowStandInCount(reading, 2);  // the encoding line, then an empty one, then the progress row
+    if (outcome) *outcome = reading;
     if (reserved) {
         GiveBackUnusedRoom(target);
         if (target.error) writeFailed = true;

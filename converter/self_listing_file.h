@@ -4,6 +4,7 @@
 // followed by an empty line and "--Ende--".
 #pragma once
 #include <stdint.h>
+#include "converter/text_encoding.h"
 #include "platform/counted_string.h"
 
 inline constexpr unsigned ViewerAreaSize = 13000;
@@ -16,6 +17,9 @@ inline constexpr unsigned OutputLineWidth = 80;
 // everything went well; gives whether it did. A target that cannot be created
 // or reopened, or a source that cannot be opened, ends the run with the
 // file-error screen; a failure while writing or closing shows operator error
-// 15 and leaves the old target as it was.
+// 15 and leaves the old target as it was. The source is read in `encoding`,
+// or in the one detected from its start; `outcome`, when given, gets the
+// encoding read and the number of stand-ins written.
 bool WriteSelfListingFile(StringRef sourceName, StringRef targetName, StringRef marginString, uint8_t textColour,
-                          uint8_t helpColour);
+                          uint8_t helpColour, TextEncoding encoding = TextEncoding::Detect,
+                          TextReading* outcome = nullptr);
