@@ -32,8 +32,7 @@ int main(int argc, char** argv) {
     TemporaryFile temp;
     CreateTemporaryFile(f, name, temp);
     for (size_t n = 0; n < total; n += sizeof line) WriteBuffered(f, line, sizeof line);
-    CloseFile(f);
-    uint16_t commit = f.error ? f.error : CommitTemporaryFile(temp);
+    uint16_t commit = CommitTemporaryFile(f, temp);
     double written = Seconds(start);
 
     start = std::chrono::steady_clock::now();

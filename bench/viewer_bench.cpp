@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "viewer/file_layout.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -217,7 +219,7 @@ int main(int argc, char** argv) {
     std::string image = VIEWER_IMAGE;
     std::ifstream in(image, std::ios::binary);
     std::string viewer((std::istreambuf_iterator<char>(in)), {});
-    if (viewer.empty() || viewer.size() > 12998) {
+    if (viewer.empty() || viewer.size() > ViewerImageLimit) {
         std::fprintf(stderr, "no Viewer image at %s\n", image.c_str());
         return 1;
     }
@@ -229,7 +231,7 @@ int main(int argc, char** argv) {
     std::string textPath = dir + "/viewer_bench.txt", selfListing = dir + "/viewer_bench.exe";
     {
         std::ofstream(textPath, std::ios::binary).write(text.data(), (std::streamsize)text.size());
-        std::string area = viewer + std::string(12998 - viewer.size(), ' ') + "\x1e\x30";
+        std::string area = viewer + std::string(TextColourOffset - viewer.size(), ' ') + "\x1e\x30";
         std::ofstream out(selfListing, std::ios::binary);
         out.write(area.data(), (std::streamsize)area.size());
         out.write(text.data(), (std::streamsize)text.size());

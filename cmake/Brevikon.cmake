@@ -1,9 +1,15 @@
-# The libraries of the system call each other in both directions (the console
-# calls the backend, the backend feeds the keyboard buffer), so programs link
-# them as one group that the linker rescans.
+# A program links its libraries in the order of the layers, each before the
+# ones it calls, so that a call against the layers fails the link. Only the
+# platform core and its backend call each other (the console calls the
+# backend, the backend feeds the keyboard buffer and the mouse driver): they
+# come last, as one group that the linker rescans.
+#   brevikon_link(TARGET LIBRARY... BACKEND platform_terminal|platform_memory)
 function(brevikon_link target)
-  string(REPLACE ";" "," group "${ARGN}")
-  target_link_libraries(${target} PRIVATE "$<LINK_GROUP:RESCAN,${group}>")
+  cmake_parse_arguments(L "" "BACKEND" "" ${ARGN})
+  if(NOT L_BACKEND)
+    message(FATAL_ERROR "brevikon_link(${target}): no BACKEND")
+  endif()
+  target_link_libraries(${target} PRIVATE ${L_UNPARSED_ARGUMENTS} "$<LINK_GROUP:RESCAN,platform_core,${L_BACKEND}>")
 endfunction()
 
 # A library whose sources the freestanding Viewer build compiles again: the

@@ -1,8 +1,14 @@
-// The Converter program.
+// The Converter program: the dialogue of the DOS original, or batch mode
+// when the command line holds an option.
+#include <unistd.h>
+
+#include "converter/batch_run.h"
 #include "converter/converter_run.h"
 #include "platform/process.h"
 
 int main(int argc, char** argv, char** envp) {
     ProcessStart(argc, argv, envp);
+    if (ChoosesBatchMode(argc, argv)) return BatchMain(argc, argv);
+    if (!isatty(STDIN_FILENO)) return RefuseDialogueWithoutTerminal();
     return ConverterRun(argc, argv);
 }

@@ -7,32 +7,35 @@
 #include "dialogs/colour_picker.h"
 #include "dialogs/dialogs_startup.h"
 #include "dialogs/edit_line.h"
-#include "dialogs/path_lookup.h"
+#include "platform/key_codes.h"
+#include "platform/path_lookup.h"
 #include "faults/fault_handler.h"
 #include "platform/dos_directories.h"
+#include "platform/dos_names.h"
 #include "platform/exit_path.h"
+#include "platform/pc_colours.h"
 #include "platform/process.h"
 #include "toolkit/console.h"
-#include "toolkit/file_exists.h"
 #include "toolkit/input_helpers.h"
 #include "toolkit/screen_utils.h"
 #include "toolkit/string_utils.h"
 #include "toolkit/toolkit_startup.h"
 #include "toolkit/window_stack.h"
 
-String SourceName;
-String TargetName;
-int16_t Margin;
-int64_t (*MeasureFreeBytes)(StringRef directory) = FreeBytes;
+int64_t (*MeasureFreeBytes)(const std::string& directory) = FreeBytesAtPath;
 
 namespace {
+
+// The run's values.
+RunFile Source;   // shown: the full path found for the source, upper case
+RunFile Target;   // shown: upper case, with an extension added where none was
+unsigned Margin;  // 0 to MaxMargin
 
 // The program heap: the window stack's buffers, the file selector's list.
 alignas(16) uint8_t heapArena[64 * 1024];
 
 // Room that the written file needs beyond the size of its source.
 constexpr int64_t SpaceBeyondSource = 17000;
-constexpr uint8_t MaxMargin = 20;
 
 String UpperCased(StringRef text) {
     String s;
@@ -43,8 +46,8 @@ String UpperCased(StringRef text) {
 
 // The margin answer as a signed whole number after leading blanks, decimal or
 // hexadecimal behind "$"; trailing blanks are allowed. Anything else gives 0.
-// The result lies in 0..20, also for numbers far outside it.
-int16_t ParseMargin(StringRef answer) {
+// The result lies in 0..MaxMargin, also for numbers far outside it.
+unsigned ParseMargin(StringRef answer) {
     unsigned i = 0;
     while (i < answer.len && answer.ch[i] == ' ') ++i;
     bool negative = false;
@@ -72,7 +75,7 @@ int16_t ParseMargin(StringRef answer) {
     while (i < answer.len && answer.ch[i] == ' ') ++i;
     if (digits == 0 || i < answer.len) return 0;
     if (negative) return 0;
-    return (int16_t)(value > MaxMargin ? MaxMargin : value);
+    return value > MaxMargin ? MaxMargin : value;
 }
 
 void WriteLine(StringRef text) {
@@ -80,24 +83,35 @@ void WriteLine(StringRef text) {
     EndLine();
 }
 
-// Stops the run when the drive of the source lacks room for the written file.
-// There are no drive letters: every full name lies on the current drive,
-// whose current directory is the program's current directory.
+[[noreturn]] void FileError(StringRef kind) { ShowFileError(kind, Source, Target); }
+
+// The directory that holds the target, as a real full path.
+std::string TargetDirectory() {
+    size_t slash = Target.path.find_last_of('/');
+    if (slash == std::string::npos) return CurrentDirectoryPath();
+    std::string directory = FullPath(Target.path.substr(0, slash + 1));
+    if (directory.size() > 1) directory.pop_back();  // "/HOME/U", the root stays "/"
+    return directory;
+}
+
+// Stops the run when the file system that is to hold the target lacks room
+// for it. There are no drive letters: the "drive" is the target's directory.
 void CheckFreeSpace() {
-    DirectorySearch search;
-    int64_t sourceSize = FindFirst(SourceName, AnyFileAttribute, search) == 0 ? search.found.size : 0;
-    String directory = CurrentDirectory();
+    uint8_t attributes = 0;
+    int64_t sourceSize = 0;
+    if (GetPathInfo(Source.path, attributes, sourceSize) != 0) sourceSize = 0;
+    std::string directory = TargetDirectory();
     int64_t free = MeasureFreeBytes(directory);
     int64_t need = sourceSize + SpaceBeyondSource;
     if (free < 0 || free >= need) return;  // a figure that cannot be told stops nothing
 
     CloseWindow();
-    SetTextColour(15);
-    SetBackColour(0);
+    SetTextColour(White);
+    SetBackColour(Black);
     MoveCursor(1, 8);
     WriteChar(7);
     WriteText("Auf Laufwerk "_cp);
-    WriteText(directory);
+    WriteName(Utf8ToCp437(directory));
     WriteText(" sind nur "_cp);
     WriteText(FormatGrouped(free));
     WriteLine(" Bytes frei!"_cp);
@@ -105,6 +119,27 @@ void CheckFreeSpace() {
     WriteText(FormatGrouped(need));
     WriteLine(" Bytes freier Speicherplatz!"_cp);
     ExitProgram(2);
+}
+
+// A name from the command line: its bytes whole, and as shown. False when it
+// is longer than the 255 characters that a name of the run can hold.
+bool ParameterName(int i, std::string& given, String& shown) {
+    given = ParamBytes(i);
+    shown = ParamStr(i);
+    return ShownLength(given) <= 255;
+}
+
+// The real path of the target: the directory part as the user named it (the
+// exact name first, then a case-insensitive match), and in it the target's
+// own name upper-cased, or the file that this name matches apart from case.
+std::string TargetPath(const std::string& given) {
+    size_t split = given.find_last_of("/\\");
+    size_t drive = given.size() >= 2 && given[1] == ':' && isalpha((unsigned char)given[0]) ? 2 : 0;
+    size_t ownStart = split == std::string::npos ? drive : split + 1;
+    if (ownStart < drive) ownStart = drive;
+    std::string directory = ownStart > 0 ? ResolveRealName(given.substr(0, ownStart)) : std::string();
+    if (!directory.empty() && directory.back() != '/') directory += '/';
+    return ResolveRealName(directory + UpperCasedName(given.substr(ownStart)));
 }
 
 void AskNames() {
@@ -116,29 +151,58 @@ void AskNames() {
         EndLine();
     }
 
+    // The name is looked up as the user typed or chose it, so that of two
+    // files whose names differ only in case the one named is converted; the
+    // screens show it upper-cased.
+    std::string given;
     if (params >= 1) {
-        SourceName = ParamStr(1);
+        bool whole = ParameterName(1, given, Source.shown);
+        Source.shown = UpperCased(Source.shown);
+        if (!whole) FileError("Quell"_cp);
     } else {
         WriteText("Quelldatei      : "_cp);
-        SourceName = EditLine(Settings.LastSource);
-        if (LastKey == 27) ShowUserAbort();
+        std::string chosen;
+        String answer = EditLine(Settings.LastSource, &chosen);
+        if (LastKey == KeyEscape) ShowUserAbort();
+        given = chosen.empty() ? Cp437ToUtf8(answer) : chosen;
+        Source.shown = UpperCased(answer);
     }
-    SourceName = UpperCased(SourceName);
-    if (SourceName.len == 0 || !FindOnPath(SourceName, SourceName)) ShowFileError("Quell"_cp);
-
-    CheckFreeSpace();
+    String full;
+    std::string path;
+    if (Source.shown.len == 0 || !FindFileOnPath(given, true, path, full)) FileError("Quell"_cp);
+    Source.shown = UpperCased(full);
+    Source.path = path;
+    // A device, a pipe or a socket is no document (/dev/zero would never end).
+    uint8_t attributes = 0;
+    int64_t size = 0;
+    if (GetPathInfo(Source.path, attributes, size) != 0 || !(attributes & ArchiveAttribute)) FileError("Quell"_cp);
 
     if (params == 2) {
-        TargetName = ParamStr(2);
+        bool whole = ParameterName(2, given, Target.shown);
+        if (!whole) {
+            Target.shown = UpperCased(Target.shown);
+            FileError("Ziel"_cp);
+        }
     } else {
         WriteText("Zieldatei [.EXE]: "_cp);
-        TargetName = PromptBaseName(Settings.TargetBase);
+        Target.shown = PromptBaseName(Settings.TargetBase);
+        given = Cp437ToUtf8(Target.shown);
     }
-    if (TargetName.len == 0) ShowFileError("Ziel"_cp);
+    if (Target.shown.len == 0) FileError("Ziel"_cp);
     unsigned dot = 0;
-    while (dot < TargetName.len && TargetName.ch[dot] != '.') ++dot;
-    if (dot == 0 || dot == TargetName.len) TargetName.Append(".exe"_cp);
-    TargetName = UpperCased(TargetName);
+    while (dot < Target.shown.len && Target.shown.ch[dot] != '.') ++dot;
+    if (dot == 0 || dot == Target.shown.len) {
+        if (Target.shown.len + 4 > 255) {
+            Target.shown = UpperCased(Target.shown);
+            FileError("Ziel"_cp);
+        }
+        Target.shown.Append(".exe"_cp);
+        given += ".exe";
+    }
+    Target.shown = UpperCased(Target.shown);
+    Target.path = TargetPath(given);
+
+    CheckFreeSpace();
 }
 
 void AskMarginAndColours() {
@@ -158,13 +222,15 @@ void AskMarginAndColours() {
 void ShowSummary() {
     ClearWindow();
     EndLine();
-    SetTextColour(15);
+    SetTextColour(White);
     WriteText("Quelldatei       : "_cp);
-    WriteLine(SourceName);
+    WriteName(Source.shown);
+    EndLine();
     WriteText("Zieldatei        : "_cp);
-    WriteLine(TargetName);
+    WriteName(Target.shown);
+    EndLine();
     WriteText("Rand gewählt     : "_cp);
-    WriteNumber(Margin);
+    WriteNumber((long)Margin);
     EndLine();
     WriteText("Farbe Schrift    : "_cp);
     WriteNumber(Settings.TextColour);
@@ -175,33 +241,36 @@ void ShowSummary() {
 }
 
 void AskOverwrite() {
-    if (!FileExists(TargetName)) return;
+    if (!FileExistsAtPath(Target.path)) return;
     WriteChar(7);
     WriteText("Die Datei "_cp);
-    WriteText(TargetName);
+    WriteName(Target.shown);
     WriteText(" existiert schon! Überschreiben "_cp);
-    if (AskYesNo() == 'N') ShowFileError(TargetName);
+    if (AskYesNo() == 'N') FileError(Target.shown);
 }
 
-// The report names the characters written as the stand-in, since the
-// progress line that counts them goes with the main window.
-void ShowReport(bool written, const TextReading& reading) {
+// Gives whether the report tells of a success. The report names the
+// characters written as the stand-in, since the progress line that counts
+// them goes with the main window.
+bool ShowReport(bool written, const TextReading& reading) {
     CloseWindow();
     ShowTitleBanner();
     MoveCursor(1, 8);
-    SetTextColour(15);
-    SetBackColour(0);
+    SetTextColour(White);
+    SetBackColour(Black);
 
-    DirectorySearch search;
-    if (written && FindFirst(TargetName, AnyFileAttribute, search) == 0) {
+    uint8_t attributes = 0;
+    int64_t size = 0;
+    bool success = written && GetPathInfo(Target.path, attributes, size) == 0;
+    if (success) {
         WriteText("Habe erfolgreich "_cp);
-        WriteText(SourceName);
+        WriteName(Source.shown);
         WriteText(" zu "_cp);
-        WriteText(TargetName);
+        WriteName(Target.shown);
         WriteLine(" konvertiert."_cp);
-        WriteText(TargetName);
+        WriteName(Target.shown);
         WriteText(" ist nun "_cp);
-        WriteText(FormatGrouped(search.found.size));
+        WriteText(FormatGrouped(size));
         WriteLine(" bytes lang!"_cp);
         if (reading.standIns) {
             WriteText("Ohne Gegenstück in Codepage 437 und als ¿ geschrieben: "_cp);
@@ -210,12 +279,13 @@ void ShowReport(bool written, const TextReading& reading) {
         }
     } else {
         WriteText("Datei "_cp);
-        WriteText(SourceName);
+        WriteName(Source.shown);
         WriteText(" konnte nicht zu "_cp);
-        WriteText(TargetName);
+        WriteName(Target.shown);
         WriteLine("umgewandelt werden."_cp);
     }
     WriteLine("Programm Brevikon beendet!"_cp);
+    return success;
 }
 
 }  // namespace
@@ -229,36 +299,35 @@ int ConverterRun(int, char**) {
     IntegrityCheck();
 
     FlushKeyboard();
-    SetBackColour(7);
+    SetBackColour(LightGrey);
     ClearWindow();
     LoadSettings();
     ShowTitleBanner();
 
-    SetBackColour(4);
-    SetTextColour(14);
+    SetBackColour(Red);
+    SetTextColour(Yellow);
     OpenWindow(ProgramName, 3, 6, 77, 22);
     SetTextWindow(6, 8, 75, 20);
     ClearWindow();
 
-    SourceName.len = 0;
-    TargetName.len = 0;
+    Source = RunFile{};
+    Target = RunFile{};
     Margin = 0;
     AskNames();
     AskMarginAndColours();
     ShowSummary();
 
-    SetTextColour(14);
-    String marginString;
-    marginString.len = 0;
-    for (int i = 0; i < Margin; ++i) marginString.Append(' ');
+    SetTextColour(Yellow);
     EndLine();
     AskOverwrite();
 
     TextReading reading;
-    bool written = WriteSelfListingFile(SourceName, TargetName, marginString, Settings.TextColour, Settings.HelpColour,
-                                        TextEncoding::Detect, &reading);
+    bool written = WriteSelfListingFile(Source, Target, Margin, Settings.TextColour, Settings.HelpColour, &reading);
 
-    ShowReport(written, reading);
-    SaveSettings();
-    ExitProgram(0);
+    // A file that could not be written ends with 1, so that a script can
+    // trust the end code; the run still reached its report and keeps the
+    // answers.
+    bool success = ShowReport(written, reading);
+    SaveSettings(Source.shown, Target.shown, Margin);
+    ExitProgram(success ? 0 : 1);
 }

@@ -4,16 +4,12 @@
 // a fixed end code.
 #pragma once
 #include <stdint.h>
+#include <string>
 #include "platform/counted_string.h"
-
-// The run's values, shared with the screens and the settings file.
-extern String SourceName;  // the full path found for the source, upper case
-extern String TargetName;  // upper case, with an extension added where none was
-extern int16_t Margin;     // 0 to 20
 
 // The free bytes on the file system that holds the named directory; -1 when
 // that cannot be told. The free-space check asks it; tests put in their own.
-extern int64_t (*MeasureFreeBytes)(StringRef directory);
+extern int64_t (*MeasureFreeBytes)(const std::string& directory);
 
 // The whole run, from the start-up to the end code; never returns.
 int ConverterRun(int argc, char** argv);

@@ -1,10 +1,11 @@
 #include "converter/converter_screens.h"
 
-#include "converter/converter_run.h"
 #include "dialogs/edit_line.h"
+#include "platform/dos_directories.h"
 #include "platform/exit_path.h"
+#include "platform/key_codes.h"
+#include "platform/pc_colours.h"
 #include "toolkit/console.h"
-#include "toolkit/file_exists.h"
 #include "toolkit/screen_utils.h"
 #include "toolkit/window_stack.h"
 
@@ -14,8 +15,6 @@ CountedString<8> ProgramDate;
 
 namespace {
 
-constexpr uint8_t White = 15;
-constexpr uint8_t WhiteOnBlack = 0x0F;
 // The text area's bottom row, where the prompt fields show their keys.
 constexpr int KeyHintRow = 13;
 constexpr int TextAreaWidth = 70;
@@ -32,12 +31,12 @@ String Prompt(StringRef text, bool baseName) {
     uint8_t maxLength = (uint8_t)(baseName ? 8 : TextAreaWidth - column);
     String answer = EditField(text, maxLength, (uint8_t)column, (uint8_t)row);
     CurrentAttribute = attribute;
-    if (LastKey == 27) ShowUserAbort();
+    if (LastKey == KeyEscape) ShowUserAbort();
 
     MoveCursor(column, row);
     ClearToEndOfRow();
     SetTextColour(White);
-    WriteText(answer);
+    WriteName(answer);
     EndLine();
     CurrentAttribute = attribute;
     return answer;
@@ -51,12 +50,12 @@ void ShowTitleBanner() {
     ProgramDate.Assign("1.3.1991"_cp);
     ProgramName.Assign("Redarudire"_cp);
 
-    SetBackColour(1);
-    SetTextColour(15);
+    SetBackColour(Blue);
+    SetTextColour(White);
     ClearBlock(1, 1, 80, 4);
     DrawBox(1, 1, 80, 4);
 
-    SetTextColour(14);
+    SetTextColour(Yellow);
     String title;
     title.len = 0;
     title.Append(ProgramName);
@@ -71,27 +70,27 @@ void ShowTitleBanner() {
 String PromptField(StringRef text) { return Prompt(text, false); }
 String PromptBaseName(StringRef text) { return Prompt(text, true); }
 
-void ShowFileError(StringRef kind) {
+void ShowFileError(StringRef kind, const RunFile& source, const RunFile& target) {
     CloseWindow();
     ShowTitleBanner();
     MoveCursor(1, 7);
-    CurrentAttribute = WhiteOnBlack;
+    CurrentAttribute = ColourAttribute(White, Black);
     EndLine();
     AlarmBeep();
     WriteText("Es trat ein Fehler bei der Bearbeitung der "_cp);
-    WriteText(kind);
+    WriteName(kind);
     WriteText("-Datei auf!"_cp);
     EndLine();
     WriteText("Falscher Dateiname oder Datei konnte nicht geöffnet werden!"_cp);
     EndLine();
-    if (FileExists(SourceName)) {
+    if (FileExistsAtPath(source.path)) {
         WriteText("Quelldatei   : "_cp);
-        WriteText(SourceName);
+        WriteName(source.shown);
         EndLine();
     }
-    if (FileExists(TargetName)) {
+    if (FileExistsAtPath(target.path)) {
         WriteText("Zieldatei    : "_cp);
-        WriteText(TargetName);
+        WriteName(target.shown);
         EndLine();
     }
     ExitProgram(1);

@@ -2,7 +2,16 @@
 // prompt fields with their key-hint row, the file-error screen and the abort
 // screen.
 #pragma once
+#include <string>
 #include "platform/counted_string.h"
+
+// A file of the run: its name as the screens show it (upper case, code page
+// 437) and the real path it stands for (the bytes of the file system, found
+// from what the user typed or chose). Empty while not yet known.
+struct RunFile {
+    String shown{};
+    std::string path;
+};
 
 extern CountedString<15> ProgramName;
 extern CountedString<7> ProgramVersion;
@@ -20,7 +29,8 @@ String PromptField(StringRef text);
 String PromptBaseName(StringRef text);
 
 // The file-error screen naming the kind of file ("Quell", "Ziel" or the
-// target name); ends the program with end code 1.
-[[noreturn]] void ShowFileError(StringRef kind);
+// target name), then the source and the target name where they exist; ends
+// the program with end code 1.
+[[noreturn]] void ShowFileError(StringRef kind, const RunFile& source, const RunFile& target);
 // The abort screen; ends the program with end code 2.
 [[noreturn]] void ShowUserAbort();

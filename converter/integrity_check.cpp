@@ -2,22 +2,49 @@
 
 #include "converter/integrity_seal.h"
 #include "platform/exit_path.h"
+#include "platform/pc_colours.h"
 #include "toolkit/console.h"
 #include "toolkit/screen_utils.h"
 
 const char* IntegrityImagePath = "/proc/self/exe";
 
+// The place of the seal, which the build writes into the file. The check
+// reads the value from the file; the variable only reserves its bytes in the
+// loaded data.
+extern "C" {
+__attribute__((used)) uint64_t BrevikonIntegritySeal = seal::Unsealed;
+}
+
+extern "C" char __executable_start[];  // the linker's mark of the load address
+
 namespace {
 constexpr int IntegrityEndCode = 3;
 }
 
+// The seal's place as the file's program headers address it: its address in
+// the running program less the load address, plus the address at which the
+// file's first segment, the one holding the ELF header, is meant to be.
+bool ExecutableIntact() {
+    int fd = open(IntegrityImagePath, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    seal::LoadMap map;
+    bool readable = seal::ReadLoadMap(fd, map);
+    close(fd);
+    if (!readable) return false;
+    uint64_t first = 0;
+    for (unsigned i = 0; i < map.count; ++i)
+        if (map.segments[i].p_offset == 0) first = map.segments[i].p_vaddr;
+    uint64_t address = (uint64_t)((uintptr_t)&BrevikonIntegritySeal - (uintptr_t)__executable_start) + first;
+    return seal::FileIsSealed(IntegrityImagePath, address);
+}
+
 void IntegrityCheck() {
-    if (seal::FileIsSealed(IntegrityImagePath)) return;
+    if (ExecutableIntact()) return;
 
     // The message starts at the top so that it stays above the prompt.
     SetColourTextMode();
-    SetTextColour(15);
-    SetBackColour(0);
+    SetTextColour(White);
+    SetBackColour(Black);
     WriteChar(7);
     WriteText("Warnung: Die Programmdatei von Brevikon ist beschädigt oder verändert!"_cp);
     EndLine();

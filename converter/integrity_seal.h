@@ -1,19 +1,25 @@
-// The seal that the build appends to the Converter's executable after linking:
-// a 24-byte trailer behind the linked image, holding a mark, the number of
-// bytes it covers (everything before it) and a checksum over those bytes.
-// The loader ignores bytes behind the image's segments, so the sealed file
-// runs as before. Shared by the build-time sealing tool and the check at start.
+// The seal of the Converter's executable: a checksum of the bytes that the
+// loader maps, the file bytes of every loadable segment, kept in the
+// Converter's own data (the 8-byte variable BrevikonIntegritySeal). Stripping
+// (strip, install -s, a packager's automatic strip) removes only what is not
+// loaded, the symbols, debugging sections and section names, and rewrites the
+// section-table fields of the ELF header; so those fields and the seal's own
+// bytes are left out, and every other byte of code and data counts. The
+// build-time tool writes the seal into the linked file; the check at start
+// recomputes it from the program's file. Shared by both.
 #pragma once
+#include <elf.h>
+#include <stddef.h>
+#include <fcntl.h>
 #include <stdint.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace seal {
 
-inline constexpr unsigned TrailerSize = 24;
-inline constexpr char Mark[8] = {'B', 'R', 'V', 'K', 'S', 'E', 'A', 'L'};
+// The value of an unsealed file: the tool has not run yet.
+inline constexpr uint64_t Unsealed = 0x6c61657365636e75ull;
+inline constexpr unsigned SealSize = 8;
 
 // 64-bit FNV-1a. Every step is a bijection of the state for a given byte, so
 // any change of a single byte changes the result.
@@ -26,57 +32,80 @@ inline uint64_t Checksum(uint64_t state, const unsigned char* bytes, unsigned lo
     return state;
 }
 
-struct Trailer {
-    uint64_t coveredBytes;
-    uint64_t checksum;
+// The loadable segments of a 64-bit ELF file, in the order of its program
+// header table.
+struct LoadMap {
+    static constexpr unsigned MaxSegments = 16;
+    Elf64_Phdr segments[MaxSegments];
+    unsigned count = 0;
 };
 
-inline void PutLittleEndian(unsigned char* to, uint64_t v) {
-    for (int i = 0; i < 8; ++i) to[i] = (unsigned char)(v >> (8 * i));
-}
-inline uint64_t GetLittleEndian(const unsigned char* from) {
-    uint64_t v = 0;
-    for (int i = 7; i >= 0; --i) v = v << 8 | from[i];
-    return v;
+inline bool ReadLoadMap(int fd, LoadMap& map) {
+    Elf64_Ehdr h;
+    if (pread(fd, &h, sizeof h, 0) != (ssize_t)sizeof h || memcmp(h.e_ident, ELFMAG, SELFMAG) != 0 ||
+        h.e_ident[EI_CLASS] != ELFCLASS64 || h.e_phentsize != sizeof(Elf64_Phdr))
+        return false;
+    map.count = 0;
+    for (unsigned i = 0; i < h.e_phnum; ++i) {
+        Elf64_Phdr p;
+        if (pread(fd, &p, sizeof p, (off_t)(h.e_phoff + i * sizeof p)) != (ssize_t)sizeof p) return false;
+        if (p.p_type != PT_LOAD) continue;
+        if (map.count == LoadMap::MaxSegments) return false;
+        map.segments[map.count++] = p;
+    }
+    return map.count > 0;
 }
 
-inline void EncodeTrailer(const Trailer& t, unsigned char out[TrailerSize]) {
-    memcpy(out, Mark, 8);
-    PutLittleEndian(out + 8, t.coveredBytes);
-    PutLittleEndian(out + 16, t.checksum);
+// The file offset of a loaded address that has file bytes behind it.
+inline bool FileOffsetOf(const LoadMap& map, uint64_t address, uint64_t size, uint64_t& offset) {
+    for (unsigned i = 0; i < map.count; ++i) {
+        const Elf64_Phdr& p = map.segments[i];
+        if (address >= p.p_vaddr && address + size <= p.p_vaddr + p.p_filesz) {
+            offset = p.p_offset + (address - p.p_vaddr);
+            return true;
+        }
+    }
+    return false;
 }
 
-// False when the bytes carry no mark.
-inline bool DecodeTrailer(const unsigned char in[TrailerSize], Trailer& t) {
-    if (memcmp(in, Mark, 8) != 0) return false;
-    t.coveredBytes = GetLittleEndian(in + 8);
-    t.checksum = GetLittleEndian(in + 16);
+// The checksum of the loaded bytes of the file, the seal at sealOffset and
+// the section-table fields of the ELF header read as zeros.
+inline bool LoadedChecksum(int fd, const LoadMap& map, uint64_t sealOffset, uint64_t& result) {
+    struct Range {
+        uint64_t from, to;
+    };
+    const Range zeroed[] = {
+        {offsetof(Elf64_Ehdr, e_shoff), offsetof(Elf64_Ehdr, e_shoff) + 8},
+        {offsetof(Elf64_Ehdr, e_shentsize), sizeof(Elf64_Ehdr)},  // e_shentsize, e_shnum, e_shstrndx
+        {sealOffset, sealOffset + SealSize},
+    };
+    static unsigned char block[1 << 16];
+    uint64_t state = ChecksumStart;
+    for (unsigned i = 0; i < map.count; ++i) {
+        uint64_t at = map.segments[i].p_offset, end = at + map.segments[i].p_filesz;
+        while (at < end) {
+            uint64_t want = end - at < sizeof block ? end - at : sizeof block;
+            ssize_t got = pread(fd, block, want, (off_t)at);
+            if (got <= 0) return false;
+            for (const Range& z : zeroed)
+                for (uint64_t b = z.from > at ? z.from : at; b < z.to && b < at + (uint64_t)got; ++b) block[b - at] = 0;
+            state = Checksum(state, block, (unsigned long)got);
+            at += (uint64_t)got;
+        }
+    }
+    result = state;
     return true;
 }
 
-// Whether the file ends with a trailer that covers exactly the bytes before
-// it and whose checksum matches them.
-inline bool FileIsSealed(const char* path) {
+// Whether the file's seal, at the given loaded address, matches its loaded bytes.
+inline bool FileIsSealed(const char* path, uint64_t sealAddress) {
     int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    bool sealed = false;
-    struct stat st;
-    unsigned char tail[TrailerSize];
-    Trailer t;
-    if (fstat(fd, &st) == 0 && st.st_size >= (off_t)TrailerSize &&
-        pread(fd, tail, TrailerSize, st.st_size - TrailerSize) == (ssize_t)TrailerSize &&
-        DecodeTrailer(tail, t) && t.coveredBytes == (uint64_t)st.st_size - TrailerSize) {
-        static unsigned char block[1 << 16];
-        uint64_t state = ChecksumStart, done = 0;
-        while (done < t.coveredBytes) {
-            uint64_t want = t.coveredBytes - done < sizeof block ? t.coveredBytes - done : sizeof block;
-            ssize_t got = pread(fd, block, want, (off_t)done);
-            if (got <= 0) break;
-            state = Checksum(state, block, (unsigned long)got);
-            done += (uint64_t)got;
-        }
-        sealed = done == t.coveredBytes && state == t.checksum;
-    }
+    LoadMap map;
+    uint64_t offset = 0, stored = 0, actual = 0;
+    bool sealed = ReadLoadMap(fd, map) && FileOffsetOf(map, sealAddress, SealSize, offset) &&
+                  pread(fd, &stored, SealSize, (off_t)offset) == (ssize_t)SealSize &&
+                  LoadedChecksum(fd, map, offset, actual) && stored == actual;
     close(fd);
     return sealed;
 }

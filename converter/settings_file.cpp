@@ -2,18 +2,17 @@
 
 #include <string.h>
 
-#include "converter/converter_run.h"
+#include "converter/self_listing_file.h"
 #include "dialogs/operator_error.h"
-#include "dialogs/path_lookup.h"
+#include "platform/path_lookup.h"
 #include "platform/dos_files.h"
 
 SettingsRecord Settings;
-CountedString<79> SettingsFileName;
+std::string SettingsFileName;
 
 namespace {
 
 constexpr int16_t FileNotOpened = 5;
-constexpr uint8_t MaxMargin = 20;
 
 // The file is outside input: lengths beyond the capacities and a margin
 // beyond the allowed range are cut back.
@@ -31,32 +30,34 @@ void LoadSettings() {
     Settings.Margin = 1;
     Settings.TextColour = DefaultTextColour;
     Settings.HelpColour = DefaultHelpColour;
-    SettingsFileName.Assign("BREVIKON.CFG"_cp);
+    SettingsFileName = "BREVIKON.CFG";
 
-    String fullName;
-    if (!FindOnPath(SettingsFileName, fullName)) return;
-    SettingsFileName.Assign(fullName);
+    std::string found;
+    String shown;
+    if (!FindFileOnPath(SettingsFileName, false, found, shown)) return;
+    SettingsFileName = found;
 
     DosFile file;
-    OpenForReadWrite(file, SettingsFileName);
+    OpenForReadWriteAtPath(file, SettingsFileName);
+    RequireOrdinaryFile(file);
     ReadRecord(file, &Settings, sizeof Settings);
     CloseFile(file);
     if (file.error) ShowOperatorError(FileNotOpened);
     ClampRecord();
 }
 
-void SaveSettings() {
+void SaveSettings(StringRef sourceName, StringRef targetName, unsigned margin) {
     // The bytes behind each string's last character are written as zeros.
     memset(&Settings.LastSource, 0, sizeof Settings.LastSource);
     memset(&Settings.TargetBase, 0, sizeof Settings.TargetBase);
-    Settings.LastSource.Assign(SourceName);
-    StringRef base{TargetName.ch, 0};
-    while (base.len < TargetName.len && TargetName.ch[base.len] != '.') ++base.len;
+    Settings.LastSource.Assign(sourceName);
+    StringRef base{targetName.ch, 0};
+    while (base.len < targetName.len && targetName.ch[base.len] != '.') ++base.len;
     Settings.TargetBase.Assign(base);
-    Settings.Margin = (uint8_t)Margin;
+    Settings.Margin = (uint8_t)(margin < MaxMargin ? margin : MaxMargin);
 
     DosFile file;
-    CreateFile(file, SettingsFileName);
+    CreateFileAtPath(file, SettingsFileName);
     WriteBytes(file, &Settings, sizeof Settings);
     CloseFile(file);
     if (file.error) ShowOperatorError(FileNotOpened);

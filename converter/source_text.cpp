@@ -20,6 +20,7 @@ uint8_t* rawBegin = raw;  // the bytes not yet decoded
 uint8_t* rawEnd = raw;
 bool rawEnded = false;      // the source has given all it has
 bool firstStretch = false;  // the stretch read for detection is still to be handed over
+uint64_t sourceBytes = 0;
 
 // Transcoded text. A piece of the source is small enough for its codes to fit.
 alignas(64) uint8_t textBuffer[TextStretchSize + TextStretchSlack];
@@ -29,6 +30,7 @@ constexpr size_t Piece = (TextStretchSize - 16) / MostCodesPerByte;
 
 void BeginSourceText(DosFile& source, TextEncoding requested, TextReading& reading) {
     size_t n = ReadBytes(source, raw, TextStretchSize);
+    sourceBytes = n;
     rawBegin = raw;
     rawEnd = raw + n;
     rawEnded = n == 0;
@@ -39,27 +41,31 @@ void BeginSourceText(DosFile& source, TextEncoding requested, TextReading& readi
 
 TextStretch NextTextStretch(DosFile& source, TextReading& reading) {
     if (reading.encoding == TextEncoding::Cp437) {
-        if (!firstStretch) rawEnd = raw + ReadBytes(source, raw, TextStretchSize);
+        if (!firstStretch) {
+            rawEnd = raw + ReadBytes(source, raw, TextStretchSize);
+            sourceBytes += (size_t)(rawEnd - raw);
+        }
         firstStretch = false;
-        return TextStretch{raw, (size_t)(rawEnd - raw)};
+        return TextStretch{raw, (size_t)(rawEnd - raw), sourceBytes};
     }
     for (;;) {
         size_t left = (size_t)(rawEnd - rawBegin);
         if (!rawEnded && left <= Carry) {
             memmove(raw - left, rawBegin, left);
             size_t n = ReadBytes(source, raw, TextStretchSize);
-            if (source.error) return TextStretch{textBuffer, 0};
+            if (source.error) return TextStretch{textBuffer, 0, sourceBytes};
+            sourceBytes += n;
             rawBegin = raw - left;
             rawEnd = raw + n;
             rawEnded = n == 0;
             left = (size_t)(rawEnd - rawBegin);
         }
-        if (left == 0) return TextStretch{textBuffer, 0};
+        if (left == 0) return TextStretch{textBuffer, 0, sourceBytes};
         size_t piece = left < Piece ? left : Piece;
         size_t consumed = 0;
         size_t made = DecodeToCp437(reading.encoding, rawBegin, piece, rawEnded && piece == left, textBuffer,
                                     consumed, reading.standIns);
         rawBegin += consumed;
-        if (made) return TextStretch{textBuffer, made};
+        if (made) return TextStretch{textBuffer, made, sourceBytes};
     }
 }

@@ -16,7 +16,8 @@ inline constexpr size_t TextStretchSlack = 64;
 
 struct TextStretch {
     uint8_t* data;
-    size_t size;  // 0 at the end of the source or after a failure (see source.error)
+    size_t size;           // 0 at the end of the source or after a failure (see source.error)
+    uint64_t sourceBytes;  // read from the source so far, all told
 };
 
 // Reads the first stretch of the opened source and settles the encoding:

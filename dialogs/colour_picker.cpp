@@ -1,5 +1,7 @@
 #include "colour_picker.h"
 
+#include "platform/key_codes.h"
+#include "platform/pc_colours.h"
 #include "platform/timing.h"
 #include "toolkit/console.h"
 #include "toolkit/input_helpers.h"
@@ -40,8 +42,8 @@ uint8_t ShowColourValue(uint8_t foreground, uint8_t background) {
 }
 
 void DrawPicker() {
-    SetTextColour(15);
-    SetBackColour(0);
+    SetTextColour(White);
+    SetBackColour(Black);
     ClearWindow();
     WriteCentred(18, "--Textfarben--"_cp);
     WriteCentred(21, "--Texthintergrundfarben--"_cp);
@@ -69,31 +71,31 @@ uint8_t PickColour(uint8_t attribute) {
         PutCell(ForegroundMiddle(foreground), ForegroundRow, foreground, SampleBlock);
         PutCell(BackgroundMiddle(background), BackgroundRow, background, SampleBlock);
         switch (key) {
-            case 75:
+            case KeyLeft:
             case '4':
                 foreground = (uint8_t)((foreground + 15) % 16);
                 break;
-            case 77:
+            case KeyRight:
             case '6':
                 foreground = (uint8_t)((foreground + 1) % 16);
                 break;
-            case 72:
+            case KeyUp:
             case '8':
                 background = (uint8_t)((background + 7) % 8);
                 break;
-            case 80:
+            case KeyDown:
             case '2':
                 background = (uint8_t)((background + 1) % 8);
                 break;
-            case 13:
-            case 27:
+            case KeyEnter:
+            case KeyEscape:
                 break;
             default:
                 Tone(440);
                 Pause(30);
                 Silence();
         }
-    } while (key != 13 && key != 27);
+    } while (key != KeyEnter && key != KeyEscape);
 
     CloseWindow();
     CurrentAttribute = remembered;

@@ -1,6 +1,8 @@
 #include "edit_line.h"
 
 #include "dialogs/file_selector.h"
+#include "platform/key_codes.h"
+#include "platform/pc_colours.h"
 #include "platform/timing.h"
 #include "toolkit/console.h"
 #include "toolkit/input_helpers.h"
@@ -10,11 +12,6 @@ uint8_t LastKey = 0;
 
 namespace {
 
-constexpr uint8_t KeyDelete = 83;
-constexpr uint8_t KeyInsert = 82;
-constexpr uint8_t KeyLeft = 75;
-constexpr uint8_t KeyRight = 77;
-constexpr uint8_t KeyF1 = 59;
 constexpr uint8_t MaxResult = 80;
 // Shown in the first or last cell of the field while text lies beyond it.
 constexpr uint8_t MoreLeftMark = 17;   // ◄
@@ -53,7 +50,7 @@ void ShowCells(const EditState& f, int from, int count) {
         cells.Append(c);
     }
     MoveCursor(f.column + from - f.first, f.row);
-    WriteText(cells);
+    WriteName(cells);
 }
 
 // Chooses the part of the text in view so that the cursor stands on a cell
@@ -137,7 +134,7 @@ void ReadEditKey(uint8_t& code, bool& steering) {
         steering = true;
     }
     if (MouseArrowKey) steering = true;
-    if (code == 27) steering = true;
+    if (code == KeyEscape) steering = true;
     if (steering) LastKey = code;
 }
 
@@ -157,8 +154,8 @@ String EditField(StringRef text, uint8_t maxLength, uint8_t column, uint8_t row)
     f.first = 0;
     f.first = FirstInView(f);
 
-    SetTextColour(0);
-    SetBackColour(7);
+    SetTextColour(Black);
+    SetBackColour(LightGrey);
     ShowCells(f, f.first, f.width);
 
     uint8_t code;
@@ -169,18 +166,18 @@ String EditField(StringRef text, uint8_t maxLength, uint8_t column, uint8_t row)
         bool steering;
         ReadEditKey(code, steering);
 
-        if (!steering && code < 32) {
-            if (code == 7) {
+        if (!steering && code < KeyBlank) {
+            if (code == KeyCtrlG) {
                 code = KeyDelete;
                 steering = true;
-            } else if (code == 8) {
+            } else if (code == KeyBackspace) {
                 if (f.position > 1) {
                     // In a full field the cursor stays and the character under it goes.
                     if (f.text.len < f.limit) --f.position;
                     code = KeyDelete;
                     steering = true;
                 }
-            } else if (code == 25) {
+            } else if (code == KeyCtrlY) {
                 ClearField(f);
             }
         } else if (!steering) {
@@ -207,14 +204,14 @@ String EditField(StringRef text, uint8_t maxLength, uint8_t column, uint8_t row)
                     DeleteUnderCursor(f);
                     break;
                 default:
-                    code = 13;
+                    code = KeyEnter;
             }
         }
-    } while (code != 13);
+    } while (code != KeyEnter);
 
     ShowLineCursor();
-    SetTextColour(14);
-    SetBackColour(1);
+    SetTextColour(Yellow);
+    SetBackColour(Blue);
     f.first = 0;
     ShowCells(f, 0, f.width);
     MoveCursor(f.column, f.row);
@@ -224,12 +221,12 @@ String EditField(StringRef text, uint8_t maxLength, uint8_t column, uint8_t row)
     return result;
 }
 
-String EditLine(StringRef text) {
+String EditLine(StringRef text, std::string* chosenPath) {
     uint8_t attribute = CurrentAttribute;
     int column = CursorColumn();
     int row = CursorRow();
 
-    SetTextColour(15);
+    SetTextColour(White);
     MoveCursor(2, 13);
     WriteText("Crtl-Y, "_cp);
     WriteChar(17);
@@ -237,6 +234,7 @@ String EditLine(StringRef text) {
     WriteChar(16);
     WriteText(" ,Insert, Delete, Backspace und Enter, F1 : Auswählen"_cp);
 
+    if (chosenPath) chosenPath->clear();
     // A prompt that leaves the cursor at column 70 or beyond still gets one cell.
     int width = 70 - column;
     if (width < 1) width = 1;
@@ -251,15 +249,15 @@ String EditLine(StringRef text) {
     if (LastKey == KeyF1) {
         uint16_t windowMin = WindowMin, windowMax = WindowMax;
         SetTextWindow(1, 1, 80, 25);
-        answer = SelectFile("*.*"_cp, 30, 7, 12);
+        answer = SelectFile("*.*"_cp, 30, 7, 12, chosenPath);
         WindowMin = windowMin;
         WindowMax = windowMax;
     }
 
-    SetTextColour(15);
+    SetTextColour(White);
     MoveCursor(column, row);
     ClearToEndOfRow();
-    WriteText(answer);
+    WriteName(answer);
     EndLine();
     CurrentAttribute = attribute;
     return answer;

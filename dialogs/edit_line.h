@@ -3,6 +3,7 @@
 // Positions are 1-based and relative to the current text window.
 #pragma once
 #include <stdint.h>
+#include <string>
 #include "platform/counted_string.h"
 
 // The key that ended the last edit or file selection: 0 for a plain key
@@ -21,4 +22,6 @@ String EditField(StringRef text, uint8_t maxLength, uint8_t column, uint8_t row)
 
 // Edits at the cursor with a field reaching to column 69, with the key hints
 // on row 13; F1 opens the file selector, whose choice becomes the answer.
-String EditLine(StringRef text);
+// chosenPath, when given, gets the real path of that choice, and is empty
+// when the answer was typed.
+String EditLine(StringRef text, std::string* chosenPath = nullptr);

@@ -7,6 +7,8 @@
 #include "platform/dos_directories.h"
 #include "platform/dos_names.h"
 #include "platform/heap.h"
+#include "platform/key_codes.h"
+#include "platform/pc_colours.h"
 #include "platform/timing.h"
 #include "platform/video_adapter.h"
 #include "toolkit/console.h"
@@ -18,13 +20,10 @@ namespace {
 
 constexpr int MaxEntries = 240;
 constexpr uint8_t NameColumns = 12;
-constexpr uint8_t MarkAttribute = 112;  // black on light grey, not adapted
-constexpr uint8_t ListColour = 14;      // yellow, on blue
+constexpr uint8_t MarkAttribute = ColourAttribute(Black, LightGrey);  // not adapted
+constexpr uint8_t ListColour = Yellow;  // on blue
 // The last shown cell of a name too long for its column.
 constexpr uint8_t NameGoesOn = 175;  // »
-
-constexpr uint8_t KeyUp = 72, KeyDown = 80, KeyPageUp = 73, KeyPageDown = 81;
-constexpr uint8_t KeyCtrlF10 = 103;
 
 // One line of the list.
 struct FileListEntry {
@@ -42,23 +41,24 @@ struct FileSelectorState {
     uint8_t CursorRow;
     uint8_t Key;
     bool Steering;
-    String StartDirectory;
-    String EndDirectory;
+    std::string StartDirectory;  // real paths: a name with characters code page
+    std::string EndDirectory;    // 437 lacks is found again only by its bytes
     uint8_t DriveLetter;
     ScreenSnapshot* Snapshot;
 };
 
 FileSelectorState Selector;
-// The whole name of each entry, as the directory search gives it: what a
-// choice gives back and what the directory mode changes into. Beside the
-// entry table, so that the table keeps the size the heap is checked for.
-std::vector<String> RealNames;
+// The whole name of each entry as the file system has it: what a choice
+// gives back and what the directory mode changes into. Two names may show
+// alike (日本 and 中国 both as ¿¿), so the real bytes decide. Beside the entry table, so that the table keeps the
+// size the heap is checked for.
+std::vector<std::string> RealNames;
 
 const StringRef MonthNames[12] = {"Jan"_cp, "Feb"_cp, "Mär"_cp, "Apr"_cp, "Mai"_cp, "Jun"_cp,
                             "Jul"_cp, "Aug"_cp, "Sep"_cp, "Okt"_cp, "Nov"_cp, "Dez"_cp};
 
 FileListEntry& Entry(int index) { return Selector.Entries[index - 1]; }
-String& RealName(int index) { return RealNames[(size_t)index - 1]; }
+std::string& RealName(int index) { return RealNames[(size_t)index - 1]; }
 
 String PadRight(StringRef text, uint8_t width) {
     String s;
@@ -70,7 +70,7 @@ String PadRight(StringRef text, uint8_t width) {
 // The characters that writing would act on instead of showing them.
 bool ActsWhenWritten(uint8_t c) { return c == 7 || c == 8 || c == 10 || c == 13; }
 
-CountedString<15> ShownName(StringRef text) {
+CountedString<15> ListedName(StringRef text) {
     CountedString<15> s;
     s.len = 0;
     for (unsigned i = 0; i < text.len && s.len < NameColumns; ++i) s.Append(ActsWhenWritten(text.ch[i]) ? NameStandIn : text.ch[i]);
@@ -110,7 +110,7 @@ CountedString<15> FileListName(StringRef name) {
     } else {
         s = PadRight(name, NameColumns);
     }
-    return ShownName(s);
+    return ListedName(s);
 }
 
 void AppendDigits(String& s, unsigned value, int digits, uint8_t fill) {
@@ -150,23 +150,23 @@ String SizeText(int64_t size) {
     return PadLeft(s, 9);
 }
 
-void SetEntry(int index, StringRef shown, int64_t size, StringRef dateText, StringRef realName) {
+void SetEntry(int index, StringRef listed, int64_t size, StringRef dateText, const FoundFile* found) {
     FileListEntry& e = Entry(index);
-    e.Name.Assign(shown);
+    e.Name.Assign(listed);
     e.Size = size;
     e.DateText.Assign(dateText);
-    RealName(index).Assign(realName);
+    RealName(index) = found ? found->realName : std::string();
 }
 
 void SetPlaceholder(StringRef text) {
-    SetEntry(1, ""_cp, 0, text, ""_cp);
+    SetEntry(1, ""_cp, 0, text, nullptr);
     Selector.EntryCount = 1;
 }
 
 // The frame, in light cyan on the background the caller set.
 void DrawSelectorFrame() {
     uint8_t attribute = CurrentAttribute;
-    SetTextColour(11);
+    SetTextColour(LightCyan);
     String line;
     line.Assign("┌──────────────────("_cp);
     line.Append(Selector.DriveLetter);
@@ -198,7 +198,7 @@ void ReadFileList() {
         }
         const FoundFile& f = search.found;
         ++Selector.EntryCount;
-        SetEntry(Selector.EntryCount, FileListName(f.name), f.size, DateText(f), f.name);
+        SetEntry(Selector.EntryCount, FileListName(f.name), f.size, DateText(f), &f);
         status = FindNext(search);
     }
     if (Selector.EntryCount == 0) SetPlaceholder("0 Files"_cp);
@@ -213,7 +213,7 @@ void ReadDirectoryList() {
         const FoundFile& f = search.found;
         if (f.attributes & DirectoryAttribute) {
             ++Selector.EntryCount;
-            SetEntry(Selector.EntryCount, ShownName(f.name), 0, "Dircetory"_cp, f.name);
+            SetEntry(Selector.EntryCount, ListedName(f.name), 0, "Dircetory"_cp, &f);
         }
         status = FindNext(search);
     }
@@ -222,7 +222,7 @@ void ReadDirectoryList() {
     if (first.Name.len == 1 && first.Name.ch[0] == '.') {
         // "." stands for the root; the mark starts on "..".
         first.Name.Assign("\\"_cp);
-        RealName(1).Assign("\\"_cp);
+        RealName(1) = "/";
         if (Selector.EntryCount >= 2) {
             Selector.Selected = 2;
             Selector.CursorRow = 2;
@@ -313,11 +313,11 @@ void NavigateList() {
                         }
                     }
                     break;
-                case KeyPageUp:
+                case KeyPgUp:
                     Selector.Selected = (int16_t)(Selector.Selected - Selector.CursorRow + 1);
                     Selector.CursorRow = 1;
                     break;
-                case KeyPageDown:
+                case KeyPgDn:
                     Selector.Selected = (int16_t)(Selector.Selected + rows - Selector.CursorRow);
                     Selector.CursorRow = (uint8_t)rows;
                     if (Selector.Selected > Selector.EntryCount) {
@@ -328,7 +328,7 @@ void NavigateList() {
             }
         }
         bool plain = !Selector.Steering;
-        if ((plain && (key == 13 || key == 'V' || key == 'v')) || key == 27 || (Selector.Steering && key == KeyCtrlF10)) return;
+        if ((plain && (key == KeyEnter || key == 'V' || key == 'v')) || key == KeyEscape || (Selector.Steering && key == KeyCtrlF10)) return;
     }
 }
 
@@ -344,23 +344,15 @@ void RunDirectoryMode() {
         NavigateList();
         // The real name, blanks and all; the placeholder's is empty. A
         // refused change lists the same directory again.
-        if (Selector.Key != 27 && RealName(Selector.Selected).len > 0) ChangeDirectory(RealName(Selector.Selected));
-    } while (Selector.Key != 27);
+        if (Selector.Key != KeyEscape && !RealName(Selector.Selected).empty()) ChangeDirectoryToPath(RealName(Selector.Selected));
+    } while (Selector.Key != KeyEscape);
     Selector.Key = 0;
 }
 
-bool IsSeparator(uint8_t c) { return c == '/' || c == '\\'; }
-
 // The directory and the name joined with "/", unless the directory already
-// ends with a separator (the root "/"). False when the whole name would not
-// fit a text.
-bool JoinName(StringRef directory, StringRef name, String& full) {
-    bool separator = directory.len > 0 && !IsSeparator(directory.ch[directory.len - 1]);
-    if (directory.len + (separator ? 1 : 0) + name.len > 255) return false;
-    full.Assign(directory);
-    if (separator) full.Append('/');
-    full.Append(name);
-    return true;
+// ends with one (the root "/").
+std::string JoinPath(const std::string& directory, const std::string& name) {
+    return !directory.empty() && directory.back() == '/' ? directory + name : directory + "/" + name;
 }
 
 void RefusalTone() {
@@ -371,7 +363,7 @@ void RefusalTone() {
 
 }  // namespace
 
-String SelectFile(StringRef mask, uint8_t left, uint8_t top, uint8_t rows) {
+String SelectFile(StringRef mask, uint8_t left, uint8_t top, uint8_t rows, std::string* realPath) {
     FileSelectorState& s = Selector;
     s.Mask.Assign(mask);
     s.Left = left;
@@ -379,23 +371,24 @@ String SelectFile(StringRef mask, uint8_t left, uint8_t top, uint8_t rows) {
     s.Rows = rows;
     s.Snapshot = (ScreenSnapshot*)HeapGet(sizeof(ScreenSnapshot));
     SaveScreen(*s.Snapshot);
-    s.StartDirectory = CurrentDirectory();
-    s.DriveLetter = s.StartDirectory.len ? s.StartDirectory.ch[0] : '/';
+    s.StartDirectory = CurrentDirectoryPath();
+    s.DriveLetter = s.StartDirectory.empty() ? '/' : (uint8_t)s.StartDirectory[0];
     String result;
     result.len = 0;
+    std::string chosen;
 
-    SetTextColour(15);
-    SetBackColour(1);
+    SetTextColour(White);
+    SetBackColour(Blue);
     DrawSelectorFrame();
     SetTextColour(ListColour);
 
     s.Entries = (FileListEntry*)HeapGet(MaxEntries * sizeof(FileListEntry));
-    RealNames.assign(MaxEntries, String{});
+    RealNames.assign(MaxEntries, std::string());
 
-    if (LastKey != 27) {
+    if (LastKey != KeyEscape) {
         // The drive again in light red; the cursor stays behind it, where a
         // first overflow notice appears. There is no other drive to go to.
-        SetTextColour(12);
+        SetTextColour(LightRed);
         MoveCursor(s.Left + 20, s.Top);
         WriteChar(s.DriveLetter);
         SetTextColour(ListColour);
@@ -409,21 +402,30 @@ String SelectFile(StringRef mask, uint8_t left, uint8_t top, uint8_t rows) {
             NavigateList();
             if (!s.Steering && (s.Key == 'V' || s.Key == 'v')) RunDirectoryMode();
             SetTextWindow(1, 1, 80, 25);
-            s.EndDirectory = CurrentDirectory();
-            if (s.Key == 13 && !JoinName(s.EndDirectory, RealName(s.Selected), result)) {
-                // The whole name would not fit an answer: no choice.
-                RefusalTone();
-                s.Key = 0;
+            s.EndDirectory = CurrentDirectoryPath();
+            if (s.Key == KeyEnter) {
+                chosen = JoinPath(s.EndDirectory, RealName(s.Selected));
+                if (ShownLength(chosen) <= 255) {
+                    result = Utf8ToCp437(chosen);
+                } else {
+                    // The whole name would not fit an answer: no choice.
+                    RefusalTone();
+                    s.Key = 0;
+                }
             }
-        } while (s.Key != 13 && s.Key != 27);
+        } while (s.Key != KeyEnter && s.Key != KeyEscape);
 
-        ChangeDirectory(s.StartDirectory);
-        if (s.Key == 27) result.len = 0;
+        ChangeDirectoryToPath(s.StartDirectory);
+        if (s.Key == KeyEscape) {
+            result.len = 0;
+            chosen.clear();
+        }
     }
 
     HeapRelease(s.Entries, MaxEntries * sizeof(FileListEntry));
     RealNames.clear();
     RealNames.shrink_to_fit();
+    if (realPath) *realPath = chosen;
     RestoreScreen(*s.Snapshot);
     HeapRelease(s.Snapshot, sizeof(ScreenSnapshot));
     return result;

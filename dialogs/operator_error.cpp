@@ -1,5 +1,6 @@
 #include "operator_error.h"
 
+#include "platform/pc_colours.h"
 #include "platform/timing.h"
 #include "toolkit/console.h"
 #include "toolkit/input_helpers.h"
@@ -39,8 +40,8 @@ void Sound(unsigned hz, unsigned ms) {
 void ShowOperatorError(int16_t code) {
     uint8_t attribute = CurrentAttribute;
     OpenWindow("Programm-/Bedienerfehler !"_cp, 5, 13, 75, 15);
-    SetTextColour(14);
-    SetBackColour(5);
+    SetTextColour(Yellow);
+    SetBackColour(Magenta);
     ClearWindow();
     HideCursor();
     WriteCentred(14, OperatorErrorText(code));

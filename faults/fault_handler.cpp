@@ -2,6 +2,7 @@
 
 #include "platform/exit_path.h"
 #include "platform/heap.h"
+#include "platform/pc_colours.h"
 #include "toolkit/console.h"
 #include "toolkit/screen_utils.h"
 #include "toolkit/string_utils.h"
@@ -56,7 +57,7 @@ void FaultExitHandler() {
 
     SetColourTextMode();
     EndLine();
-    SetTextColour(15);
+    SetTextColour(White);
 
     WriteText("K7-Compiler v[1.1]: RunTime Error "_cp);
     WriteNumber(ExitCode);
@@ -89,7 +90,7 @@ void FaultExitHandler() {
 
     EndLine();
     WriteText("Hit the [ENTER] key to quit to system."_cp);
-    SetTextColour(13);
+    SetTextColour(LightMagenta);
     String answer;
     ExitProc = EndAsFault;
     ReadLine(answer);

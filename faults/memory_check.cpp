@@ -2,6 +2,7 @@
 
 #include "platform/exit_path.h"
 #include "platform/heap.h"
+#include "platform/pc_colours.h"
 #include "toolkit/console.h"
 #include "toolkit/screen_utils.h"
 
@@ -12,16 +13,16 @@ FreeMemory (*MeasureFreeMemory)() = HeapFreeMemory;
 void CheckMemory(uint32_t threshold, StringRef moduleName) {
     if (MeasureFreeMemory().total >= threshold) return;
     ClearWindow();
-    SetTextColour(15);
-    SetBackColour(0);
+    SetTextColour(White);
+    SetBackColour(Black);
     ReportMemoryShortage(moduleName);
 }
 
 void ReportMemoryShortage(StringRef moduleName) {
     FreeMemory free = MeasureFreeMemory();
     SetColourTextMode();
-    SetTextColour(15);
-    SetBackColour(0);
+    SetTextColour(White);
+    SetBackColour(Black);
     EndLine();
     EndLine();
     WriteText("Run Time Error, Modul: "_cp);

@@ -173,15 +173,17 @@ String CurrentDirectory() {
     return Cp437FromUtf8(buffer, strlen(buffer));
 }
 
-uint16_t ChangeDirectory(StringRef name) {
-    std::string path = ResolveName(name);
+uint16_t ChangeDirectory(StringRef name) { return ChangeDirectoryToPath(ResolveName(name)); }
+
+uint16_t ChangeDirectoryToPath(const std::string& path) {
     if (path.empty()) return 3;
     if (chdir(path.c_str()) == 0) return 0;
     return errno == EACCES || errno == EPERM ? 5 : 3;
 }
 
-int64_t FreeBytes(StringRef name) {
-    std::string path = ResolveName(name);
+int64_t FreeBytes(StringRef name) { return FreeBytesAtPath(ResolveName(name)); }
+
+int64_t FreeBytesAtPath(const std::string& path) {
     struct statvfs v;
     if (statvfs(path.empty() ? "." : path.c_str(), &v) != 0) return -1;
     unsigned __int128 bytes = (unsigned __int128)v.f_bavail * v.f_frsize;
@@ -225,4 +227,35 @@ String ExpandFileName(StringRef name, bool* fits) {
     s.len = 0;
     s.Append(StringRef{(const uint8_t*)full.data(), (uint8_t)std::min<size_t>(full.size(), 255)});
     return s;
+}
+
+bool FileExists(StringRef name) {
+    if (HasWildcards(name)) return false;
+    DirectorySearch search;
+    return FindFirst(name, AnyFileAttribute, search) == 0;
+}
+
+bool FileExistsAtPath(const std::string& path) {
+    struct stat st;
+    return !path.empty() && stat(path.c_str(), &st) == 0;
+}
+
+uint16_t GetPathInfo(const std::string& path, uint8_t& attributes, int64_t& size) {
+    struct stat st;
+    if (path.empty() || stat(path.c_str(), &st) != 0) return 2;
+    attributes = AttributesOf(st, AT_FDCWD, path.c_str(), LastComponent(path).c_str());
+    size = S_ISDIR(st.st_mode) ? 0 : (int64_t)st.st_size;
+    return 0;
+}
+
+std::string CurrentDirectoryPath() {
+    char buffer[4096];
+    return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
+}
+
+std::string FullPath(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
+    std::string current = CurrentDirectoryPath();
+    if (current.empty() || current.back() != '/') current += '/';
+    return current + path;
 }

@@ -71,3 +71,19 @@ int64_t FreeBytes(StringRef name);
 // ("notes.txt" in /home/user gives "/HOME/USER/NOTES.TXT"). A trailing
 // separator stays. Cut to 255 characters; `fits` tells whether it was not.
 String ExpandFileName(StringRef name, bool* fits = nullptr);
+
+// Whether a name exists: a file or directory matches, a pattern never does.
+bool FileExists(StringRef name);
+
+// The same services for real (UTF-8) paths, used as they stand.
+bool FileExistsAtPath(const std::string& path);
+// What a real path names (links count as what they point to): 0 with its
+// attributes and size (0 for a directory), or 2 when nothing is there.
+uint16_t GetPathInfo(const std::string& path, uint8_t& attributes, int64_t& size);
+int64_t FreeBytesAtPath(const std::string& path);
+uint16_t ChangeDirectoryToPath(const std::string& path);
+// The current directory's real path; empty when it cannot be told.
+std::string CurrentDirectoryPath();
+// A real path made full: the current directory put in front of a relative
+// one. Nothing else changes ("." and ".." stay for the kernel to follow).
+std::string FullPath(const std::string& path);

@@ -112,24 +112,119 @@ void WriteOut(DosFile& f) {
     if (fill && !f.error) WriteAll(f, f.buffer.get(), fill);
 }
 
-// Temporary files not yet committed or discarded, removed at the program's end.
-std::vector<std::string> pendingTemporaries;
+// Named temporary files not yet committed or discarded: removed at the
+// program's end, and by a signal that ends the program. The signal handler
+// reads only these fixed slots; `pending` is set after a slot is filled and
+// cleared before it is reused.
+constexpr int PendingSlots = 4;
+constexpr size_t PendingPathRoom = 4096;
+struct PendingSlot {
+    char path[PendingPathRoom];
+    volatile sig_atomic_t pending;
+};
+PendingSlot pendingSlots[PendingSlots];
 ExitProcedure previousExitProc = nullptr;
 bool exitProcInstalled = false;
+
+// Every signal whose default action ends the process, but SIGXFSZ, which
+// the writers ignore so that a file size limit is reported as a failed
+// write. The real-time signals are counted from the kernel's first (32).
+constexpr int EndingSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS, SIGFPE,
+                                 SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT,
+                                 SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
+constexpr int FirstRealTimeSignal = 32, LastSignal = 64;
+struct sigaction previousActions[LastSignal + 1];
+bool signalHandlersInstalled = false;
+
+bool AnyPending() {
+    for (const PendingSlot& slot : pendingSlots)
+        if (slot.pending) return true;
+    return false;
+}
+
+void RemovePendingFiles() {
+    for (PendingSlot& slot : pendingSlots)
+        if (slot.pending) {
+            slot.pending = 0;
+            unlink(slot.path);
+        }
+}
+
+// Removes the temporary files, then lets the signal do what it did before:
+// the previous handler (the terminal backend's, which puts the terminal back)
+// or the default action. Installed with SA_RESETHAND | SA_NODEFER, so the
+// signal raised again is delivered at once.
+void RemoveOnSignal(int signal) {
+    int savedErrno = errno;
+    RemovePendingFiles();
+    sigaction(signal, &previousActions[signal], nullptr);
+    raise(signal);
+    errno = savedErrno;
+}
+
+void ForEachEndingSignal(void (*act)(int)) {
+    for (int s : EndingSignals) act(s);
+    for (int s = FirstRealTimeSignal; s <= LastSignal; ++s)
+        if (s >= SIGRTMIN) act(s);  // the C library keeps the first few for itself
+}
+
+void InstallSignalHandlers() {
+    if (signalHandlersInstalled) return;
+    signalHandlersInstalled = true;
+    ForEachEndingSignal([](int s) {
+        struct sigaction a;
+        memset(&a, 0, sizeof a);
+        a.sa_handler = RemoveOnSignal;
+        a.sa_flags = SA_RESETHAND | SA_NODEFER;
+        sigfillset(&a.sa_mask);
+        if (sigaction(s, nullptr, &previousActions[s]) != 0) return;
+        // A signal ignored at the start (nohup) stays ignored.
+        if (previousActions[s].sa_handler == SIG_IGN) return;
+        sigaction(s, &a, nullptr);
+    });
+}
+
+void RemoveSignalHandlers() {
+    if (!signalHandlersInstalled) return;
+    signalHandlersInstalled = false;
+    ForEachEndingSignal([](int s) {
+        struct sigaction current;
+        if (sigaction(s, nullptr, &current) == 0 && current.sa_handler == RemoveOnSignal)
+            sigaction(s, &previousActions[s], nullptr);
+    });
+}
 
 void RemovePendingTemporaries() {
     ExitProc = previousExitProc;
     exitProcInstalled = false;
-    for (const std::string& p : pendingTemporaries) unlink(p.c_str());
-    pendingTemporaries.clear();
+    RemovePendingFiles();
+    RemoveSignalHandlers();
+}
+
+// Puts a named temporary file on the lists of what goes at the end. False
+// when the name is too long for a slot or every slot is taken.
+bool AddPending(const std::string& path) {
+    if (path.size() >= PendingPathRoom) return false;
+    for (PendingSlot& slot : pendingSlots)
+        if (!slot.pending) {
+            memcpy(slot.path, path.c_str(), path.size() + 1);
+            InstallSignalHandlers();
+            slot.pending = 1;
+            // A cleared slot means the exit path started afresh without running us.
+            if (!exitProcInstalled || ExitProc == nullptr) {
+                previousExitProc = ExitProc;
+                ExitProc = RemovePendingTemporaries;
+                exitProcInstalled = true;
+            }
+            return true;
+        }
+    return false;
 }
 
 void ForgetPending(const std::string& path) {
-    for (size_t i = 0; i < pendingTemporaries.size(); ++i)
-        if (pendingTemporaries[i] == path) {
-            pendingTemporaries.erase(pendingTemporaries.begin() + (long)i);
-            return;
-        }
+    for (PendingSlot& slot : pendingSlots)
+        if (slot.pending && path == slot.path) slot.pending = 0;
+    if (!AnyPending()) RemoveSignalHandlers();
 }
 
 uint64_t TemporarySuffix() {
@@ -141,6 +236,24 @@ uint64_t TemporarySuffix() {
     x *= 0xBF58476D1CE4E5B9ull;
     return x ^ (x >> 29);
 }
+
+std::string TemporaryName(const std::string& directory) {
+    char name[48];
+    snprintf(name, sizeof name, ".~brevikon-%016llx.tmp", (unsigned long long)TemporarySuffix());
+    return directory + name;
+}
+
+// Signals wait while a file takes the target's place: a signal in between
+// would find the file under its temporary name.
+struct SignalsHeld {
+    sigset_t saved;
+    SignalsHeld() {
+        sigset_t all;
+        sigfillset(&all);
+        sigprocmask(SIG_BLOCK, &all, &saved);
+    }
+    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &saved, nullptr); }
+};
 
 mode_t CurrentUmask() {
     mode_t m = umask(022);
@@ -178,6 +291,18 @@ void OpenForReading(DosFile& f, StringRef name) { OpenPath(f, ResolveName(name),
 void OpenForReadWrite(DosFile& f, StringRef name) { OpenPath(f, ResolveName(name), O_RDWR); }
 
 void OpenForAppending(DosFile& f, StringRef name) { OpenPath(f, ResolveName(name), O_WRONLY | O_APPEND); }
+
+void CreateFileAtPath(DosFile& f, const std::string& path) { OpenPath(f, path, O_WRONLY | O_CREAT | O_TRUNC, 0666); }
+
+void OpenForReadingAtPath(DosFile& f, const std::string& path) { OpenPath(f, path, O_RDONLY); }
+
+void OpenForReadWriteAtPath(DosFile& f, const std::string& path) { OpenPath(f, path, O_RDWR); }
+
+void RequireOrdinaryFile(DosFile& f) {
+    if (!Ready(f)) return;
+    struct stat st;
+    if (fstat(f.handle, &st) != 0 || !S_ISREG(st.st_mode)) f.error = 5;
+}
 
 size_t ReadBytes(DosFile& f, void* data, size_t count) {
     if (!Ready(f)) return 0;
@@ -282,11 +407,16 @@ void CloseFile(DosFile& f) {
     f.buffer.reset();
 }
 
+bool UnnamedTemporaryFiles = true;
+
 void CreateTemporaryFile(DosFile& f, StringRef target, TemporaryFile& temp) {
-    DiscardTemporaryFile(temp);
-    Forget(f);
+    CreateTemporaryFileAtPath(f, ResolveName(target), temp);
+}
+
+void CreateTemporaryFileAtPath(DosFile& f, const std::string& target, TemporaryFile& temp) {
+    DiscardTemporaryFile(f, temp);
     f.error = 0;
-    std::string real = ResolveName(target);
+    std::string real = target;
     if (real.empty() || real.back() == '/') {
         f.error = 3;
         return;
@@ -302,14 +432,18 @@ void CreateTemporaryFile(DosFile& f, StringRef target, TemporaryFile& temp) {
         real = std::string(cwd) + (cwd[1] ? "/" : "") + real;
     }
     struct stat st;
+    bool exists = false;
     if (lstat(real.c_str(), &st) == 0) {
         if (S_ISLNK(st.st_mode)) {
-            // Write the file that the link names; the link itself stays.
+            // Write the file that the link names; the link itself stays. A
+            // link that points nowhere is left alone.
             char* resolved = realpath(real.c_str(), nullptr);
-            if (resolved) {
-                real = resolved;
-                free(resolved);
+            if (!resolved) {
+                f.error = 5;
+                return;
             }
+            real = resolved;
+            free(resolved);
         }
         if (stat(real.c_str(), &st) == 0) {
             // Only an ordinary file that the user may write is replaced: not a
@@ -318,42 +452,60 @@ void CreateTemporaryFile(DosFile& f, StringRef target, TemporaryFile& temp) {
                 f.error = 5;
                 return;
             }
+            exists = true;
         }
     }
     std::string directory = real.substr(0, real.find_last_of('/') + 1);
     IgnoreFileSizeSignal();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char name[48];
-        snprintf(name, sizeof name, ".~brevikon-%016llx.tmp", (unsigned long long)TemporarySuffix());
-        std::string path = directory + name;
-        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    temp.target = real;
+    temp.path.clear();
+    temp.inPlace = false;
+
+    int fd = -1;
+    int failure = 0;
+    if (UnnamedTemporaryFiles) {
+        do fd = open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        while (fd < 0 && errno == EINTR);
+        failure = fd < 0 ? errno : 0;
+    }
+    // File systems without unnamed files say so in several ways.
+    bool named = fd < 0 && (!UnnamedTemporaryFiles || failure == EOPNOTSUPP || failure == EISDIR || failure == EINVAL);
+    for (int attempt = 0; named && attempt < 100; ++attempt) {
+        std::string path = TemporaryName(directory);
+        fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && (errno == EEXIST || errno == EINTR)) continue;
-        if (fd < 0) {
-            f.error = OpenError(errno, path);
-            return;
+        failure = fd < 0 ? errno : 0;
+        if (fd >= 0 && !AddPending(path)) {
+            close(fd);
+            unlink(path.c_str());
+            fd = -1;
+            failure = ENAMETOOLONG;
         }
-        fchmod(fd, 0600);  // writable again for the reopening, whatever the umask
-        f.handle = fd;
-        temp.path = path;
-        temp.target = real;
-        pendingTemporaries.push_back(path);
-        // A cleared slot means the exit path started afresh without running us.
-        if (!exitProcInstalled || ExitProc == nullptr) {
-            previousExitProc = ExitProc;
-            ExitProc = RemovePendingTemporaries;
-            exitProcInstalled = true;
-        }
+        if (fd >= 0) temp.path = path;
+        break;
+    }
+    if (fd < 0 && exists && (failure == EACCES || failure == EPERM)) {
+        // No new file beside the target: the target itself is written.
+        fd = open(real.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+        failure = fd < 0 ? errno : 0;
+        temp.inPlace = fd >= 0;
+    }
+    if (fd < 0) {
+        f.error = failure == EEXIST ? 5 : OpenError(failure, directory);
         return;
     }
-    f.error = 5;
+    f.handle = fd;
+    temp.open = true;
 }
 
-void OpenTemporaryForAppending(DosFile& f, const TemporaryFile& temp) {
-    OpenPath(f, temp.path, O_WRONLY | O_APPEND | O_NOFOLLOW);
-}
-
-uint16_t CommitTemporaryFile(TemporaryFile& temp) {
-    if (temp.path.empty()) return 6;
+uint16_t CommitTemporaryFile(DosFile& f, TemporaryFile& temp) {
+    if (!temp.open) return 6;
+    FlushFile(f);
+    if (f.error) {
+        uint16_t error = f.error;
+        DiscardTemporaryFile(f, temp);
+        return error;
+    }
     mode_t mask = CurrentUmask();
     mode_t mode = 0777 & ~mask;
     struct stat st;
@@ -361,26 +513,62 @@ uint16_t CommitTemporaryFile(TemporaryFile& temp) {
         mode_t old = st.st_mode & 0777;
         mode = old | (((old & 0444) >> 2) & ~mask);
     }
-    // The rename replaces the target in one step: whoever opens it gets the
-    // old file or the new one, never a part. (No fsync: it would take as long
-    // as the disk needs to write the whole file.)
+    // The new file takes the target's place in one step: whoever opens it
+    // gets the old file or the new one, never a part. (No fsync: it would take
+    // as long as the disk needs to write the whole file.)
     uint16_t result = 0;
-    int fd = open(temp.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0 || fchmod(fd, mode) != 0) result = DosErrorFromErrno(errno, true);
-    if (fd >= 0) close(fd);
-    if (!result && rename(temp.path.c_str(), temp.target.c_str()) != 0) result = DosErrorFromErrno(errno, true);
-    if (result) {
-        DiscardTemporaryFile(temp);
-        return result;
+    if (fchmod(f.handle, mode) != 0 && !temp.inPlace) result = DosErrorFromErrno(errno, true);
+    if (!result && !temp.inPlace) {
+        SignalsHeld held;
+        if (temp.path.empty()) {
+            char self[32];
+            snprintf(self, sizeof self, "/proc/self/fd/%d", f.handle);
+            // A new target gets its name directly; an existing one is
+            // replaced through a name of its own, since a link never
+            // replaces.
+            if (linkat(AT_FDCWD, self, AT_FDCWD, temp.target.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+                if (errno != EEXIST) {
+                    result = DosErrorFromErrno(errno, true);
+                } else {
+                    std::string directory = temp.target.substr(0, temp.target.find_last_of('/') + 1);
+                    std::string name;
+                    int r = -1;
+                    for (int attempt = 0; attempt < 100 && r != 0; ++attempt) {
+                        name = TemporaryName(directory);
+                        r = linkat(AT_FDCWD, self, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+                        if (r != 0 && errno != EEXIST) break;
+                    }
+                    if (r != 0) {
+                        result = DosErrorFromErrno(errno, true);
+                    } else if (rename(name.c_str(), temp.target.c_str()) != 0) {
+                        result = DosErrorFromErrno(errno, true);
+                        unlink(name.c_str());
+                    }
+                }
+            }
+        } else if (rename(temp.path.c_str(), temp.target.c_str()) != 0) {
+            result = DosErrorFromErrno(errno, true);
+        } else {
+            ForgetPending(temp.path);
+            temp.path.clear();
+        }
     }
-    ForgetPending(temp.path);
-    temp.path.clear();
-    return 0;
+    if (!result) {
+        CloseFile(f);
+        result = f.error;
+    }
+    DiscardTemporaryFile(f, temp);
+    return result;
 }
 
-void DiscardTemporaryFile(TemporaryFile& temp) {
-    if (temp.path.empty()) return;
-    unlink(temp.path.c_str());
-    ForgetPending(temp.path);
-    temp.path.clear();
+void DiscardTemporaryFile(DosFile& f, TemporaryFile& temp) {
+    if (!temp.open) return;
+    Forget(f);
+    if (!temp.path.empty()) {
+        unlink(temp.path.c_str());
+        ForgetPending(temp.path);
+        temp.path.clear();
+    }
+    temp.open = false;
+    temp.inPlace = false;
 }

@@ -43,6 +43,16 @@ void OpenForReadWrite(DosFile& f, StringRef name);
 // Open an existing file for writing at its end.
 void OpenForAppending(DosFile& f, StringRef name);
 
+// The same for real (UTF-8) paths, used as they stand: no lookup of names.
+void CreateFileAtPath(DosFile& f, const std::string& path);
+void OpenForReadingAtPath(DosFile& f, const std::string& path);
+void OpenForReadWriteAtPath(DosFile& f, const std::string& path);
+
+// Fails the group with 5 unless the open file is an ordinary file: a device
+// (/dev/zero never ends), a pipe or a socket is no document and no record.
+// Opening such a file never waits for a partner.
+void RequireOrdinaryFile(DosFile& f);
+
 // Read up to count bytes at the file position; gives the number read (fewer
 // at the end of the file, 0 after a failure). A short read is no failure.
 size_t ReadBytes(DosFile& f, void* data, size_t count);
@@ -91,31 +101,44 @@ int64_t FileSize(DosFile& f);
 void CloseFile(DosFile& f);
 
 // Writing a file without losing the old one. The new contents go into a
-// fresh file beside the target, created exclusively under a temporary name
-// (never through an existing name or link). Only after everything went well
-// does it replace the target, in one rename; after a failure it is removed
-// and the target stays as it was. A temporary file still there when the
-// program ends (any end through the exit path) is removed then.
+// fresh file in the target's directory; only after everything went well does
+// it take the target's place, in one step, and after a failure it goes and
+// the target stays as it was. Where the file system allows, the fresh file
+// has no name until then (O_TMPFILE), so that not even SIGKILL or a power cut
+// leaves anything behind. Otherwise it is created exclusively under a
+// temporary name (never through an existing name or link), and removed on
+// every way out: the exit path, and every signal whose default action ends
+// the process (only async-signal-safe calls on that path). Where no file can
+// be created beside the target (a directory the user may not write) but the
+// target itself may be written, the target is written in place; a failure
+// then leaves it incomplete, which the caller must report.
 struct TemporaryFile {
-    std::string path;    // the temporary file (UTF-8), empty when none
-    std::string target;  // the real path it is to replace
+    std::string target;  // the real full path it is to replace
+    std::string path;    // the named temporary file; empty when unnamed or in place
+    bool open = false;   // a replacement is under way
+    bool inPlace = false;
 };
-// Create the temporary file for the target and open f on it for writing. An
-// existing target that the user may not write, a directory or any other
-// file that is not an ordinary one, is failure 5 (nothing is created). A target that is a symbolic link is replaced where
-// the link points.
+// Turned off by tests to try the named temporary file of file systems that
+// have no unnamed files.
+extern bool UnnamedTemporaryFiles;
+
+// Create the new file for the target (a DOS name, looked up as ResolveName
+// does) and open f on it for writing. An existing target that the user may
+// not write, a directory or any other file that is not an ordinary one, is
+// failure 5 (nothing is created); so is a symbolic link that points nowhere.
+// A target that is a symbolic link is replaced where the link points.
 void CreateTemporaryFile(DosFile& f, StringRef target, TemporaryFile& temp);
-// Open the temporary file again, for writing at its end.
-void OpenTemporaryForAppending(DosFile& f, const TemporaryFile& temp);
-// Give the temporary file its permissions and rename it over the target.
-// Permissions: a new target gets 0777 less the umask (so it can be run at
-// once); an existing one keeps its own (0777 bits) and gains the execute bit
-// wherever it has the read bit, less the umask. Gives 0 or a DOS error code;
-// on failure the temporary file is removed. The temporary file is created
-// 0600 and stays so until then.
-uint16_t CommitTemporaryFile(TemporaryFile& temp);
-// Remove the temporary file (nothing when there is none).
-void DiscardTemporaryFile(TemporaryFile& temp);
+// The same for a real (UTF-8) path, used as it stands.
+void CreateTemporaryFileAtPath(DosFile& f, const std::string& target, TemporaryFile& temp);
+// Write what f holds, give the file its permissions, put it in the target's
+// place and close f. Permissions: a new target gets 0777 less the umask (so
+// it can be run at once); an existing one keeps its own (0777 bits) and gains
+// the execute bit wherever it has the read bit, less the umask. Gives 0 or a
+// DOS error code; on failure the new file is removed (a target written in
+// place stays as far as it got).
+uint16_t CommitTemporaryFile(DosFile& f, TemporaryFile& temp);
+// Close f and remove the new file (nothing when there is none).
+void DiscardTemporaryFile(DosFile& f, TemporaryFile& temp);
 
 // The DOS error code for an errno value of an operation.
 uint16_t DosErrorFromErrno(int errnoValue, bool writing);

@@ -128,23 +128,23 @@ bool MatchesMask(StringRef name, StringRef mask) {
     return Glob(n, nl, m, ml);
 }
 
-std::string ResolveName(StringRef name) {
-    name = UpToNul(name);
-    unsigned i = 0;
-    if (name.len >= 2 && name.ch[1] == ':' &&
-        ((name.ch[0] >= 'A' && name.ch[0] <= 'Z') || (name.ch[0] >= 'a' && name.ch[0] <= 'z')))
-        i = 2;
-    std::string path(i < name.len && IsSeparator(name.ch[i]) ? 1 : 0, '/');
+std::string ResolveName(StringRef name) { return ResolveRealName(Cp437ToUtf8(name)); }
+
+std::string ResolveRealName(const std::string& name) {
+    size_t n = name.find('\0');
+    if (n == std::string::npos) n = name.size();
+    size_t i = 0;
+    if (n >= 2 && name[1] == ':' && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) i = 2;
+    std::string path(i < n && IsSeparator((uint8_t)name[i]) ? 1 : 0, '/');
     bool searching = true;  // false once a component exists under no name
     bool trailing = false;
-    while (i < name.len) {
-        while (i < name.len && IsSeparator(name.ch[i])) ++i;
-        unsigned start = i;
-        while (i < name.len && !IsSeparator(name.ch[i])) ++i;
+    while (i < n) {
+        while (i < n && IsSeparator((uint8_t)name[i])) ++i;
+        size_t start = i;
+        while (i < n && !IsSeparator((uint8_t)name[i])) ++i;
         if (i == start) break;
-        trailing = i < name.len;
-        StringRef component{name.ch + start, (uint8_t)(i - start)};
-        std::string given = Cp437ToUtf8(component);
+        trailing = i < n;
+        std::string given = name.substr(start, i - start);
         std::string directory = path;
         if (!path.empty() && path.back() != '/') path += '/';
         bool dots = given == "." || given == "..";
@@ -153,7 +153,7 @@ std::string ResolveName(StringRef name) {
         struct stat st;
         if (dots || !searching || lstat(path.c_str(), &st) == 0) continue;
         path.resize(before);
-        std::string found = FindCaseInsensitive(directory, component);
+        std::string found = FindCaseInsensitive(directory, Utf8ToCp437(given));
         if (found.empty()) {
             searching = false;
             path += given;
@@ -162,6 +162,32 @@ std::string ResolveName(StringRef name) {
         }
     }
     if (trailing && !path.empty() && path.back() != '/') path += '/';
-    if (path.empty() && i == 2 && name.len == 2) path.push_back('.');  // a drive alone: its current directory
+    if (path.empty() && i == 2 && n == 2) path.push_back('.');  // a drive alone: its current directory
     return path;
+}
+
+std::string UpperCasedName(const std::string& name) {
+    std::string out;
+    out.reserve(name.size());
+    for (size_t i = 0; i < name.size();) {
+        uint8_t c = (uint8_t)name[i];
+        size_t length = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+        if (i + length > name.size()) length = 1;
+        // A byte that is no UTF-8 (an old Latin-1 name) stays as it is.
+        String shown = Cp437FromUtf8(name.data() + i, length);
+        uint8_t code = shown.len == 1 && (c < 0x80 || length > 1) ? shown.ch[0] : 0;
+        uint8_t upper = NameUpCase(code);
+        if (code != NameStandIn && upper != code)
+            AppendUtf8(out, upper < 0x80 ? upper : Cp437Glyph[upper]);
+        else
+            out.append(name, i, length);
+        i += length;
+    }
+    return out;
+}
+
+size_t ShownLength(const std::string& name) {
+    size_t count = 0;
+    for (unsigned char c : name) count += (c & 0xC0) != 0x80;
+    return count;
 }

@@ -49,3 +49,16 @@ bool HasWildcards(StringRef name);
 // is the current directory ("."). An empty name gives an empty path (which no
 // file system call accepts).
 std::string ResolveName(StringRef name);
+
+// The same for a name in the bytes of the file system (UTF-8, as the command
+// line or the file selector give it), each component tried exactly as given
+// first: of two names that differ only in case, the one named is taken.
+std::string ResolveRealName(const std::string& name);
+
+// A file-system name (UTF-8) with the letters that UpCaseChar upper-cases
+// upper-cased (a to z, ä ö ü and the other pairs of NameUpCase); every other
+// character, also one that code page 437 lacks, keeps its bytes.
+std::string UpperCasedName(const std::string& name);
+
+// The number of code-page-437 characters that a file-system name shows as.
+size_t ShownLength(const std::string& name);

@@ -29,16 +29,16 @@ void MouseDriverStart(bool isInstalled) {
 void MouseInterrupt(MouseRegisters& r) {
     if (!installed) return;
     switch (r.ax) {
-        case 0x03:  // position and buttons
+        case MouseServiceState:
             r.bx = buttons;
             r.cx = (uint16_t)x;
             r.dx = (uint16_t)y;
             break;
-        case 0x04:  // move the pointer
+        case MouseServiceMoveTo:
             x = Clamp((int16_t)r.cx, minX, maxX);
             y = Clamp((int16_t)r.dx, minY, maxY);
             break;
-        case 0x05: {  // button press information
+        case MouseServiceButtonPress: {
             unsigned b = r.bx;
             r.ax = buttons;
             if (b < 3) {
@@ -51,23 +51,23 @@ void MouseInterrupt(MouseRegisters& r) {
             }
             break;
         }
-        case 0x07:  // horizontal range
+        case MouseServiceHorizontalRange:
             minX = (int16_t)r.cx;
             maxX = (int16_t)r.dx;
             x = Clamp(x, minX, maxX);
             break;
-        case 0x08:  // vertical range
+        case MouseServiceVerticalRange:
             minY = (int16_t)r.cx;
             maxY = (int16_t)r.dx;
             y = Clamp(y, minY, maxY);
             break;
-        case 0x0B:  // motion counters, then count from zero
+        case MouseServiceMotion:  // then count from zero
             r.cx = (uint16_t)motionX;
             r.dx = (uint16_t)motionY;
             motionX = motionY = 0;
             break;
-        case 0x0F:  // speed ratio: kept by a real driver, no effect here
-        case 0x13:  // double-speed threshold: likewise
+        case MouseServiceSpeedRatio:   // kept by a real driver, no effect here
+        case MouseServiceDoubleSpeed:  // likewise
             break;
         default:
             break;

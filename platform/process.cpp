@@ -33,6 +33,11 @@ String ParamStr(int i) {
     return Cp437FromUtf8(argValues[i], Length(argValues[i]));
 }
 
+const char* ParamBytes(int i) {
+    if (i < 1 || i >= argCount || !argValues || !argValues[i]) return "";
+    return argValues[i];
+}
+
 const char* EnvironmentBytes(const char* name) {
     for (char** e = environment; e && *e; ++e) {
         const char* entry = *e;

@@ -12,7 +12,6 @@
 namespace {
 
 constexpr int In = 0, Out = 1;
-constexpr long Eintr = -4, Eagain = -11;
 constexpr unsigned RenderIntervalMs = 30;
 constexpr unsigned OutputWhileMs = 300;  // output for this long takes the terminal over
 constexpr unsigned TouchesPerClockRead = 128;
@@ -37,9 +36,6 @@ uint32_t shownSize;  // the terminal's rows and columns at the last drawing
 TerminalView view;
 uint8_t output[RenderBufferSize];
 
-// One out-of-line system call keeps the many call sites small.
-[[gnu::noinline]] long Sys(long n, long a, long b, long c, long d = 0) { return sys::Call(n, a, b, c, d); }
-
 uint32_t Now() { return (uint32_t)sys::MonotonicMs(); }
 
 // Milliseconds from now until a time, 0 once it has passed.
@@ -48,8 +44,8 @@ unsigned Remaining(uint32_t time, uint32_t now) { return (int)(time - now) > 0 ?
 void WriteOut(const void* data, unsigned long n) {
     const char* p = (const char*)data;
     while (n) {
-        long r = Sys(sys::kWrite, Out, (long)p, (long)n);
-        if (r == Eintr) continue;
+        long r = sys::Write(Out, p, n);
+        if (r == -sys::kEINTR) continue;
         if (r <= 0) return;
         p += r;
         n -= (unsigned long)r;
@@ -70,25 +66,20 @@ void RestoreTerminal(bool leaving) {
     if (inputTerminal) {
         sys::PollFd fd{In, sys::kPOLLIN, 0};
         for (int i = 0; leaving && mousePresent && i < 20; ++i)
-            if (Sys(sys::kPoll, (long)&fd, 1, 30) <= 0 || Sys(sys::kRead, In, (long)InputBytes, InputBufferSize) <= 0)
+            if (sys::Poll(&fd, 1, 30) <= 0 || sys::Read(In, InputBytes, InputBufferSize) <= 0)
                 break;
-        Sys(sys::kIoctl, In, leaving ? sys::kTCSETSF : sys::kTCSETS, (long)&original);
+        sys::Ioctl(In, leaving ? sys::kTCSETSF : sys::kTCSETS, &original);
     }
     active = false;
 }
 
 void OnSignal(int signal) {
     RestoreTerminal(false);
-    Sys(sys::kKill, Sys(sys::kGetpid, 0, 0, 0), signal, 0);  // the default action, restored on entry
+    sys::Kill(sys::Getpid(), signal);  // the default action, restored on entry
     sys::ExitGroup(128 + signal);
 }
 
 void OnResize(int) {}  // interrupts the wait, which then draws at the new size
-
-void SetHandler(int signal, void (*handler)(int), unsigned long flags) {
-    sys::SignalAction a{(void*)handler, flags | sys::kSA_RESTORER, sys::SignalReturn, 0};
-    Sys(sys::kRtSigaction, signal, (long)&a, 0, sizeof a.mask);
-}
 
 bool Equal(const char* s, const char* text) {
     while (*text && *s == *text) ++s, ++text;
@@ -116,12 +107,13 @@ void TakeTerminal() {
     active = true;
     if (inputTerminal) {
         sys::Termios raw = original;
-        raw.iflag &= ~0x5EBu;                        // IGNBRK BRKINT PARMRK ISTRIP INLCR IGNCR ICRNL IXON
-        raw.lflag &= ~0x804Bu;                       // ISIG ICANON ECHO ECHONL IEXTEN
-        raw.cflag = (raw.cflag & ~0x130u) | 0x30u;  // 8 bits, no parity
-        raw.cc[6] = 1;                               // VMIN
-        raw.cc[5] = 0;                               // VTIME
-        Sys(sys::kIoctl, In, sys::kTCSETS, (long)&raw);
+        raw.iflag &= ~(sys::kIGNBRK | sys::kBRKINT | sys::kPARMRK | sys::kISTRIP | sys::kINLCR | sys::kIGNCR |
+                       sys::kICRNL | sys::kIXON);
+        raw.lflag &= ~(sys::kISIG | sys::kICANON | sys::kECHO | sys::kECHONL | sys::kIEXTEN);
+        raw.cflag = (raw.cflag & ~(sys::kCSIZE | sys::kPARENB)) | sys::kCS8;  // 8 bits, no parity
+        raw.cc[sys::kVMIN] = 1;
+        raw.cc[sys::kVTIME] = 0;
+        sys::Ioctl(In, sys::kTCSETS, &raw);
     }
     if (outputTerminal) {
         WriteText(TakeOver);
@@ -135,7 +127,7 @@ void Render() {
     lastRenderMs = Now();
     if (!outputTerminal || !active) return;
     sys::WinSize size{0, 0, 0, 0};
-    Sys(sys::kIoctl, Out, sys::kTIOCGWINSZ, (long)&size);
+    sys::Ioctl(Out, sys::kTIOCGWINSZ, &size);
     uint32_t now = (uint32_t)size.rows << 16 | size.columns;
     if (now != shownSize) {
         shownSize = now;
@@ -184,8 +176,8 @@ void TerminalRestoreForSignal() { RestoreTerminal(false); }
 
 void BackendStart() {
     sys::Termios probe;
-    inputTerminal = !Sys(sys::kIoctl, In, sys::kTCGETS, (long)&original);
-    outputTerminal = !Sys(sys::kIoctl, Out, sys::kTCGETS, (long)&probe);
+    inputTerminal = !sys::Ioctl(In, sys::kTCGETS, &original);
+    outputTerminal = !sys::Ioctl(Out, sys::kTCGETS, &probe);
     mousePresent = inputTerminal && outputTerminal;
 
     bool mono = Monochrome();
@@ -201,14 +193,16 @@ void BackendStart() {
             escapeDelayMs = escapeDelayMs * 10 + (unsigned)(*delay - '0');
     VideoAdapterStart(mono ? 7 : 3);
 
-    static constexpr uint8_t Ending[] = {1, 2, 3, 4, 5, 6, 7, 8, 11, 13, 15, 24, 25, 31};
+    static constexpr uint8_t Ending[] = {sys::kSIGHUP,  sys::kSIGINT,  sys::kSIGQUIT, sys::kSIGILL, sys::kSIGTRAP,
+                                         sys::kSIGABRT, sys::kSIGBUS,  sys::kSIGFPE,  sys::kSIGSEGV, sys::kSIGPIPE,
+                                         sys::kSIGTERM, sys::kSIGXCPU, sys::kSIGXFSZ, sys::kSIGSYS};
     for (uint8_t s : Ending) {
         sys::SignalAction old;
-        Sys(sys::kRtSigaction, s, 0, (long)&old, sizeof old.mask);
-        if (old.handler != (void*)1)  // a signal ignored at start stays ignored
-            SetHandler(s, OnSignal, sys::kSA_RESETHAND | sys::kSA_NODEFER);
+        sys::GetSignalAction(s, old);
+        if (old.handler != sys::kSIG_IGN)  // a signal ignored at start stays ignored
+            sys::SetSignalAction(s, OnSignal, sys::kSA_RESETHAND | sys::kSA_NODEFER);
     }
-    SetHandler(28, OnResize, sys::kSA_RESTART);  // SIGWINCH
+    sys::SetSignalAction(sys::kSIGWINCH, OnResize, sys::kSA_RESTART);
     startMs = lastRenderMs = Now();
 }
 
@@ -244,17 +238,17 @@ void BackendWait(int timeoutMs) {
         }
         bool readable = !inputEnded && (active || !inputTerminal);
         sys::PollFd fd{In, sys::kPOLLIN, 0};
-        long r = Sys(sys::kPoll, (long)&fd, readable, (int)wait);
+        long r = sys::Poll(&fd, readable, (int)wait);
         now = Now();
         if (r > 0) {
-            long n = Sys(sys::kRead, In, (long)(InputBytes + InputCount), InputBufferSize - InputCount);
+            long n = sys::Read(In, InputBytes + InputCount, InputBufferSize - InputCount);
             if (n > 0) {
                 InputCount += (unsigned)n;
                 pendingSinceMs = now;
-            } else if (n != Eintr && n != Eagain) {
+            } else if (n != -sys::kEINTR && n != -sys::kEAGAIN) {
                 inputEnded = true;
             }
-        } else if (r == Eintr) {
+        } else if (r == -sys::kEINTR) {
             Render();
         }
         bool delivered = false;

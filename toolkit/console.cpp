@@ -2,6 +2,7 @@
 #include "platform/backend.h"
 #include "platform/bios_keyboard.h"
 #include "platform/exit_path.h"
+#include "platform/key_codes.h"
 #include "platform/mouse_driver.h"
 #include "platform/video_adapter.h"
 
@@ -47,6 +48,15 @@ void NextRow(int column) {
     BiosSetCursorPosition((uint8_t)row, (uint8_t)column);
 }
 
+// A character in the cell under the cursor, which then moves on.
+void ShowChar(uint8_t c, int column, int row) {
+    VideoCell(row * ScreenColumns + column) = (uint16_t)(CurrentAttribute << 8 | c);
+    if (column + 1 > MaxColumn())
+        NextRow(MinColumn());
+    else
+        BiosSetCursorPosition((uint8_t)row, (uint8_t)(column + 1));
+}
+
 void PutChar(uint8_t c) {
     int column = BiosCursorColumn();
     int row = BiosCursorRow();
@@ -64,11 +74,7 @@ void PutChar(uint8_t c) {
             BiosSetCursorPosition((uint8_t)row, (uint8_t)MinColumn());
             return;
         default:
-            VideoCell(row * ScreenColumns + column) = (uint16_t)(CurrentAttribute << 8 | c);
-            if (column + 1 > MaxColumn())
-                NextRow(MinColumn());
-            else
-                BiosSetCursorPosition((uint8_t)row, (uint8_t)(column + 1));
+            ShowChar(c, column, row);
     }
 }
 }  // namespace
@@ -127,6 +133,11 @@ void WriteText(StringRef s) {
     BackendPageTouched();
 }
 
+void WriteName(StringRef s) {
+    for (unsigned i = 0; i < s.len; ++i) ShowChar(s.ch[i], BiosCursorColumn(), BiosCursorRow());
+    BackendPageTouched();
+}
+
 void WriteNumber(long value) {
     uint8_t digits[24];
     unsigned n = 0;
@@ -152,11 +163,11 @@ void ReadLine(String& line) {
         uint8_t c = ReadKey();
         if (c == 0) {
             ReadKey();  // an extended key means nothing here
-        } else if (c == 13) {
+        } else if (c == KeyEnter) {
             EndLine();
             return;
-        } else if (c == 8 || c == 27) {
-            unsigned erase = c == 8 ? (line.len ? 1u : 0u) : line.len;
+        } else if (c == KeyBackspace || c == KeyEscape) {
+            unsigned erase = c == KeyBackspace ? (line.len ? 1u : 0u) : line.len;
             for (unsigned i = 0; i < erase; ++i) {
                 PutChar(8);
                 PutChar(' ');
@@ -164,7 +175,7 @@ void ReadLine(String& line) {
             }
             line.len = (uint8_t)(line.len - erase);
             BackendPageTouched();
-        } else if (c >= 32 && line.len < MaxTyped) {
+        } else if (c >= KeyBlank && line.len < MaxTyped) {
             line.ch[line.len++] = c;
             WriteChar(c);
         }

@@ -35,6 +35,10 @@ void MoveCursor(int column, int row);
 // wraps at the right edge and the window scrolls up at its bottom.
 void WriteChar(uint8_t c);
 void WriteText(StringRef s);
+// Writing a text from outside (a file name, a remembered answer): every code
+// is shown as its glyph and none acts, so a name with a bell, a backspace or
+// a carriage return in it neither rings nor moves the cursor.
+void WriteName(StringRef s);
 void WriteNumber(long value);
 // Cursor to column 1 of the next row, scrolling at the bottom.
 void EndLine();

@@ -1,6 +1,7 @@
 #include "input_helpers.h"
 
 #include "console.h"
+#include "platform/key_codes.h"
 #include "platform/mouse_driver.h"
 #include "platform/timing.h"
 #include "platform/video_adapter.h"
@@ -39,36 +40,36 @@ void InitMouse() {
 }
 
 void MouseState(uint16_t& x, uint16_t& y, uint16_t& buttons) {
-    CallDriver(0x03);
+    CallDriver(MouseServiceState);
     x = Registers.cx;
     y = Registers.dx;
     buttons = Registers.bx;
 }
 
-void MouseMoveTo(uint16_t x, uint16_t y) { CallDriver(0x04, 0, x, y); }
+void MouseMoveTo(uint16_t x, uint16_t y) { CallDriver(MouseServiceMoveTo, 0, x, y); }
 
 uint16_t MouseButtonPress(uint16_t button, uint16_t& count, uint16_t& x, uint16_t& y) {
-    CallDriver(0x05, button);
+    CallDriver(MouseServiceButtonPress, button);
     count = Registers.bx;
     x = Registers.cx;
     y = Registers.dx;
     return Registers.ax;
 }
 
-void MouseHorizontalRange(uint16_t min, uint16_t max) { CallDriver(0x07, 0, min, max); }
-void MouseVerticalRange(uint16_t min, uint16_t max) { CallDriver(0x08, 0, min, max); }
+void MouseHorizontalRange(uint16_t min, uint16_t max) { CallDriver(MouseServiceHorizontalRange, 0, min, max); }
+void MouseVerticalRange(uint16_t min, uint16_t max) { CallDriver(MouseServiceVerticalRange, 0, min, max); }
 
 void MouseMotion(int16_t& horizontal, int16_t& vertical) {
-    CallDriver(0x0B);
+    CallDriver(MouseServiceMotion);
     horizontal = (int16_t)Registers.cx;
     vertical = (int16_t)Registers.dx;
 }
 
 void MouseSpeedRatio(uint16_t horizontal, uint16_t vertical) {
-    if (horizontal - 1u < 32767u && vertical - 1u < 32767u) CallDriver(0x0F, 0, horizontal, vertical);
+    if (horizontal - 1u < 32767u && vertical - 1u < 32767u) CallDriver(MouseServiceSpeedRatio, 0, horizontal, vertical);
 }
 
-void MouseDoubleSpeed(uint16_t threshold) { CallDriver(0x13, 0, 0, threshold); }
+void MouseDoubleSpeed(uint16_t threshold) { CallDriver(MouseServiceDoubleSpeed, 0, 0, threshold); }
 
 uint8_t ReadKeyOrMouse() { return ReadKeyOrMouseAfter(100); }
 
@@ -76,11 +77,11 @@ uint8_t ReadKeyOrMouse() { return ReadKeyOrMouseAfter(100); }
 // that moment wins and the key stays for the next call. Later assignments win,
 // so vertical motion beats horizontal motion and any motion beats a button.
 uint8_t ReadKeyOrMouseAfter(unsigned gesturePauseMs) {
-    uint8_t key = 32;
+    uint8_t key = KeyBlank;
     MouseArrowKey = false;
     if (MousePresent) {
-        // The driver's state (service 03h) and button press (05h) services
-        // are called directly: only their button words count here.
+        // The driver's state and button press services are called directly:
+        // only their button words count here.
         do {
             // A held-back second key code is input the backend cannot see.
             if (KeyWaiting())
@@ -88,19 +89,19 @@ uint8_t ReadKeyOrMouseAfter(unsigned gesturePauseMs) {
             else
                 IdlePause(1);
             MouseMotion(MouseMotionX, MouseMotionY);
-            CallDriver(0x03);
+            CallDriver(MouseServiceState);
         } while (Registers.bx == 0 && !KeyWaiting() && MouseMotionX == 0 && MouseMotionY == 0);
-        CallDriver(0x05, 0xFFFF);
+        CallDriver(MouseServiceButtonPress, 0xFFFF);
         uint16_t down = Registers.ax;  // the buttons now down
-        if (down & 1) key = 13;
-        if (down & 2) key = 27;
-        if (MouseMotionX < 0) key = 75;
-        if (MouseMotionX > 0) key = 77;
-        if (MouseMotionY < 0) key = 72;
-        if (MouseMotionY > 0) key = 80;
+        if (down & MouseLeftButton) key = KeyEnter;
+        if (down & MouseRightButton) key = KeyEscape;
+        if (MouseMotionX < 0) key = KeyLeft;
+        if (MouseMotionX > 0) key = KeyRight;
+        if (MouseMotionY < 0) key = KeyUp;
+        if (MouseMotionY > 0) key = KeyDown;
         MouseArrowKey = MouseMotionX != 0 || MouseMotionY != 0;  // the key is an arrow
     }
-    if (key == 32) return ReadKey();
+    if (key == KeyBlank) return ReadKey();
     Pause(gesturePauseMs);
     return key;
 }

@@ -1,6 +1,7 @@
 #include "screen_utils.h"
 
 #include "console.h"
+#include "platform/pc_colours.h"
 #include "platform/timing.h"
 #include "platform/video_adapter.h"
 #include "string_utils.h"
@@ -23,13 +24,13 @@ void WriteRepeated(uint8_t c, int count) {
 
 void SetTextColour(uint8_t colour) {
     colour &= 0x0F;
-    if (colour != 0 && MonochromeMode()) colour = 15;
+    if (colour != Black && MonochromeMode()) colour = White;
     CurrentAttribute = (uint8_t)((CurrentAttribute & 0x70) | colour);
 }
 
 void SetBackColour(uint8_t colour) {
     colour &= 0x07;
-    if (colour != 7 && MonochromeMode()) colour = 0;
+    if (colour != LightGrey && MonochromeMode()) colour = Black;
     CurrentAttribute = (uint8_t)((CurrentAttribute & 0x8F) | colour << 4);
 }
 

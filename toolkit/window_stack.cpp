@@ -4,6 +4,7 @@
 #include "platform/backend.h"
 #include "platform/exit_path.h"
 #include "platform/heap.h"
+#include "platform/pc_colours.h"
 #include "platform/timing.h"
 #include "platform/video_adapter.h"
 
@@ -16,8 +17,8 @@ uint16_t VideoSegment = 0xB800;
 
 namespace {
 
-constexpr uint8_t FrameAttribute = 0x0A;  // light green on black
-constexpr uint8_t TitleAttribute = 0x70;  // black on light grey
+constexpr uint8_t FrameAttribute = ColourAttribute(LightGreen, Black);
+constexpr uint8_t TitleAttribute = ColourAttribute(Black, LightGrey);
 // Double-line frame characters: left corner or side, edge, right corner or side.
 constexpr uint8_t TopEdge[] = {201, 205, 187};
 constexpr uint8_t SideEdges[] = {186, 0, 186};

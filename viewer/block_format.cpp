@@ -1,6 +1,8 @@
 #include "block_format.h"
 
+#include "byte_mask.h"
 #include "platform/exit_path.h"
+#include "platform/pc_colours.h"
 #include "platform/syscalls.h"
 #include "platform/video_adapter.h"
 
@@ -10,12 +12,10 @@ unsigned BytesRead = 0;
 unsigned long CurrentBlock = 0;
 int RowsInBuffer = 0;
 int OwnFile = -1;
-uint8_t TextColour = 0x07;
+uint8_t TextColour = ColourAttribute(LightGrey, Black);
 
 namespace {
 
-constexpr long kPread64 = 17, kMremap = 25;
-constexpr long kProtReadWrite = 3, kMapPrivateAnonymous = 0x22, kMremapMayMove = 1;
 constexpr unsigned long TablePage = 4096;
 
 BlockEntry* BlockTable = nullptr;
@@ -24,8 +24,6 @@ unsigned long TableEntries = 0;  // entries given their start values so far
 
 constexpr uint8_t Tab = 9, CarriageReturn = 13, LineFeed = 10;
 
-typedef char Bytes16 __attribute__((vector_size(16)));
-
 // The number of bytes from p on, at most n, before the first tab or CR: the
 // bytes that are one cell each. Looks at 16 bytes at a time, so it may read
 // up to 15 bytes past n.
@@ -33,7 +31,7 @@ unsigned PlainRun(const uint8_t* p, unsigned n) {
     for (unsigned k = 0; k < n; k += 16) {
         Bytes16 v;
         __builtin_memcpy(&v, p + k, 16);
-        unsigned stops = (unsigned)__builtin_ia32_pmovmskb128((v == CarriageReturn) | (v == Tab));
+        unsigned stops = ByteMask((v == CarriageReturn) | (v == Tab));
         if (stops) {
             k += (unsigned)__builtin_ctz(stops);
             return k < n ? k : n;
@@ -109,7 +107,7 @@ int LayOutRows(const uint8_t* bytes, unsigned got, uint16_t* cells, unsigned& us
 int ReadBlock(unsigned long index, uint16_t* cells) {
     Block(index + 1);  // may move the table: take the entries afterwards
     BlockEntry& entry = BlockTable[index];
-    long got = sys::Call(kPread64, OwnFile, (long)FileBuffer, FileBufferSize + FileLookAhead, (long)entry.Offset);
+    long got = sys::Pread(OwnFile, FileBuffer, FileBufferSize + FileLookAhead, (long)entry.Offset);
     BytesRead = got < 0 ? 0 : (unsigned)got;
     unsigned used;
     int rows = LayOutRows(FileBuffer, BytesRead < entry.Length ? BytesRead : entry.Length, cells, used);
@@ -141,9 +139,9 @@ BlockEntry& Block(unsigned long index) {
         if (needed > TableBytes) {
             unsigned long bytes = TableBytes ? TableBytes : TablePage;
             while (bytes < needed) bytes *= 2;
-            long table = BlockTable ? sys::Call(kMremap, (long)BlockTable, (long)TableBytes, (long)bytes, kMremapMayMove)
-                                    : sys::Call(sys::kMmap, 0, (long)bytes, kProtReadWrite, kMapPrivateAnonymous, -1, 0);
-            if ((unsigned long)table > -4096ul) HeapOverflowFault();
+            long table = BlockTable ? sys::Mremap(BlockTable, TableBytes, bytes, sys::kMREMAP_MAYMOVE)
+                                    : sys::MapZeroed(bytes);
+            if (sys::Failed(table)) HeapOverflowFault();
             BlockTable = (BlockEntry*)table;
             TableBytes = bytes;
         }

@@ -5,10 +5,11 @@
 #pragma once
 #include <stdint.h>
 
+#include "viewer/file_layout.h"
+
 inline constexpr int BlockRows = 100;
 inline constexpr int BufferRows = 2 * BlockRows;
 inline constexpr int RowCells = 80;
-inline constexpr uint64_t DocumentOffset = 13000;  // the document follows the viewer area
 // The most bytes 100 rows can take: 80 characters and a CR LF each. A block
 // that reads this many bytes always makes 100 rows, so a block with fewer
 // rows is the document's last.

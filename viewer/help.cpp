@@ -1,17 +1,18 @@
 #include "help.h"
 
+#include "platform/pc_colours.h"
 #include "toolkit/console.h"
 #include "toolkit/input_helpers.h"
 #include "toolkit/screen_utils.h"
 #include "toolkit/window_stack.h"
 
 void ShowHelp() {
-    SetTextColour(15);
-    SetBackColour(1);
+    SetTextColour(White);
+    SetBackColour(Blue);
     OpenWindow("Pagivor"_cp, 11, 4, 69, 18);
     WriteCentred(6, "----- Kleine Hilfestellung -----"_cp);
     WriteCentred(18, "Bitte eine Taste drücken"_cp);
-    SetTextColour(14);
+    SetTextColour(Yellow);
     MoveCursor(1, 4);
     // CR LF moves the cursor to the start of the next row of the window.
     WriteText(

@@ -1,23 +1,12 @@
 #include "navigation.h"
 
 #include "block_format.h"
-#include "help.h"
 #include "platform/backend.h"
-#include "platform/exit_path.h"
-#include "platform/timing.h"
 #include "platform/video_adapter.h"
-#include "search.h"
-#include "toolkit/console.h"
-#include "toolkit/input_helpers.h"
 
 int TopRow = 0;
 
 namespace {
-
-enum : uint8_t {
-    KeyF1 = 59, KeyF7 = 65, KeyF8 = 66, KeyHome = 71, KeyUp = 72, KeyPgUp = 73, KeyEnd = 79, KeyDown = 80,
-    KeyPgDn = 81, KeyEscape = 27,
-};
 
 // One half of the RowBuffer onto the other.
 void CopyHalf(int toRow, int fromRow) {
@@ -103,41 +92,4 @@ void GoEnd() {
     if (RowsInBuffer == BufferRows)
         while (MeasureBlock(last) == BlockRows) ++last;
     GoToLastBlock(last);
-}
-
-uint8_t ReadKeyOrMouseFast() { return ReadKeyOrMouseAfter(1); }
-
-void DisplayLoop() {
-    uint8_t key;
-    do {
-        ShowPage();
-        HideCursor();
-        key = ReadKeyOrMouseFast();
-        if (key != 0 && !MouseArrowKey) {
-            // An ordinary key or a mouse button: only the tone (ESC then ends the loop).
-            Tone(220);
-            Pause(50);
-            Silence();
-            continue;
-        }
-        if (key == 0) key = ReadKey();
-        switch (key) {
-            case KeyF1: ShowHelp(); break;
-            case KeyF7: SearchPrompt(); break;
-            case KeyF8: SearchAgain(); break;
-            case KeyHome: GoHome(); break;
-            case KeyUp: ScrollUp(1); break;
-            case KeyPgUp: ScrollUp(20); break;
-            case KeyEnd: GoEnd(); break;
-            case KeyDown: ScrollDown(1); break;
-            case KeyPgDn: ScrollDown(20); break;
-        }
-    } while (key != KeyEscape);  // the extended key 27 (Alt+]) ends the run too
-}
-
-void EndRun(const ScreenSnapshot& start) {
-    SetColourTextMode();
-    ShowLineCursor();
-    RestoreScreen(start);
-    ExitProgram(0);
 }

@@ -1,10 +1,7 @@
 // The reading screen: status bar on row 1, a page of 23 rows of the RowBuffer
-// on rows 2 to 24, the key line on row 25; the display loop and the moves of
-// the view through the document.
+// on rows 2 to 24, the key line on row 25; the moves of the view through the
+// document, which the key loop (display_loop.h) and the search call.
 #pragma once
-#include <stdint.h>
-
-#include "toolkit/window_stack.h"
 
 inline constexpr int PageRows = 23;
 
@@ -30,10 +27,3 @@ void MoveBufferTo(unsigned long first);
 // GoEnd for a document whose last block (the first with fewer than 100
 // rows) is known to be this one, with every block before it measured.
 void GoToLastBlock(unsigned long last);
-// A key or mouse gesture, with only 1 ms of pause after a gesture, so that a
-// mouse held in motion scrolls without a brake.
-uint8_t ReadKeyOrMouseFast();
-// Shows pages and acts on keys until ESC, the right mouse button or Alt+].
-void DisplayLoop();
-// Puts back the screen from before the start and ends with exit code 0.
-[[noreturn]] void EndRun(const ScreenSnapshot& start);

@@ -1,10 +1,13 @@
 #include "viewer_start.h"
 
 #include "block_format.h"
+#include "display_loop.h"
+#include "file_layout.h"
 #include "help.h"
 #include "navigation.h"
 #include "platform/exit_path.h"
 #include "platform/heap.h"
+#include "platform/pc_colours.h"
 #include "platform/process.h"
 #include "platform/syscalls.h"
 #include "search.h"
@@ -16,12 +19,10 @@
 
 const char* ViewerOwnFile = nullptr;
 CountedString<79> FileName;
-uint8_t HelpLineColour = 0x70;
+uint8_t HelpLineColour = ColourAttribute(Black, LightGrey);
 
 namespace {
 
-constexpr long kPread64 = 17;
-constexpr long ColourOffset = 12998;
 constexpr unsigned MaxBarName = 40;  // room left in the status bar's 80 columns
 
 // The heap: the window stack's buffers, the start-up screen and the search
@@ -76,7 +77,7 @@ void ShowMessageBox(StringRef text, int row) {
     WindowMin = windowMin;
     WindowMax = windowMax;
     WriteCentred(row, text);
-    CurrentAttribute = (uint8_t)((CurrentAttribute & 0x70) | 0x0B);
+    CurrentAttribute = (uint8_t)((CurrentAttribute & 0x70) | LightCyan);
     DrawLineBox(left, row - 1, right, row + 1);
     CurrentAttribute = kept;
 }
@@ -97,9 +98,9 @@ void LoadDocument() {
     // A file too short to hold the colour bytes shows its (empty) document
     // grey on black, with black on grey bars.
     uint8_t colours[2];
-    TextColour = 0x07;
-    HelpLineColour = 0x70;
-    if (sys::Call(kPread64, OwnFile, (long)colours, 2, ColourOffset) == 2) {
+    TextColour = ColourAttribute(LightGrey, Black);
+    HelpLineColour = ColourAttribute(Black, LightGrey);
+    if (sys::Pread(OwnFile, colours, 2, TextColourOffset) == 2) {
         TextColour = colours[0];
         HelpLineColour = colours[1];
     }
@@ -112,15 +113,15 @@ void LoadDocument() {
     if (FileName.len > MaxBarName) FileName.len = MaxBarName;
 
     SetColourTextMode();
-    CurrentAttribute = VideoSegment == 0xB800 ? HelpLineColour : 0x70;
+    CurrentAttribute = VideoSegment == 0xB800 ? HelpLineColour : ColourAttribute(Black, LightGrey);
     DrawBars(fileSize);
-    CurrentAttribute = 0x0F;
-    SetBackColour(3);
+    CurrentAttribute = ColourAttribute(White, Black);
+    SetBackColour(Cyan);
     ShowMessageBox("Bitte warten, initialisieren"_cp, 13);
 
     ResetBlocks();
     CurrentBlock = 1;  // so that GoHome formats afresh
-    CurrentAttribute = 0x0F;
+    CurrentAttribute = ColourAttribute(White, Black);
     GoHome();
 }
 

@@ -10,16 +10,13 @@
 #include <vector>
 
 #include "converter_test_support.h"
-#include "tests/e2e/tmux_session.h"
+#include "tests/support/tmux_session.h"
 
 using namespace converter_test;
 
 namespace {
 
 const std::string Converter = BREVIKON_PROGRAM;
-
-#define REQUIRE_TMUX() \
-    if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed"
 
 // A command line that runs in the directory, with a search path of the
 // system's directories only. The shell stays a while after the command, so

@@ -11,23 +11,10 @@
 #include <stdexcept>
 
 #include "platform/memory_backend.h"
+#include "viewer/file_layout.h"
 #include "viewer/viewer_image.h"
 
 namespace converter_test {
-
-TemporaryDirectory::TemporaryDirectory() {
-    // Directly under /tmp, so that full names stay short enough for one screen row.
-    std::string pattern = "/tmp/bvk-XXXXXX";
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-    path_ = pattern;
-}
-
-TemporaryDirectory::~TemporaryDirectory() {
-    std::string command = "chmod -R u+rwX '" + path_ + "' 2>/dev/null; rm -rf '" + path_ + "'";
-    if (system(command.c_str()) != 0) {
-        // Leftovers in the temporary directory do no harm.
-    }
-}
 
 void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -83,11 +70,6 @@ const std::string& SealedImage() {
     return path;
 }
 
-std::string TrimmedRow(int row) {
-    std::string s = memory::RowText(row);
-    return s.erase(s.find_last_not_of(' ') + 1);
-}
-
 void TypeKey(uint8_t code) {
     memory::After(500);
     memory::Key(code);
@@ -108,8 +90,8 @@ void TypeEscape() {
 }
 
 std::string ExpectedViewerArea(uint8_t textColour, uint8_t helpColour) {
-    std::string area((const char*)ViewerImage, ViewerImageSize);
-    area.resize(12998, ' ');
+    std::string area((const char*)ViewerImages[0]->bytes, ViewerImages[0]->size);
+    area.resize(TextColourOffset, ' ');
     area += (char)textColour;
     area += (char)helpColour;
     return area;

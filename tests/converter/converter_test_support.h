@@ -1,6 +1,6 @@
-// Shared pieces of the Converter tests: temporary directories with real
-// files, byte-exact file reading and writing, sealed copies of an executable
-// for the integrity check, and keys typed one after another.
+// Shared pieces of the Converter tests: byte-exact file reading and writing,
+// sealed copies of an executable for the integrity check, and keys typed one
+// after another.
 #pragma once
 #include <stdint.h>
 
@@ -9,21 +9,10 @@
 
 #include "platform/counted_string.h"
 #include "tests/support/counted_text.h"
+#include "tests/support/screen_rows.h"
+#include "tests/support/temp_dir.h"
 
 namespace converter_test {
-
-// A fresh directory under /tmp, removed with all
-// it holds when the object goes.
-class TemporaryDirectory {
-public:
-    TemporaryDirectory();
-    ~TemporaryDirectory();
-    const std::string& Path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
 
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
@@ -36,8 +25,6 @@ std::vector<std::string> DirectoryNames(const std::string& path);
 // the file the integrity check accepts. Made once per test program.
 const std::string& SealedImage();
 
-// The text of a screen row with trailing blanks removed (UTF-8).
-std::string TrimmedRow(int row);
 
 // Script keys for a run: each key half a second after the one before, so
 // that every prompt and colour picker sees its own key.

@@ -5,6 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <elf.h>
+#include <string.h>
+
 #include <algorithm>
 #include <functional>
 
@@ -15,24 +18,27 @@
 #include "converter_test_support.h"
 #include "platform/dos_names.h"
 #include "platform/memory_backend.h"
+#include "viewer/file_layout.h"
 
 using namespace converter_test;
+
+extern "C" uint64_t BrevikonIntegritySeal;
+extern "C" char __executable_start[];
 
 namespace {
 
 // Code-page-437 bytes of a UTF-8 text, as the screen holds them.
 std::string Cp(const std::string& utf8) { return Bytes(Utf8ToCp437(utf8)); }
 
-std::string Trimmed(std::string s) { return s.erase(s.find_last_not_of(' ') + 1); }
-
 // Row r (1 to 13) of the main window's text area, screen columns 6 to 75.
-std::string AreaRow(int r) { return Trimmed(memory::RowCodes(7 + r).substr(5, 70)); }
-
-// A screen row as code-page-437 bytes, trailing blanks removed.
-std::string ScreenRow(int row) { return Trimmed(memory::RowCodes(row)); }
+std::string AreaRow(int r) { return TrimmedEnd(memory::RowCodes(7 + r).substr(5, 70)); }
 
 int64_t freeFigure = 0;
-int64_t FixedFreeBytes(StringRef) { return freeFigure; }
+std::string measuredDirectory;
+int64_t FixedFreeBytes(const std::string& directory) {
+    measuredDirectory = directory;
+    return freeFigure;
+}
 
 struct Settings92 {
     std::string lastSource, targetBase;
@@ -99,14 +105,14 @@ protected:
     TemporaryDirectory dir;
     char home[4096];
     std::string savedPath;
-    int64_t (*defaultMeasure)(StringRef) = MeasureFreeBytes;
+    int64_t (*defaultMeasure)(const std::string&) = MeasureFreeBytes;
 };
 
 TEST_F(ConverterRunTest, WithoutParametersUsageLinesStandAboveTheSourcePrompt) {
     auto end = Run();
     ASSERT_TRUE(end.inputExhausted);
-    EXPECT_EQ(ScreenRow(2).substr(24, 31), "Redarudire, v2.0b, (w) 1.3.1991");
-    EXPECT_EQ(ScreenRow(3).substr(15, 50), "Wandelt Textdateien in selbstlistende EXE-Dateien.");
+    EXPECT_EQ(TrimmedCodes(2).substr(24, 31), "Redarudire, v2.0b, (w) 1.3.1991");
+    EXPECT_EQ(TrimmedCodes(3).substr(15, 50), "Wandelt Textdateien in selbstlistende EXE-Dateien.");
     EXPECT_EQ(memory::RowCodes(6).substr(34, 12), " Redarudire ");
     EXPECT_EQ(AreaRow(1), "Brevikon [InFile] [OutFile]");
     EXPECT_EQ(AreaRow(2), Cp("Pfade und Laufwerke werden unterstützt!"));
@@ -163,9 +169,9 @@ TEST_F(ConverterRunTest, FullDialogueWritesTheFileReportsAndStoresTheSettings) {
     std::string file = ReadFile("OUT.EXE");
     EXPECT_EQ(file, ExpectedViewerArea(0x18, 0x70) + "    Hallo\r\n    Welt\r\n\r\n--Ende--\r\n");
     std::string source = FullName("src.txt");
-    EXPECT_EQ(ScreenRow(8), "Habe erfolgreich " + source + " zu OUT.EXE konvertiert.");
-    EXPECT_EQ(ScreenRow(9), "OUT.EXE ist nun 13.033 bytes lang!");
-    EXPECT_EQ(ScreenRow(10), "Programm Brevikon beendet!");
+    EXPECT_EQ(TrimmedCodes(8), "Habe erfolgreich " + source + " zu OUT.EXE konvertiert.");
+    EXPECT_EQ(TrimmedCodes(9), "OUT.EXE ist nun 13.033 bytes lang!");
+    EXPECT_EQ(TrimmedCodes(10), "Programm Brevikon beendet!");
     EXPECT_EQ(memory::AttributeAt(1, 8), 0x0F);
 
     Settings92 s = ParseSettings(ReadFile("BREVIKON.CFG"));
@@ -223,11 +229,11 @@ TEST_F(ConverterRunTest, OverwriteAnsweredNEndsWithTheFileErrorScreen) {
     auto end = Run({"src.txt", "out.exe"});
     EXPECT_EQ(end.code, 1);
     EXPECT_EQ(ReadFile("OUT.EXE"), "old");
-    EXPECT_EQ(ScreenRow(7), "");
-    EXPECT_EQ(ScreenRow(8), "Es trat ein Fehler bei der Bearbeitung der OUT.EXE-Datei auf!");
-    EXPECT_EQ(ScreenRow(9), Cp("Falscher Dateiname oder Datei konnte nicht geöffnet werden!"));
-    EXPECT_EQ(ScreenRow(10), "Quelldatei   : " + FullName("src.txt"));
-    EXPECT_EQ(ScreenRow(11), "Zieldatei    : OUT.EXE");
+    EXPECT_EQ(TrimmedCodes(7), "");
+    EXPECT_EQ(TrimmedCodes(8), "Es trat ein Fehler bei der Bearbeitung der OUT.EXE-Datei auf!");
+    EXPECT_EQ(TrimmedCodes(9), Cp("Falscher Dateiname oder Datei konnte nicht geöffnet werden!"));
+    EXPECT_EQ(TrimmedCodes(10), "Quelldatei   : " + FullName("src.txt"));
+    EXPECT_EQ(TrimmedCodes(11), "Zieldatei    : OUT.EXE");
     EXPECT_FALSE(Exists("BREVIKON.CFG"));
 }
 
@@ -251,9 +257,9 @@ TEST_F(ConverterRunTest, MissingOrEmptyNamesGiveTheFileErrorScreen) {
         c.keys();
         auto end = Run(c.args);
         EXPECT_EQ(end.code, 1);
-        EXPECT_EQ(ScreenRow(8), "Es trat ein Fehler bei der Bearbeitung der " + c.kind + "-Datei auf!");
-        EXPECT_EQ(ScreenRow(10), c.sourceLine);
-        EXPECT_EQ(ScreenRow(11), "");
+        EXPECT_EQ(TrimmedCodes(8), "Es trat ein Fehler bei der Bearbeitung der " + c.kind + "-Datei auf!");
+        EXPECT_EQ(TrimmedCodes(10), c.sourceLine);
+        EXPECT_EQ(TrimmedCodes(11), "");
     }
     EXPECT_FALSE(Exists("BREVIKON.CFG"));
 }
@@ -272,7 +278,7 @@ TEST_F(ConverterRunTest, EscInEachFieldAbortsWithEndCode2) {
         TypeEscape();
         auto end = Run(c.args);
         EXPECT_EQ(end.code, 2);
-        EXPECT_EQ(ScreenRow(8), "Redarudire: Vom Benutzer abgebrochen.");
+        EXPECT_EQ(TrimmedCodes(8), "Redarudire: Vom Benutzer abgebrochen.");
         EXPECT_EQ(memory::AttributeAt(1, 8), 0x07);  // the colour the screen had at the start
     }
     EXPECT_FALSE(Exists("OUT.EXE"));
@@ -330,7 +336,7 @@ TEST_F(ConverterRunTest, MarginAnswersAreReadAndClamped) {
         if (Exists("OUT.EXE")) TypeKeys("J");
         auto end = Run({"src.txt", "out.exe"});
         EXPECT_EQ(end.code, 0);
-        EXPECT_EQ(ReadFile("OUT.EXE").substr(13000), std::string(c.margin, ' ') + "X\r\n\r\n--Ende--\r\n");
+        EXPECT_EQ(ReadFile("OUT.EXE").substr(DocumentOffset), std::string(c.margin, ' ') + "X\r\n\r\n--Ende--\r\n");
         EXPECT_EQ(ParseSettings(ReadFile("BREVIKON.CFG")).margin, c.margin);
     }
 }
@@ -350,10 +356,10 @@ TEST_F(ConverterRunTest, OneByteLessStopsWithTheFreeSpaceMessage) {
     freeFigure = 3 + 16999;
     auto end = Run({"src.txt", "out.exe"});
     EXPECT_EQ(end.code, 2);
-    EXPECT_EQ(ScreenRow(8), "Auf Laufwerk " + dir.Path() + " sind nur 17.002 Bytes frei!");
-    EXPECT_EQ(ScreenRow(9), "Brauche jedoch mindestens 17.003 Bytes freier Speicherplatz!");
+    EXPECT_EQ(TrimmedCodes(8), "Auf Laufwerk " + dir.Path() + " sind nur 17.002 Bytes frei!");
+    EXPECT_EQ(TrimmedCodes(9), "Brauche jedoch mindestens 17.003 Bytes freier Speicherplatz!");
     EXPECT_EQ(memory::AttributeAt(1, 8), 0x0F);
-    EXPECT_EQ(ScreenRow(6), "");  // the main window is gone
+    EXPECT_EQ(TrimmedCodes(6), "");  // the main window is gone
     EXPECT_EQ(memory::Bells(), 1u);
     EXPECT_FALSE(Exists("OUT.EXE"));
     EXPECT_FALSE(Exists("BREVIKON.CFG"));
@@ -366,8 +372,8 @@ TEST_F(ConverterRunTest, SourceFoundOnlyAlongThePathIsConvertedFromThere) {
     AcceptMarginAndColours();
     auto end = Run({"doc.txt", "out.exe"});
     EXPECT_EQ(end.code, 0);
-    EXPECT_EQ(ScreenRow(8), "Habe erfolgreich " + FullName("lib/doc.txt") + " zu OUT.EXE konvertiert.");
-    EXPECT_EQ(ReadFile("OUT.EXE").substr(13000), " from the path\r\n\r\n--Ende--\r\n");
+    EXPECT_EQ(TrimmedCodes(8), "Habe erfolgreich " + FullName("lib/doc.txt") + " zu OUT.EXE konvertiert.");
+    EXPECT_EQ(ReadFile("OUT.EXE").substr(DocumentOffset), " from the path\r\n\r\n--Ende--\r\n");
 }
 
 TEST_F(ConverterRunTest, SettingsFoundAlongThePathAreOfferedAndRewrittenThere) {
@@ -379,9 +385,9 @@ TEST_F(ConverterRunTest, SettingsFoundAlongThePathAreOfferedAndRewrittenThere) {
     auto end = Run();
     EXPECT_EQ(end.code, 0);
     std::string file = ReadFile("REMB.EXE");
-    EXPECT_EQ((uint8_t)file[12998], 0x1E);
-    EXPECT_EQ((uint8_t)file[12999], 0x4F);
-    EXPECT_EQ(file.substr(13000, 6), "   x\r\n");
+    EXPECT_EQ((uint8_t)file[TextColourOffset], 0x1E);
+    EXPECT_EQ((uint8_t)file[HelpColourOffset], 0x4F);
+    EXPECT_EQ(file.substr(DocumentOffset, 6), "   x\r\n");
     EXPECT_FALSE(Exists("BREVIKON.CFG"));
     Settings92 s = ParseSettings(ReadFile("etc/BREVIKON.CFG"));
     EXPECT_EQ(s.lastSource, FullName("src.txt"));
@@ -458,7 +464,7 @@ TEST_F(ConverterRunTest, ReadOnlySettingsFileGivesOperatorError5TwiceAndEndCode0
     EXPECT_EQ(ReadFile("BREVIKON.CFG"), stored);
 }
 
-TEST_F(ConverterRunTest, FailedWriteReportsThatTheFileCouldNotBeConverted) {
+TEST_F(ConverterRunTest, FailedWriteReportsThatTheFileCouldNotBeConvertedAndEndsWith1) {
     std::string source;
     for (int i = 0; i < 100000; ++i) source += "eine Zeile Text\n";
     WriteFile("src.txt", source);
@@ -472,10 +478,10 @@ TEST_F(ConverterRunTest, FailedWriteReportsThatTheFileCouldNotBeConverted) {
     setrlimit(RLIMIT_FSIZE, &small);
     auto end = Run({"src.txt", "out.exe"});
     setrlimit(RLIMIT_FSIZE, &saved);
-    EXPECT_EQ(end.code, 0);
+    EXPECT_EQ(end.code, 1);  // the report tells of a failure, and so does the end code
     EXPECT_EQ(ReadFile("OUT.EXE"), "old");
-    EXPECT_EQ(ScreenRow(8), "Datei " + FullName("src.txt") + " konnte nicht zu OUT.EXEumgewandelt werden.");
-    EXPECT_EQ(ScreenRow(9), "Programm Brevikon beendet!");
+    EXPECT_EQ(TrimmedCodes(8), "Datei " + FullName("src.txt") + " konnte nicht zu OUT.EXEumgewandelt werden.");
+    EXPECT_EQ(TrimmedCodes(9), "Programm Brevikon beendet!");
     EXPECT_EQ(OperatorErrorAlarms(), 1);
     EXPECT_TRUE(Exists("BREVIKON.CFG"));  // the run reached its report
 }
@@ -492,22 +498,55 @@ TEST_F(ConverterRunTest, SourceOfMoreThan65535LinesIsConvertedCompletely) {
     auto end = Run({"src.txt", "out.exe"});
     EXPECT_EQ(end.code, 0);
     std::string file = ReadFile("OUT.EXE");
-    EXPECT_EQ(file.size(), 13000u + 70000u * 7 + 12);
-    EXPECT_EQ(ScreenRow(9), "OUT.EXE ist nun 503.012 bytes lang!");
+    EXPECT_EQ(file.size(), DocumentOffset + 70000u * 7 + 12);
+    EXPECT_EQ(TrimmedCodes(9), "OUT.EXE ist nun 503.012 bytes lang!");
+}
+
+std::vector<Elf64_Phdr> LoadedSegments(const std::string& image) {
+    Elf64_Ehdr h;
+    memcpy(&h, image.data(), sizeof h);
+    std::vector<Elf64_Phdr> loaded;
+    for (unsigned i = 0; i < h.e_phnum; ++i) {
+        Elf64_Phdr p;
+        memcpy(&p, image.data() + h.e_phoff + i * sizeof p, sizeof p);
+        if (p.p_type == PT_LOAD) loaded.push_back(p);
+    }
+    return loaded;
+}
+
+// A file offset in the middle of the image's first loadable segment that
+// the loader maps with the given permission.
+size_t LoadedOffset(const std::string& image, uint32_t permission) {
+    for (auto& p : LoadedSegments(image))
+        if ((p.p_flags & permission) && p.p_filesz > 64) return p.p_offset + p.p_filesz / 2;
+    return 0;
+}
+
+// The seal's file offset in a copy of this test program: its address less
+// the load address, placed through the program headers.
+size_t SealOffset(const std::string& image) {
+    auto loaded = LoadedSegments(image);
+    uint64_t address = (uintptr_t)&BrevikonIntegritySeal - (uintptr_t)__executable_start + loaded[0].p_vaddr;
+    for (auto& p : loaded)
+        if (address >= p.p_vaddr && address < p.p_vaddr + p.p_filesz) return p.p_offset + (address - p.p_vaddr);
+    return 0;
 }
 
 // Copies of a sealed image with one change each: the check refuses all.
 TEST_F(ConverterRunTest, AlteredExecutableStopsWithTheIntegrityWarning) {
     std::string image = ReadFile(SealedImage());
+    ASSERT_NE(LoadedOffset(image, PF_X), 0u);
+    ASSERT_NE(LoadedOffset(image, PF_W), 0u);
+    ASSERT_NE(SealOffset(image), 0u);
     struct Case {
         const char* change;
         std::function<void(std::string&)> alter;
     } cases[] = {
         {"a byte in the ELF header", [](std::string& b) { b[20] ^= 1; }},
-        {"a byte in the middle", [](std::string& b) { b[b.size() / 2] ^= 0x40; }},
-        {"a byte of the seal", [](std::string& b) { b[b.size() - 1] ^= 1; }},
-        {"one byte more", [](std::string& b) { b += '\0'; }},
-        {"the seal removed", [](std::string& b) { b.resize(b.size() - 24); }},
+        {"a byte of code", [](std::string& b) { b[LoadedOffset(b, PF_X)] ^= 0x40; }},
+        {"a byte of data", [](std::string& b) { b[LoadedOffset(b, PF_W)] ^= 0x40; }},
+        {"a byte of the seal", [](std::string& b) { b[SealOffset(b) + 3] ^= 1; }},
+        {"cut short", [](std::string& b) { b.resize(b.size() / 2); }},
     };
     WriteFile("src.txt", "x\n");
     for (auto& c : cases) {
@@ -516,17 +555,61 @@ TEST_F(ConverterRunTest, AlteredExecutableStopsWithTheIntegrityWarning) {
         c.alter(altered);
         WriteFile("altered", altered);
         IntegrityImagePath = "altered";
+        unlink("OUT.EXE");
         memory::Reset();
         memory::At(10000);
         AcceptMarginAndColours();
         auto end = Run({"src.txt", "out.exe"});
         EXPECT_EQ(end.code, 3);
-        EXPECT_EQ(ScreenRow(1), Cp("Warnung: Die Programmdatei von Brevikon ist beschädigt oder verändert!"));
-        EXPECT_EQ(ScreenRow(2), Cp("Aus Sicherheitsgründen wird das Programm nicht ausgeführt."));
-        EXPECT_EQ(ScreenRow(3), Cp("Bitte eine unveränderte Kopie von Brevikon verwenden."));
-        EXPECT_EQ(ScreenRow(4), "");
+        EXPECT_EQ(TrimmedCodes(1), Cp("Warnung: Die Programmdatei von Brevikon ist beschädigt oder verändert!"));
+        EXPECT_EQ(TrimmedCodes(2), Cp("Aus Sicherheitsgründen wird das Programm nicht ausgeführt."));
+        EXPECT_EQ(TrimmedCodes(3), Cp("Bitte eine unveränderte Kopie von Brevikon verwenden."));
+        EXPECT_EQ(TrimmedCodes(4), "");
         EXPECT_FALSE(Exists("OUT.EXE"));
     }
+}
+
+// What stripping and packaging do to an executable leaves the loaded bytes
+// alone, and the seal with them.
+TEST_F(ConverterRunTest, StrippedOrExtendedCopiesPassTheCheck) {
+    const std::string sealed = SealedImage();
+    struct Case {
+        const char* change;
+        std::string command;  // run on the copy "changed"
+    } cases[] = {
+        {"strip", "strip changed"},
+        {"install -s", "install -s changed changed.installed && mv changed.installed changed"},
+        {"strip of a packager", "strip --remove-section=.comment --remove-section=.note --strip-unneeded changed"},
+        {"debugging link added", "objcopy --only-keep-debug changed changed.debug && "
+                                 "objcopy --strip-debug --add-gnu-debuglink=changed.debug changed"},
+        {"bytes appended", "printf 'tail' >> changed"},
+    };
+    WriteFile("src.txt", "x\n");
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        WriteFile("changed", ReadFile(sealed));
+        ASSERT_EQ(system(("PATH='" + savedPath + "'; " + c.command).c_str()), 0);
+        ASSERT_NE(ReadFile("changed"), ReadFile(sealed));
+        IntegrityImagePath = "changed";
+        unlink("OUT.EXE");
+        memory::Reset();
+        memory::At(10000);
+        AcceptMarginAndColours();
+        EXPECT_EQ(Run({"src.txt", "out.exe"}).code, 0);
+        EXPECT_TRUE(Exists("OUT.EXE"));
+    }
+}
+
+// The build's seal goes with the file: an unsealed copy is refused.
+TEST_F(ConverterRunTest, ImageThatWasNeverSealedIsRefused) {
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    self[n] = 0;
+    WriteFile("src.txt", "x\n");
+    IntegrityImagePath = self;
+    AcceptMarginAndColours();
+    EXPECT_EQ(Run({"src.txt", "out.exe"}).code, 3);
 }
 
 TEST_F(ConverterRunTest, UnalteredSealedImagePassesTheCheck) {

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include "converter/converter_run.h"
 #include "converter/self_listing_file.h"
 #include "converter_test_support.h"
 #include "platform/cp437.h"
@@ -22,21 +21,28 @@ using namespace converter_test;
 namespace {
 
 struct Request {
-    int margin = 0;
+    unsigned margin = 0;
     TextEncoding encoding = TextEncoding::Detect;
-    int startRow = 1;  // the row of the text area the writer starts on
+    bool wrap = false;
+    int startRow = 1;  // the row of the text area the dialogue's writer starts on
 } request;
-TextReading outcome;
+WriteOutcome outcome;
+TextReading shownReading;
 
-int WriterProgram(int, char**) {
+// The writer as batch mode calls it: told the encoding, or detecting it.
+void WriteAsTold() {
+    outcome = WriteSelfListingAtPaths("source.txt", "TARGET.EXE",
+                                      {request.margin, 0x17, 0x70, request.wrap, request.encoding}, {nullptr, nullptr});
+}
+
+// The dialogue's writer, with its progress lines in the Converter's text area.
+int DialogueWriter(int, char**) {
     static uint8_t arena[64 * 1024];
     ToolkitStart(arena, sizeof arena);
     SetTextWindow(6, 8, 75, 20);
     MoveCursor(1, request.startRow);
-    SourceName = Counted("source.txt");
-    TargetName = Counted("TARGET.EXE");
-    WriteSelfListingFile(SourceName, TargetName, Counted(std::string(request.margin, ' ')), 0x17, 0x70,
-                         request.encoding, &outcome);
+    WriteSelfListingFile(RunFile{Counted("source.txt"), "source.txt"}, RunFile{Counted("TARGET.EXE"), "TARGET.EXE"},
+                         request.margin, 0x17, 0x70, &shownReading);
     return 0;
 }
 
@@ -87,18 +93,22 @@ protected:
     }
     void TearDown() override { ASSERT_EQ(chdir(home), 0); }
     // The document text of the written file, without its end lines.
-    std::string Convert(const std::string& source, TextEncoding encoding = TextEncoding::Detect, int margin = 0) {
+    std::string Convert(const std::string& source, TextEncoding encoding = TextEncoding::Detect, unsigned margin = 0) {
         WriteFile("source.txt", source);
         request.encoding = encoding;
         request.margin = margin;
-        outcome = TextReading{};
-        memory::Reset();
-        EXPECT_EQ(memory::Run(WriterProgram).code, 0);
+        WriteAsTold();
+        EXPECT_EQ(outcome.failed, WriteStep::Done);
         std::string file = ReadFile("TARGET.EXE");
         const std::string end = "\r\n--Ende--\r\n";
         EXPECT_GE(file.size(), 13000 + end.size());
         EXPECT_EQ(file.substr(file.size() - end.size()), end);
         return file.substr(13000, file.size() - 13000 - end.size());
+    }
+    void ShowConversion(const std::string& source) {
+        WriteFile("source.txt", source);
+        memory::Reset();
+        EXPECT_EQ(memory::Run(DialogueWriter).code, 0);
     }
     TemporaryDirectory dir;
     char home[4096];
@@ -136,8 +146,8 @@ TEST_F(SourceEncoding, Utf8CharactersBecomeTheirCodesOrTheirNearestPlainForms) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.group);
         EXPECT_EQ(Convert(c.source, TextEncoding::Utf8), c.expected + "\r\n");
-        EXPECT_EQ(outcome.encoding, TextEncoding::Utf8);
-        EXPECT_EQ(outcome.standIns, c.standIns);
+        EXPECT_EQ(outcome.reading.encoding, TextEncoding::Utf8);
+        EXPECT_EQ(outcome.reading.standIns, c.standIns);
     }
 }
 
@@ -145,13 +155,13 @@ TEST_F(SourceEncoding, Windows1252CharactersBecomeTheirCodesOrPlainForms) {
     // Read as detected: German words written on Windows.
     EXPECT_EQ(Convert("Gr\xfc\xdf" "e aus K\xf6ln \x96 5 \x80\r\n\x84Zitat\x93 \x85 \xa0\xe9t\xe9 \xa9 \x99\r\n"),
               Cp437("Grüße aus Köln - 5 EUR\r\n\"Zitat\" ...  été (C) TM\r\n"));
-    EXPECT_EQ(outcome.encoding, TextEncoding::Windows1252);
-    EXPECT_EQ(outcome.standIns, 0u);
+    EXPECT_EQ(outcome.reading.encoding, TextEncoding::Windows1252);
+    EXPECT_EQ(outcome.reading.standIns, 0u);
     // Told: the bytes Windows-1252 leaves undefined are stand-ins, and Ctrl-Z
     // ends the text as in a DOS text.
     EXPECT_EQ(Convert("\xe4\x81\x8d\x8f\x90\x9d" "x\x1a" "rest\r\n", TextEncoding::Windows1252),
               Cp437("ä") + "\xa8\xa8\xa8\xa8\xa8" "x\r\n");
-    EXPECT_EQ(outcome.standIns, 5u);
+    EXPECT_EQ(outcome.reading.standIns, 5u);
 }
 
 TEST_F(SourceEncoding, ColumnCutCountsCharactersOfTheResult) {
@@ -167,6 +177,16 @@ TEST_F(SourceEncoding, ColumnCutCountsCharactersOfTheResult) {
     EXPECT_EQ(Convert(euros), eur.substr(0, 80) + "\r\n");
 }
 
+TEST_F(SourceEncoding, ContinuedLinesAreTranscodedToo) {
+    request.wrap = true;
+    std::string line;
+    for (int i = 0; i < 30; ++i) line += "K\u00f6ln ";
+    EXPECT_EQ(Convert(line + "\r\n\u20ac\r\n"),
+              Cp437("Köln Köln Köln Köln Köln Köln Köln Köln Köln Köln Köln Köln Köln Köln Köln Köln\r\n"
+                    "Köln Köln Köln Köln Köln Köln Köln Köln Köln Köln Köln Köln Köln Köln \r\nEUR\r\n"));
+    EXPECT_EQ(outcome.reading.encoding, TextEncoding::Utf8);
+}
+
 TEST_F(SourceEncoding, Utf16WithSurrogatePairsInBothByteOrders) {
     // 😀 is the pair D83D DE00; a high surrogate without its low one, and a
     // low one alone, are stand-ins.
@@ -174,8 +194,8 @@ TEST_F(SourceEncoding, Utf16WithSurrogatePairsInBothByteOrders) {
     for (bool bigEndian : {false, true}) {
         SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
         EXPECT_EQ(Convert(Utf16(text, bigEndian)), Cp437("A¿B\r\nä─¿x¿\r\nline\r\nend\r\n"));
-        EXPECT_EQ(outcome.encoding, bigEndian ? TextEncoding::Utf16Be : TextEncoding::Utf16Le);
-        EXPECT_EQ(outcome.standIns, 3u);
+        EXPECT_EQ(outcome.reading.encoding, bigEndian ? TextEncoding::Utf16Be : TextEncoding::Utf16Le);
+        EXPECT_EQ(outcome.reading.standIns, 3u);
     }
     // Without a mark, UTF-16 is read when told; half a unit at the end is a stand-in.
     EXPECT_EQ(Convert(Utf16(u"Gr\u00fc\u00dfe", false, false) + "!", TextEncoding::Utf16Le), Cp437("Grüße¿\r\n"));
@@ -183,9 +203,9 @@ TEST_F(SourceEncoding, Utf16WithSurrogatePairsInBothByteOrders) {
 
 TEST_F(SourceEncoding, ToldEncodingIsReadWithoutDetection) {
     EXPECT_EQ(Convert("K\u00f6ln", TextEncoding::Cp437), "K\xc3\xb6ln\r\n");
-    EXPECT_EQ(outcome.encoding, TextEncoding::Cp437);
+    EXPECT_EQ(outcome.reading.encoding, TextEncoding::Cp437);
     EXPECT_EQ(Convert("K\x94ln", TextEncoding::Utf8), "K\xa8ln\r\n");
-    EXPECT_EQ(outcome.standIns, 1u);
+    EXPECT_EQ(outcome.reading.standIns, 1u);
 }
 
 TEST_F(SourceEncoding, InvalidByteAfterTheFirstMebibyteIsAStandInAndNoLineIsLost) {
@@ -193,8 +213,8 @@ TEST_F(SourceEncoding, InvalidByteAfterTheFirstMebibyteIsAStandInAndNoLineIsLost
     while (source.size() < (1u << 20) + 1000) source += "Zeile\r\n";
     source += "kaputt \xff hier\r\nletzte\r\n";
     std::string text = Convert(source);
-    EXPECT_EQ(outcome.encoding, TextEncoding::Utf8);
-    EXPECT_EQ(outcome.standIns, 1u);
+    EXPECT_EQ(outcome.reading.encoding, TextEncoding::Utf8);
+    EXPECT_EQ(outcome.reading.standIns, 1u);
     EXPECT_EQ(text.substr(0, 6), "K\x94ln\r\n");
     const std::string end = "kaputt \xa8 hier\r\nletzte\r\n";
     EXPECT_EQ(text.substr(text.size() - end.size()), end);
@@ -244,12 +264,12 @@ TEST_F(SourceEncoding, CharactersAcrossReadStretchesComeOutWhole) {
 
     std::string expected = Convert(cp437, TextEncoding::Cp437, 3);
     EXPECT_TRUE(SameText(Convert(utf8, TextEncoding::Detect, 3), expected));
-    EXPECT_EQ(outcome.encoding, TextEncoding::Utf8);
-    EXPECT_EQ(outcome.standIns, emoji);
+    EXPECT_EQ(outcome.reading.encoding, TextEncoding::Utf8);
+    EXPECT_EQ(outcome.reading.standIns, emoji);
     for (bool bigEndian : {false, true}) {
         SCOPED_TRACE(bigEndian ? "UTF-16 BE" : "UTF-16 LE");
         EXPECT_TRUE(SameText(Convert(Utf16(utf16, bigEndian), TextEncoding::Detect, 3), expected));
-        EXPECT_EQ(outcome.standIns, emoji);
+        EXPECT_EQ(outcome.reading.standIns, emoji);
     }
 }
 
@@ -267,7 +287,7 @@ TEST_F(SourceEncoding, ProgressLineNamesTheEncodingAndTheStandInCount) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Convert(c.source);
+        ShowConversion(c.source);
         EXPECT_EQ(TrimmedRow(10), "     Wandle TABs um und addiere den linken Rand ...");
         EXPECT_EQ(TrimmedRow(11), "     " + c.line);
         EXPECT_EQ(TrimmedRow(12), "");
@@ -278,9 +298,8 @@ TEST_F(SourceEncoding, ProgressLineNamesTheEncodingAndTheStandInCount) {
 TEST_F(SourceEncoding, StandInCountFindsItsLineWhenTheTextAreaScrolled) {
     // Starting on the text area's last row, every progress line scrolls it.
     request.startRow = 13;
-    WriteFile("source.txt", "\U0001F600\r\n");
-    memory::Reset();
-    memory::Run(WriterProgram);
+    ShowConversion("\U0001F600\r\n");
+    EXPECT_EQ(shownReading.standIns, 1u);
     EXPECT_EQ(TrimmedRow(18), "     Lese UTF-8 und wandle in Codepage 437 um ... 1 Zeichen als ¿");
     EXPECT_EQ(TrimmedRow(19), "");
     EXPECT_EQ(TrimmedRow(20), "     Bearbeite Zeile  : 1");

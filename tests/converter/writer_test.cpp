@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include "converter/converter_run.h"
 #include "converter/self_listing_file.h"
 #include "converter_test_support.h"
 #include "platform/memory_backend.h"
@@ -33,9 +32,8 @@ int WriterProgram(int, char**) {
     static uint8_t arena[64 * 1024];
     ToolkitStart(arena, sizeof arena);
     SetTextWindow(6, 8, 75, 20);
-    SourceName = Counted(request.source);
-    TargetName = Counted(request.target);
-    written = WriteSelfListingFile(SourceName, TargetName, Counted(std::string(request.margin, ' ')),
+    written = WriteSelfListingFile(RunFile{Counted(request.source), request.source},
+                                   RunFile{Counted(request.target), request.target}, (unsigned)request.margin,
                                    request.textColour, request.helpColour);
     return 0;
 }
@@ -146,6 +144,47 @@ TEST_F(Writer, ConvertsLinesAsTheTableSays) {
     }
 }
 
+// Continued lines through the screen-free write, which shows nothing.
+TEST_F(Writer, WrapContinuesLongLinesBehindTheirLastBlank) {
+    const std::string a80(80, 'a'), a75(75, 'a'), b10(10, 'b');
+    const LineCase cases[] = {
+        {"short line stays", "kurz", 0, {"kurz"}},
+        {"exactly 80 characters", a80, 0, {a80}},
+        {"no blank: broken at the row's end", a80 + "xyz", 0, {a80, "xyz"}},
+        {"broken behind the last blank, which is dropped", a75 + " " + b10, 0, {a75, b10}},
+        {"blank right behind a full row", a80 + " b", 0, {a80, "b"}},
+        {"each continuation with the margin", a80, 5, {"     " + a75, "     aaaaa"}},
+        {"not cut at 255 characters", Letters100 + Letters100, 0,
+         {Letters100.substr(0, 80), Letters100.substr(80, 80), Letters100.substr(160, 80),
+          Letters100.substr(240, 60) + Letters100.substr(0, 20), Letters100.substr(20, 80),
+          Letters100.substr(100, 80), Letters100.substr(180, 80), Letters100.substr(260, 40)}},
+        {"a blanked control code is a blank", a75 + "\x1b" + b10, 0, {a75, b10}},
+        {"a blank only at the row's start does not break", " " + a80, 0, {" " + std::string(79, 'a'), "a"}},
+        {"line ends and Ctrl-Z as without wrapping", "x\r\ny\rz\n\x1aw", 0, {"x", "y", "z"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(request.source, c.source);
+        WriteOutcome outcome = WriteSelfListing(Counted(request.source), Counted(request.target),
+                                                {(unsigned)c.margin, 0x17, 0x70, true}, {nullptr, nullptr});
+        EXPECT_EQ(outcome.failed, WriteStep::Done);
+        EXPECT_EQ(ReadFile(request.target), Expected(c.lines));
+    }
+}
+
+TEST_F(Writer, ScreenFreeWriteTellsTheStepThatFailed) {
+    WriteFile(request.source, "x");
+    WriteOutcome outcome = WriteSelfListing(Counted(request.source), Counted("missing/OUT"),
+                                            {0, 0, 0, false}, {nullptr, nullptr});
+    EXPECT_EQ(outcome.failed, WriteStep::CreateTarget);
+    EXPECT_EQ(outcome.error, 3);
+    outcome = WriteSelfListing(Counted("gone.txt"), Counted(request.target), {0, 0, 0, false},
+                               {nullptr, nullptr});
+    EXPECT_EQ(outcome.failed, WriteStep::OpenSource);
+    EXPECT_EQ(outcome.error, 2);
+    EXPECT_EQ(DirectoryNames(dir.Path()), std::vector<std::string>{request.source});
+}
+
 TEST_F(Writer, EmptySourceGivesThirteenThousandTwelveBytes) {
     EXPECT_EQ(Convert("").size(), 13012u);
 }
@@ -154,20 +193,20 @@ TEST_F(Writer, StoresTheColourBytesUnchangedAndTheTextStillStartsAt13000) {
     request.textColour = 26;
     request.helpColour = 0xCE;
     std::string file = Convert("x\r\n");
-    ASSERT_EQ(file.size(), 13000u + 3 + 12);
-    EXPECT_EQ((uint8_t)file[12998], 26);
-    EXPECT_EQ((uint8_t)file[12999], 0xCE);
-    EXPECT_EQ(file.substr(13000, 3), "x\r\n");
-    EXPECT_EQ(file.substr(0, 12998), ExpectedViewerArea(0, 0).substr(0, 12998));
+    ASSERT_EQ(file.size(), DocumentOffset + 3 + 12);
+    EXPECT_EQ((uint8_t)file[TextColourOffset], 26);
+    EXPECT_EQ((uint8_t)file[HelpColourOffset], 0xCE);
+    EXPECT_EQ(file.substr(DocumentOffset, 3), "x\r\n");
+    EXPECT_EQ(file.substr(0, TextColourOffset), ExpectedViewerArea(0, 0).substr(0, TextColourOffset));
 }
 
 TEST_F(Writer, FillerBehindTheViewerImageIsAllBlanks) {
     std::string file = Convert("x");
     std::string area = ExpectedViewerArea(0x17, 0x70);
     size_t imageEnd = area.find_last_not_of(' ', 12997) + 1;
-    EXPECT_LE(imageEnd, 12998u);
+    EXPECT_LE(imageEnd, ViewerImageLimit);
     EXPECT_EQ(file.substr(0, imageEnd), area.substr(0, imageEnd));
-    EXPECT_EQ(file.substr(imageEnd, 12998 - imageEnd), std::string(12998 - imageEnd, ' '));
+    EXPECT_EQ(file.substr(imageEnd, TextColourOffset - imageEnd), std::string(TextColourOffset - imageEnd, ' '));
 }
 
 TEST_F(Writer, OverwritingLeavesNoByteOfTheOldFile) {
@@ -193,7 +232,7 @@ TEST_F(Writer, RoomReservedForTheTextIsGivenBackWhenTheLinesAreCut) {
     std::string source;
     for (int i = 0; i < 4000; ++i) source += std::string(1000, 'w') + "\r\n";
     std::string file = Convert(source);
-    EXPECT_EQ(file.size(), 13000u + 4000u * 82 + 12);
+    EXPECT_EQ(file.size(), DocumentOffset + 4000u * 82 + 12);
     struct stat st;
     ASSERT_EQ(stat(request.target.c_str(), &st), 0);
     EXPECT_LT((long long)st.st_blocks * 512, (long long)file.size() + (1 << 20)) << "the source's size stays allocated";
@@ -222,7 +261,7 @@ TEST_F(Writer, SizeFollowsTheFormulaAndLinesMatchTheLiteralRulesOnMixedInput) {
         std::string file = Convert(source, margin);
         auto lines = ReferenceLines(source, margin);
         ASSERT_GT(lines.size(), 10000u);
-        size_t size = 13000 + 12;
+        size_t size = DocumentOffset + 12;
         for (auto& l : lines) size += l.size() + 2;
         EXPECT_EQ(file.size(), size);
         EXPECT_TRUE(file == Expected(lines)) << "contents differ from the literal conversion";
@@ -288,7 +327,7 @@ TEST_F(Writer, MoreThan65535LinesAreAllConverted) {
     std::string source;
     for (int i = 0; i < 70000; ++i) source += std::to_string(i) + "\r\n";
     std::string file = Convert(source);
-    std::string text = file.substr(13000);
+    std::string text = file.substr(DocumentOffset);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 70002);
     EXPECT_NE(text.find("\r\n69999\r\n\r\n--Ende--\r\n"), std::string::npos);
 }

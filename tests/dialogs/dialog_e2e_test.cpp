@@ -9,7 +9,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "tests/e2e/tmux_session.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/tmux_session.h"
 
 namespace fs = std::filesystem;
 
@@ -45,10 +46,9 @@ std::string Inside(std::string row) {
 }
 
 TEST(DialogsOnATerminal, EditLineF1SelectorAndChoice) {
-    if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
-    char pattern[] = "/tmp/dialogs-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    fs::path dir = fs::canonical(pattern);
+    REQUIRE_TMUX();
+    TemporaryDirectory scratch("dialogs-e2e");
+    fs::path dir = fs::canonical(scratch.Path());
     fs::create_directory(dir / "Unter Ordner");
     std::ofstream(dir / "b.txt") << "falsche Datei\r\n";
     std::ofstream(dir / "Unter Ordner" / "innen datei mit langem Namen.txt") << "Inhalt der gewählten Datei\r\n";
@@ -111,7 +111,6 @@ TEST(DialogsOnATerminal, EditLineF1SelectorAndChoice) {
     std::string bytes((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
     EXPECT_NE(bytes.find("Inhalt der gew"), std::string::npos);
     EXPECT_EQ(bytes.find("falsche Datei"), std::string::npos);
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -9,11 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 
 #include "dialog_test_support.h"
 #include "dialogs/edit_line.h"
 #include "dialogs/file_selector.h"
 #include "platform/dos_directories.h"
+#include "tests/support/temp_dir.h"
 #include "toolkit/console.h"
 
 using namespace dialog_test;
@@ -64,14 +66,13 @@ class FileSelector : public ::testing::Test {
     void SetUp() override {
         memory::Reset();
         before = fs::current_path();
-        char pattern[] = "/tmp/selector-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = fs::canonical(pattern);
+        scratch = std::make_unique<TemporaryDirectory>("selector");
+        dir = fs::canonical(scratch->Path());
         fs::current_path(dir);
     }
     void TearDown() override {
         fs::current_path(before);
-        fs::remove_all(dir);
+        scratch.reset();
     }
 
     void File(const std::string& name, size_t size = 0, int year = 0, int month = 1, int day = 1) {
@@ -91,6 +92,7 @@ class FileSelector : public ::testing::Test {
 
     std::string Path(const std::string& name = "") const { return name.empty() ? dir.string() : (dir / name).string(); }
 
+    std::unique_ptr<TemporaryDirectory> scratch;
     fs::path before, dir;
 };
 

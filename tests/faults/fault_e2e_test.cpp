@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/tmux_session.h"
+#include "tests/support/tmux_session.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ struct FaultCase {
 class FaultEndToEnd : public testing::TestWithParam<FaultCase> {};
 
 TEST_P(FaultEndToEnd, ReportStaysOnTheNormalScreenAndTheTerminalIsCookedAgain) {
-    if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    REQUIRE_TMUX();
     const FaultCase& c = GetParam();
     // A tall pane, so that the report and stty's lines fit on one screen.
     TmuxSession tmux(Helper + " " + c.what + "; echo ENDE $?; stty -a; sleep 30", 80, 50);

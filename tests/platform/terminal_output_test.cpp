@@ -8,6 +8,7 @@
 
 #include "platform/cp437.h"
 #include "platform/terminal_output.h"
+#include "tests/support/ansi_colour.h"
 
 namespace {
 
@@ -119,8 +120,6 @@ struct Screen {
         }
     }
 };
-
-int AnsiOf(int pc) { return (pc & 2) | (pc & 1) << 2 | (pc & 4) >> 2 | (pc & 8); }
 
 // The screen shows the page: every glyph in its PC colours.
 void ExpectShows(const Screen& screen, const std::vector<uint16_t>& page) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/memory_backend.h"
+#include "tests/support/screen_rows.h"
 #include "platform/video_adapter.h"
 #include "toolkit/toolkit_startup.h"
 
@@ -21,12 +22,6 @@ inline std::vector<uint16_t> PatternPage() {
     std::vector<uint16_t> cells(2000);
     for (int i = 0; i < 2000; ++i) cells[i] = (uint16_t)(((i * 7 + 0x13) & 0x7F) << 8 | (0x41 + i % 53));
     return cells;
-}
-
-// The row's text with trailing blanks removed (UTF-8).
-inline std::string TrimmedRow(int row) {
-    std::string s = memory::RowText(row);
-    return s.erase(s.find_last_not_of(' ') + 1);
 }
 
 // Every cell of the adapter memory, the rows past the page included.

@@ -35,10 +35,10 @@ TEST(BlockFormat, BytesBecomeRowsOfCells) {
     for (const FormatCase& c : cases) {
         PrepareViewer(WriteSelfListingFile(c.document));
         ASSERT_TRUE(RunViewer().inputExhausted) << c.name;
-        for (size_t i = 0; i < c.rows.size(); ++i) EXPECT_EQ(Trimmed((int)i + 2), c.rows[i]) << c.name << ", row " << i;
+        for (size_t i = 0; i < c.rows.size(); ++i) EXPECT_EQ(TrimmedCodes((int)i + 2), c.rows[i]) << c.name << ", row " << i;
         EXPECT_EQ(RowsInBuffer, (int)c.rows.size()) << c.name;
         // The rows after the document are blank, grey on black.
-        EXPECT_EQ(Trimmed((int)c.rows.size() + 2), "") << c.name;
+        EXPECT_EQ(TrimmedCodes((int)c.rows.size() + 2), "") << c.name;
         EXPECT_EQ(memory::AttributeAt(1, (int)c.rows.size() + 2), 0x07) << c.name;
     }
 }
@@ -54,9 +54,9 @@ TEST(BlockFormat, DocumentCellsAndFillerTakeTheTextColour) {
 TEST(BlockFormat, DocumentEndsWithTheEmptyLineAndTheEndLine) {
     PrepareViewer(WriteSelfListingFile(ConvertedDocument(NumberedLines(5))));
     RunViewer();
-    EXPECT_EQ(Trimmed(6), "Zeile 5");
-    EXPECT_EQ(Trimmed(7), "");
-    EXPECT_EQ(Trimmed(8), "--Ende--");
+    EXPECT_EQ(TrimmedCodes(6), "Zeile 5");
+    EXPECT_EQ(TrimmedCodes(7), "");
+    EXPECT_EQ(TrimmedCodes(8), "--Ende--");
     EXPECT_EQ(RowsInBuffer, 7);
 }
 
@@ -78,20 +78,20 @@ TEST(BlockFormat, FullLinesFillWholeBlocks) {
     End();
     RunViewer();
     EXPECT_EQ(Block(0).Length, 8200u);
-    EXPECT_EQ(Block(1).Offset, 13000u + 8200u);
-    EXPECT_EQ(Trimmed(22), lines[249]);
-    EXPECT_EQ(Trimmed(24), "--Ende--");
+    EXPECT_EQ(Block(1).Offset, DocumentOffset + 8200u);
+    EXPECT_EQ(TrimmedCodes(22), lines[249]);
+    EXPECT_EQ(TrimmedCodes(24), "--Ende--");
     EXPECT_EQ(CurrentBlock, 1u);
     EXPECT_EQ(RowsInBuffer, 152);
 }
 
 TEST(BlockFormat, FileShorterThanTheViewerAreaShowsAnEmptyDocument) {
-    for (size_t size : {0u, 100u, 12999u}) {
+    for (size_t size : {0u, 100u, ViewerAreaSize - 1}) {
         std::string bytes(size, '\x4f');
         PrepareViewer(WriteRawFile(bytes));
         ASSERT_TRUE(RunViewer().inputExhausted) << size;
         EXPECT_EQ(RowsInBuffer, 0) << size;
-        for (int row = 2; row <= 24; ++row) EXPECT_EQ(Trimmed(row), "") << size;
+        for (int row = 2; row <= 24; ++row) EXPECT_EQ(TrimmedCodes(row), "") << size;
         EXPECT_EQ(memory::AttributeAt(1, 2), 0x07) << size;
         EXPECT_EQ(memory::AttributeAt(1, 1), 0x70) << size;   // bars black on grey
         EXPECT_EQ(memory::AttributeAt(1, 25), 0x70) << size;
@@ -102,7 +102,7 @@ TEST(BlockFormat, TableEntriesChainTheBlocks) {
     PrepareViewer(WriteSelfListingFile(ConvertedDocument(NumberedLines(1000))));
     End();
     RunViewer();
-    EXPECT_EQ(Block(0).Offset, 13000u);
+    EXPECT_EQ(Block(0).Offset, DocumentOffset);
     for (unsigned long i = 0; i < 10; ++i) {
         EXPECT_EQ(Block(i + 1).Offset, Block(i).Offset + Block(i).Length) << i;
         EXPECT_GT(Block(i).Length, 0u) << i;
@@ -124,16 +124,16 @@ TEST(BlockFormat, DocumentBeyondFourGibibytes) {
     PrepareViewer(path);
     End();
     RunViewer();
-    EXPECT_EQ(Trimmed(24), "--Ende--");
-    EXPECT_EQ(Trimmed(22), "Schluss");
-    EXPECT_EQ(Trimmed(20), std::string(80, '@'));
+    EXPECT_EQ(TrimmedCodes(24), "--Ende--");
+    EXPECT_EQ(TrimmedCodes(22), "Schluss");
+    EXPECT_EQ(TrimmedCodes(20), std::string(80, '@'));
     EXPECT_GT(Block(CurrentBlock).Offset, 1ull << 32);
     std::string digits = std::to_string(end + (long long)last.size()), grouped;
     for (size_t i = 0; i < digits.size(); ++i) {
         if (i && (digits.size() - i) % 3 == 0) grouped += '.';
         grouped += digits[i];
     }
-    EXPECT_NE(Trimmed(1).find(" " + grouped + " Bytes"), std::string::npos) << Trimmed(1);
+    EXPECT_NE(TrimmedCodes(1).find(" " + grouped + " Bytes"), std::string::npos) << TrimmedCodes(1);
     RemoveViewerFile();
 }
 

@@ -110,7 +110,7 @@ std::string CheckRun(const std::string& document, const std::vector<Step>& steps
         }
     }
     // The table chains the blocks read so far.
-    if (Block(0).Offset != 13000) return "block 0 does not start the document";
+    if (Block(0).Offset != DocumentOffset) return "block 0 does not start the document";
     for (unsigned long b = 0; b <= CurrentBlock; ++b)
         if (Block(b + 1).Offset != Block(b).Offset + Block(b).Length) return "block table at " + std::to_string(b);
     // Each search without a hit sounded the three tones of the alarm.

@@ -16,7 +16,7 @@ std::string Line(long documentRow) { return "Zeile " + std::to_string(documentRo
 void ExpectViewAt(long documentRow, int documentRows) {
     EXPECT_EQ(ViewRow(), documentRow);
     for (int i = 0; i < 23 && documentRow + i < documentRows - 2; ++i)
-        EXPECT_EQ(Trimmed(2 + i), Line(documentRow + i)) << "screen row " << 2 + i;
+        EXPECT_EQ(TrimmedCodes(2 + i), Line(documentRow + i)) << "screen row " << 2 + i;
 }
 
 TEST(Navigation, ShortDocumentStaysOnItsOnlyPage) {
@@ -31,9 +31,9 @@ TEST(Navigation, ShortDocumentStaysOnItsOnlyPage) {
     RunViewer();
     EXPECT_EQ(TopRow, 0);
     EXPECT_EQ(PageCodes(), first);
-    EXPECT_EQ(Trimmed(8), "--Ende--");
+    EXPECT_EQ(TrimmedCodes(8), "--Ende--");
     for (int row = 9; row <= 24; ++row) {
-        EXPECT_EQ(Trimmed(row), "");
+        EXPECT_EQ(TrimmedCodes(row), "");
         EXPECT_EQ(memory::AttributeAt(40, row), 0x07);
     }
 }
@@ -81,8 +81,8 @@ TEST(Navigation, PgDnRepeatedStopsAtTheLastPage) {
     Repeat(15, PgDn);
     RunViewer();
     std::vector<std::string> last = PageCodes();
-    EXPECT_EQ(Trimmed(24), "--Ende--");
-    EXPECT_EQ(Trimmed(22), "Zeile 300");
+    EXPECT_EQ(TrimmedCodes(24), "--Ende--");
+    EXPECT_EQ(TrimmedCodes(22), "Zeile 300");
     EXPECT_EQ(TopRow + 23, RowsInBuffer);
     PrepareViewer(WriteSelfListingFile(ConvertedDocument(NumberedLines(300))));
     Repeat(16, PgDn);
@@ -106,8 +106,8 @@ TEST(Navigation, PgDnFromRow177IntoAShortLastBlock) {
     EXPECT_EQ(CurrentBlock, 1u);
     EXPECT_EQ(RowsInBuffer, 105);
     EXPECT_EQ(TopRow, 82);
-    EXPECT_EQ(Trimmed(2), "Zeile 183");
-    EXPECT_EQ(Trimmed(24), "--Ende--");
+    EXPECT_EQ(TrimmedCodes(2), "Zeile 183");
+    EXPECT_EQ(TrimmedCodes(24), "--Ende--");
 }
 
 TEST(Navigation, PgUpFromRow5OfBlock3) {
@@ -137,7 +137,7 @@ TEST(Navigation, EndWhenTheLastBlockIsEmpty) {
     EXPECT_EQ(CurrentBlock, 2u);
     EXPECT_EQ(RowsInBuffer, 100);
     EXPECT_EQ(TopRow, 77);
-    EXPECT_EQ(Trimmed(24), "--Ende--");
+    EXPECT_EQ(TrimmedCodes(24), "--Ende--");
 }
 
 TEST(Navigation, OrdinaryKeysAndButtonsSoundTheToneAndDoNothingElse) {

@@ -171,7 +171,7 @@ TEST(Search, NothingFoundSoundsTheAlarmOnTheLastPage) {
     Search("ziel");
     F8();  // no further hit
     RunViewer();
-    EXPECT_EQ(Trimmed(24), "--Ende--");
+    EXPECT_EQ(TrimmedCodes(24), "--Ende--");
     EXPECT_EQ(TopRow + 23, RowsInBuffer);
     const auto& tones = memory::Tones();
     ASSERT_EQ(tones.size(), 3u);
@@ -215,7 +215,7 @@ TEST(Search, PromptOnTheKeyLineInTheCurrentColour) {
     F7();
     memory::Text("abc");
     RunViewer();
-    EXPECT_EQ(Trimmed(25), "Suchen nach : abc");
+    EXPECT_EQ(TrimmedCodes(25), "Suchen nach : abc");
     EXPECT_EQ(memory::AttributeAt(1, 25), 0x0F);
     EXPECT_EQ(memory::AttributeAt(40, 25), 0x0F);
 
@@ -226,7 +226,7 @@ TEST(Search, PromptOnTheKeyLineInTheCurrentColour) {
     memory::After(100);  // keys typed at once would be swallowed with the one that closes the help
     F7();
     RunViewer();
-    EXPECT_EQ(Trimmed(25), "Suchen nach :");
+    EXPECT_EQ(TrimmedCodes(25), "Suchen nach :");
     EXPECT_EQ(memory::AttributeAt(1, 25), 0x1E);  // left behind by the help window
 }
 
@@ -237,17 +237,17 @@ TEST(Search, InputPastTheRowScrollsAndTheScreenComesBack) {
     memory::Text(typed);
     RunViewer();
     // The echo ran on past column 80 of row 25: the screen moved up a row.
-    EXPECT_EQ(Trimmed(24), "Suchen nach : " + typed.substr(0, 66));
-    EXPECT_EQ(Trimmed(25), typed.substr(66));
-    EXPECT_EQ(Trimmed(1), "Zeile 1");
+    EXPECT_EQ(TrimmedCodes(24), "Suchen nach : " + typed.substr(0, 66));
+    EXPECT_EQ(TrimmedCodes(25), typed.substr(66));
+    EXPECT_EQ(TrimmedCodes(1), "Zeile 1");
 
     PrepareViewer(WriteSelfListingFile(ConvertedDocument(NumberedLines(50))));
     F7();
     memory::Text(typed);
     memory::Enter();
     RunViewer();
-    EXPECT_EQ(Trimmed(1).substr(0, 8), "Brevikon");
-    EXPECT_EQ(Trimmed(25).substr(0, 13), "  F1 = Hilfe ");
+    EXPECT_EQ(TrimmedCodes(1).substr(0, 8), "Brevikon");
+    EXPECT_EQ(TrimmedCodes(25).substr(0, 13), "  F1 = Hilfe ");
     EXPECT_EQ(SearchTerm.len, 67);  // the first 67 characters
     EXPECT_EQ(memory::Tones().size(), 3u);  // not found
 }
@@ -256,7 +256,7 @@ TEST(Search, KeyLineComesBackAfterThePrompt) {
     PrepareViewer(WriteSelfListingFile(ConvertedDocument(NumberedLines(50))));
     Search("zeile 7");
     RunViewer();
-    EXPECT_EQ(Trimmed(25).substr(0, 14), "  F1 = Hilfe \xb3");
+    EXPECT_EQ(TrimmedCodes(25).substr(0, 14), "  F1 = Hilfe \xb3");
     EXPECT_EQ(memory::AttributeAt(1, 25), TestBarColour);
     EXPECT_EQ(Marked(8), Span(1, 7));
 }

@@ -12,31 +12,27 @@
 #include <thread>
 #include <vector>
 
-#include "tests/e2e/tmux_session.h"
+#include "tests/support/ansi_colour.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/tmux_session.h"
+#include "viewer/file_layout.h"
 #include "viewer/viewer_image.h"
 
 namespace {
 
-#define REQUIRE_TMUX() \
-    if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed"
-
 constexpr uint8_t TextColour = 0x1E;  // yellow on blue
 constexpr uint8_t BarColour = 0x30;   // black on cyan
 
-// The PC colour number as the terminal's ANSI colour number.
-int AnsiOf(int pc) { return (pc & 2) | (pc & 1) << 2 | (pc & 4) >> 2 | (pc & 8); }
-
 struct SelfListingFile {
-    std::string directory, path;
+    TemporaryDirectory scratch{"viewer-e2e"};
+    std::string directory = scratch.Path(), path;
     long size = 0;
 
     explicit SelfListingFile(int lines, const std::string& extra = "") {
-        char pattern[] = "/tmp/viewer-e2e-XXXXXX";
-        directory = mkdtemp(pattern);
         chmod(directory.c_str(), 0755);
         path = directory + "/BRIEF.EXE";
-        std::string area((const char*)ViewerImage, ViewerImageSize);
-        area.resize(12998, ' ');
+        std::string area((const char*)ViewerImages[0]->bytes, ViewerImages[0]->size);
+        area.resize(TextColourOffset, ' ');
         area += (char)TextColour;
         area += (char)BarColour;
         std::string document;
@@ -45,10 +41,6 @@ struct SelfListingFile {
         std::ofstream(path, std::ios::binary) << area << document;
         size = (long)(area.size() + document.size());
         chmod(path.c_str(), 0755);
-    }
-    ~SelfListingFile() {
-        unlink(path.c_str());
-        rmdir(directory.c_str());
     }
 };
 

@@ -3,30 +3,18 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 
+#include "tests/support/temp_dir.h"
 #include "viewer/block_format.h"
 #include "viewer/viewer_start.h"
 
 namespace {
 
 // One directory for the files of a test program, removed when it ends.
-struct TempDirectoryHolder {
-    std::string path;
-    TempDirectoryHolder() {
-        char pattern[] = "/tmp/viewer-test-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~TempDirectoryHolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
-
 std::string TempDirectory() {
-    static TempDirectoryHolder dir;
-    return dir.path;
+    static TemporaryDirectory dir("viewer-test");
+    return dir.Path();
 }
 
 std::string NextPath() {
@@ -57,7 +45,7 @@ std::string WriteRawFile(const std::string& bytes) {
 }
 
 std::string WriteSelfListingFile(const std::string& document, uint8_t textColour, uint8_t barColour) {
-    std::string area(12998, ' ');
+    std::string area(TextColourOffset, ' ');
     area.replace(0, 4, "\x7f" "ELF");
     area += (char)textColour;
     area += (char)barColour;
@@ -84,7 +72,3 @@ std::vector<std::string> PageCodes() {
     return rows;
 }
 
-std::string Trimmed(int row) {
-    std::string s = memory::RowCodes(row);
-    return s.erase(s.find_last_not_of(' ') + 1);
-}

@@ -1,14 +1,16 @@
 // Self-listing files for the Viewer's tests, written in their real layout
-// into a temporary directory (viewer area of 13000 bytes with the two colour
-// bytes at its end, then the document), and runs of the Viewer on them
-// through the memory backend.
+// (viewer/file_layout.h: the viewer area with the two colour bytes at its
+// end, then the document) into a temporary directory, and runs of the Viewer
+// on them through the memory backend.
 #pragma once
 #include <stdint.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/key_codes.h"
 #include "platform/memory_backend.h"
+#include "tests/support/screen_rows.h"
 
 inline constexpr uint8_t TestTextColour = 0x1E;  // yellow on blue
 inline constexpr uint8_t TestBarColour = 0x30;   // black on cyan
@@ -34,19 +36,16 @@ void RemoveViewerFile();
 
 // The character codes of screen rows 2 to 24, one string per row.
 std::vector<std::string> PageCodes();
-// The codes of a screen row with trailing blanks removed.
-std::string Trimmed(int row);
-
 // Keys.
-inline void PgDn() { memory::Extended(81); }
-inline void PgUp() { memory::Extended(73); }
-inline void Down() { memory::Extended(80); }
-inline void Up() { memory::Extended(72); }
-inline void Home() { memory::Extended(71); }
-inline void End() { memory::Extended(79); }
-inline void F1() { memory::Extended(59); }
-inline void F7() { memory::Extended(65); }
-inline void F8() { memory::Extended(66); }
+inline void PgDn() { memory::Extended(KeyPgDn); }
+inline void PgUp() { memory::Extended(KeyPgUp); }
+inline void Down() { memory::Extended(KeyDown); }
+inline void Up() { memory::Extended(KeyUp); }
+inline void Home() { memory::Extended(KeyHome); }
+inline void End() { memory::Extended(KeyEnd); }
+inline void F1() { memory::Extended(KeyF1); }
+inline void F7() { memory::Extended(KeyF7); }
+inline void F8() { memory::Extended(KeyF8); }
 inline void Repeat(int n, void (*key)()) {
     for (int i = 0; i < n; ++i) key();
 }

@@ -4,19 +4,16 @@
 
 #include <sys/stat.h>
 
+#include "platform/pc_colours.h"
 #include "platform/video_adapter.h"
 #include "toolkit/console.h"
 #include "toolkit/screen_utils.h"
 #include "toolkit/toolkit_startup.h"
+#include "viewer/file_layout.h"
 #include "viewer/viewer_start.h"
 #include "viewer_fixture.h"
 
 namespace {
-
-std::string TrimmedText(int row) {
-    std::string s = memory::RowText(row);
-    return s.erase(s.find_last_not_of(' ') + 1);
-}
 
 TEST(ViewerStart, AnyParameterWritesOnlyTheNotice) {
     PrepareViewer("/nicht/vorhanden/DOKU.EXE");  // never opened
@@ -33,7 +30,7 @@ TEST(ViewerStart, AnyParameterWritesOnlyTheNotice) {
         "",
         "",
     };
-    for (int row = 1; row <= 8; ++row) EXPECT_EQ(TrimmedText(row), expected[row - 1]) << row;
+    for (int row = 1; row <= 8; ++row) EXPECT_EQ(TrimmedRow(row), expected[row - 1]) << row;
     EXPECT_EQ(BiosCursorRow(), 7);
     EXPECT_TRUE(memory::Tones().empty());
 }
@@ -42,9 +39,9 @@ TEST(ViewerStart, OwnFileThatCannotBeOpenedGivesTheMessageAndCodeOne) {
     PrepareViewer("/nicht/vorhanden/DA.EXE");
     auto end = RunViewer();
     EXPECT_EQ(end.code, 1);
-    EXPECT_EQ(TrimmedText(1), "#### Fehler!");
-    EXPECT_EQ(TrimmedText(2), "Datei \"/nicht/vorhanden/DA.EXE\" konnte nicht geöffnet werden oder");
-    EXPECT_EQ(TrimmedText(3), "falsche Dosversion. (3.xx oder höher)");
+    EXPECT_EQ(TrimmedRow(1), "#### Fehler!");
+    EXPECT_EQ(TrimmedRow(2), "Datei \"/nicht/vorhanden/DA.EXE\" konnte nicht geöffnet werden oder");
+    EXPECT_EQ(TrimmedRow(3), "falsche Dosversion. (3.xx oder höher)");
     EXPECT_EQ(BiosCursorRow(), 3);
     // The alarm: a pause of 300 ms, then 1760, 880 and 1760 Hz for 120 ms each.
     const auto& tones = memory::Tones();
@@ -65,7 +62,7 @@ TEST(ViewerStart, ReadOnlyOwnFileShowsTheDocument) {
     PrepareViewer(path);
     auto end = RunViewer();
     EXPECT_TRUE(end.inputExhausted);
-    EXPECT_EQ(TrimmedText(2), "Zeile 1");
+    EXPECT_EQ(TrimmedRow(2), "Zeile 1");
 }
 
 TEST(ViewerStart, StatusBarAndKeyLineInTheHelpLineColour) {
@@ -74,9 +71,9 @@ TEST(ViewerStart, StatusBarAndKeyLineInTheHelpLineColour) {
     PrepareViewer(path);
     RunViewer();
     std::string name = path.substr(path.rfind('/') + 1);
-    long size = 13000 + (long)document.size();
+    long size = DocumentOffset + (long)document.size();
     std::string grouped = std::to_string(size / 1000) + "." + std::to_string(size % 1000 + 1000).substr(1);
-    EXPECT_EQ(TrimmedText(1), "Brevikon │ " + name + " │ " + grouped + " Bytes");
+    EXPECT_EQ(TrimmedRow(1), "Brevikon │ " + name + " │ " + grouped + " Bytes");
     EXPECT_EQ(memory::RowText(25),
               "  F1 = Hilfe │ HOME = Anfang │ END = Ende │ BILD ↓↑ = Seite ↓↑ │ ESC = Quit.    ");
     for (int column = 1; column <= 80; ++column) {
@@ -100,15 +97,15 @@ TEST(ViewerStart, LongFileNameIsCutToKeepTheBarOnOneRow) {
     ASSERT_EQ(rename(path.c_str(), longPath.c_str()), 0);
     PrepareViewer(longPath);
     RunViewer();
-    EXPECT_EQ(TrimmedText(1).find("Brevikon │ " + std::string(40, 'N') + " │ "), 0u);
-    EXPECT_NE(TrimmedText(1).find(" Bytes"), std::string::npos);
+    EXPECT_EQ(TrimmedRow(1).find("Brevikon │ " + std::string(40, 'N') + " │ "), 0u);
+    EXPECT_NE(TrimmedRow(1).find(" Bytes"), std::string::npos);
 }
 
 int MessageBoxProgram(int, char**) {
     static uint8_t arena[32 * 1024];
     ToolkitStart(arena, sizeof arena);
     CurrentAttribute = 0x0F;
-    SetBackColour(3);
+    SetBackColour(Cyan);
     ShowMessageBox("Bitte warten, initialisieren"_cp, 13);
     if (CurrentAttribute != 0x3F) return 10;
     DrawLineBox(5, 3, 20, 3);  // no height: nothing
@@ -120,9 +117,9 @@ TEST(ViewerStart, MessageBoxIsFramedAroundTheCentredText) {
     memory::Reset();
     ASSERT_EQ(memory::Run(MessageBoxProgram).code, 0);
     EXPECT_EQ(memory::RowText(12).substr(0, 24), std::string(24, ' '));
-    EXPECT_EQ(TrimmedText(12), std::string(24, ' ') + "┌" + [] { std::string s; for (int i = 0; i < 30; ++i) s += "─"; return s; }() + "┐");
-    EXPECT_EQ(TrimmedText(13), std::string(24, ' ') + "│ Bitte warten, initialisieren │");
-    EXPECT_EQ(TrimmedText(14), std::string(24, ' ') + "└" + [] { std::string s; for (int i = 0; i < 30; ++i) s += "─"; return s; }() + "┘");
+    EXPECT_EQ(TrimmedRow(12), std::string(24, ' ') + "┌" + [] { std::string s; for (int i = 0; i < 30; ++i) s += "─"; return s; }() + "┐");
+    EXPECT_EQ(TrimmedRow(13), std::string(24, ' ') + "│ Bitte warten, initialisieren │");
+    EXPECT_EQ(TrimmedRow(14), std::string(24, ' ') + "└" + [] { std::string s; for (int i = 0; i < 30; ++i) s += "─"; return s; }() + "┘");
     for (int row = 12; row <= 14; ++row) {
         EXPECT_EQ(memory::AttributeAt(25, row), 0x3B) << row;  // frame light cyan on cyan
         EXPECT_EQ(memory::AttributeAt(56, row), 0x3B) << row;
@@ -131,7 +128,7 @@ TEST(ViewerStart, MessageBoxIsFramedAroundTheCentredText) {
     }
     EXPECT_EQ(memory::AttributeAt(26, 13), 0x3F);  // text and its margin white on cyan
     EXPECT_EQ(memory::AttributeAt(40, 13), 0x3F);
-    EXPECT_EQ(TrimmedText(3), "");  // the empty boxes drew nothing
+    EXPECT_EQ(TrimmedRow(3), "");  // the empty boxes drew nothing
 }
 
 int MessageBoxInAWindowProgram(int, char**) {

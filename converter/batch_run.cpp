@@ -1,0 +1,210 @@
+#include "converter/batch_run.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <new>
+
+#include "converter/converter_run.h"
+#include "converter/help_text.h"
+#include "converter/integrity_check.h"
+#include "converter/progress_bar.h"
+#include "converter/self_listing_file.h"
+#include "platform/dos_names.h"
+
+namespace {
+
+constexpr int AllWritten = 0;
+constexpr int SourceFailed = 1;
+constexpr int UsageFailed = 2;
+constexpr int RefusedToStart = 3;
+// Room that the written file needs beyond the size of its source, as in the
+// dialogue's free-space check.
+constexpr int64_t SpaceBeyondSource = 17000;
+
+void Put(const std::string& text) {
+    const char* p = text.data();
+    size_t n = text.size();
+    while (n) {
+        ssize_t w = write(STDERR_FILENO, p, n);
+        if (w <= 0) return;
+        p += w;
+        n -= (size_t)w;
+    }
+}
+
+// A name as it may be shown: control characters become "?", so that a file
+// name cannot send escape sequences to the terminal.
+std::string Shown(const std::string& name) {
+    std::string s = name;
+    for (char& c : s)
+        if ((uint8_t)c < 32 || c == 127) c = '?';
+    return s;
+}
+
+void Report(const std::string& name, const std::string& reason) { Put("brevikon: " + Shown(name) + ": " + reason + "\n"); }
+
+std::string Reason(uint16_t dosError) {
+    switch (dosError) {
+    case 2: return "Datei nicht gefunden";
+    case 3: return "Pfad nicht gefunden";
+    case 4: return "zu viele offene Dateien";
+    case 5: return "Zugriff verweigert";
+    case 100: return "Lesefehler";
+    case 101: return "Schreibfehler (Datenträger voll oder Dateigröße begrenzt)";
+    default: return "DOS-Fehler " + std::to_string(dosError);
+    }
+}
+
+// German digit grouping: 1.234.567
+std::string Grouped(uint64_t value) {
+    std::string digits = std::to_string(value), s;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i && (digits.size() - i) % 3 == 0) s += '.';
+        s += digits[i];
+    }
+    return s;
+}
+
+// The code-page-437 form that the file services take, when it names exactly
+// this file: the services read "\" and a drive letter the DOS way and fall
+// back to a case-insensitive match, which a script's name must not meet.
+bool ExactName(const std::string& name, String& dosName) {
+    dosName = Utf8ToCp437(name);
+    return name.size() <= 255 && Cp437ToUtf8(dosName) == name && ResolveName(dosName) == name;
+}
+
+std::string DirectoryOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+[[noreturn]] void OutOfMemory() {
+    static const char message[] = "brevikon: zu wenig Arbeitsspeicher\n";
+    if (write(STDERR_FILENO, message, sizeof message - 1) < 0) {
+        // Nothing more can be said.
+    }
+    _exit(RefusedToStart);
+}
+
+bool ConvertOne(const std::string& source, const BatchOptions& options) {
+    std::string target = options.output.empty() ? DefaultTarget(source, options.directory) : options.output;
+    if (target.empty()) {
+        Report(source, "hat keine Endung, also kein eigenes Ziel; das Ziel mit -o angeben");
+        return false;
+    }
+    struct stat st;
+    if (stat(source.c_str(), &st) != 0) {
+        Report(source, errno == ENOENT ? "Datei nicht gefunden" : strerror(errno));
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        Report(source, S_ISDIR(st.st_mode) ? "ist ein Verzeichnis" : "ist keine gewöhnliche Datei");
+        return false;
+    }
+    String sourceName, targetName;
+    if (!ExactName(source, sourceName)) {
+        Report(source, "Name mit Zeichen, die Brevikon nicht genau so öffnen kann (nur Codepage 437, kein \\)");
+        return false;
+    }
+    if (!ExactName(target, targetName)) {
+        Report(target, "Name mit Zeichen, die Brevikon nicht genau so anlegen kann (nur Codepage 437, kein \\)");
+        return false;
+    }
+    struct stat existing;
+    if (lstat(target.c_str(), &existing) == 0) {
+        if (S_ISDIR(existing.st_mode)) {
+            Report(target, "ist ein Verzeichnis");
+            return false;
+        }
+        if (!options.force) {
+            Report(target, "existiert schon (mit -f ersetzen)");
+            return false;
+        }
+    }
+    int64_t free = MeasureFreeBytes(DirectoryOf(target));
+    int64_t need = (int64_t)st.st_size + SpaceBeyondSource;
+    if (free >= 0 && free < need) {
+        Report(target, "zu wenig Platz: " + Grouped((uint64_t)free) + " Bytes frei, " + Grouped((uint64_t)need) +
+                           " nötig");
+        return false;
+    }
+
+    ProgressBarStart((uint64_t)st.st_size, !options.quiet && isatty(STDERR_FILENO));
+    WriteOutcome outcome = WriteSelfListing(sourceName, targetName,
+                                            {options.margin, options.textColour, options.helpColour, options.wrap},
+                                            {nullptr, ProgressBarUpdate});
+    ProgressBarEnd();
+    switch (outcome.failed) {
+    case WriteStep::Done:
+        break;
+    case WriteStep::OpenSource:
+        Report(source, "kann nicht geöffnet werden: " + Reason(outcome.error));
+        return false;
+    case WriteStep::ReadSource:
+        Report(source, "kann nicht gelesen werden: " + Reason(outcome.error));
+        return false;
+    case WriteStep::CreateTarget:
+        Report(target, "kann nicht angelegt werden: " + Reason(outcome.error));
+        return false;
+    case WriteStep::WriteTarget:
+        Report(target, "kann nicht geschrieben werden: " + Reason(outcome.error));
+        return false;
+    case WriteStep::ReplaceTarget:
+        Report(target, "kann nicht ersetzt werden: " + Reason(outcome.error));
+        return false;
+    }
+    if (!options.quiet) {
+        struct stat written;
+        uint64_t size = stat(target.c_str(), &written) == 0 ? (uint64_t)written.st_size : 0;
+        Report(source, "nach " + Shown(target) + " umgewandelt, " + Grouped(size) + " Bytes");
+    }
+    return true;
+}
+
+}  // namespace
+
+int BatchConvert(const BatchOptions& options) {
+    bool allWritten = true;
+    for (const std::string& source : options.sources) allWritten &= ConvertOne(source, options);
+    return allWritten ? AllWritten : SourceFailed;
+}
+
+int BatchMain(int argc, char** argv) {
+    Command command = ParseCommandLine(argc, argv);
+    switch (command.kind) {
+    case CommandKind::Help: {
+        std::string text = HelpText();
+        return fwrite(text.data(), 1, text.size(), stdout) == text.size() && fflush(stdout) == 0 ? AllWritten
+                                                                                                 : SourceFailed;
+    }
+    case CommandKind::Version: {
+        std::string text = VersionText();
+        return fwrite(text.data(), 1, text.size(), stdout) == text.size() && fflush(stdout) == 0 ? AllWritten
+                                                                                                 : SourceFailed;
+    }
+    case CommandKind::UsageError:
+        Put("brevikon: " + command.problem + "\nMehr mit: brevikon --help\n");
+        return UsageFailed;
+    case CommandKind::Dialogue:
+    case CommandKind::Convert:
+        break;
+    }
+    std::set_new_handler(OutOfMemory);
+    if (!ExecutableIntact()) {
+        Put("brevikon: Die Programmdatei von Brevikon ist beschädigt oder verändert!\n");
+        return RefusedToStart;
+    }
+    return BatchConvert(command.options);
+}
+
+int RefuseDialogueWithoutTerminal() {
+    Put("brevikon: Der Dialog braucht ein Terminal an der Standardeingabe.\n"
+        "Zum Umwandeln ohne Dialog: brevikon -o ZIEL QUELLE (mehr mit: brevikon --help)\n");
+    return UsageFailed;
+}

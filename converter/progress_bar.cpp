@@ -1,0 +1,107 @@
+#include "converter/progress_bar.h"
+
+#include <stdio.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr uint64_t ShowAfterMs = 1000;
+constexpr uint64_t RedrawEveryMs = 200;
+constexpr int BarCells = 16;
+
+uint64_t totalBytes, startMs, lastDrawMs;
+bool enabled;
+unsigned drawnWidth;  // columns of the row on the terminal, 0 when none
+char row[160];
+
+uint64_t NowMs() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (uint64_t)t.tv_sec * 1000 + (uint64_t)t.tv_nsec / 1000000;
+}
+
+void Put(const char* bytes, size_t n) {
+    while (n) {
+        ssize_t w = write(STDERR_FILENO, bytes, n);
+        if (w <= 0) return;
+        bytes += w;
+        n -= (size_t)w;
+    }
+}
+
+// A byte figure with one decimal and a comma: "512,0 MiB", "1,3 GiB".
+void FormatBytes(char* out, size_t size, double bytes) {
+    const char* unit = "KiB";
+    double v = bytes / 1024;
+    if (v >= 1024) {
+        v /= 1024;
+        unit = "MiB";
+    }
+    if (v >= 1024) {
+        v /= 1024;
+        unit = "GiB";
+    }
+    snprintf(out, size, "%.1f %s", v, unit);
+    if (char* point = strchr(out, '.')) *point = ',';
+}
+
+}  // namespace
+
+const char* ProgressBarRow(uint64_t done, uint64_t total, uint64_t elapsedMs) {
+    if (done > total) total = done;
+    unsigned percent = total ? (unsigned)(done * 100 / total) : 100;
+    char bar[BarCells + 1];
+    int full = total ? (int)(done * BarCells / total) : BarCells;
+    for (int i = 0; i < BarCells; ++i) bar[i] = i < full ? '#' : '.';
+    bar[BarCells] = 0;
+
+    char doneText[24], totalText[24], speedText[24], leftText[24];
+    FormatBytes(doneText, sizeof doneText, (double)done);
+    FormatBytes(totalText, sizeof totalText, (double)total);
+    double seconds = elapsedMs ? elapsedMs / 1000.0 : 0.001;
+    double speed = done / seconds;
+    FormatBytes(speedText, sizeof speedText, speed);
+    uint64_t left = speed > 0 ? (uint64_t)((double)(total - done) / speed + 0.5) : 0;
+    if (left >= 3600)
+        snprintf(leftText, sizeof leftText, "%llu:%02llu:%02llu", (unsigned long long)(left / 3600),
+                 (unsigned long long)(left / 60 % 60), (unsigned long long)(left % 60));
+    else
+        snprintf(leftText, sizeof leftText, "%llu:%02llu", (unsigned long long)(left / 60),
+                 (unsigned long long)(left % 60));
+    snprintf(row, sizeof row, "[%s] %3u %%  %s/%s  %s/s  noch %s", bar, percent, doneText, totalText, speedText,
+             leftText);
+    return row;
+}
+
+void ProgressBarStart(uint64_t total, bool shown) {
+    totalBytes = total;
+    enabled = shown;
+    drawnWidth = 0;
+    startMs = lastDrawMs = NowMs();
+}
+
+void ProgressBarUpdate(uint64_t, uint64_t sourceBytes) {
+    if (!enabled) return;
+    uint64_t now = NowMs();
+    if (now - startMs < ShowAfterMs || now - lastDrawMs < RedrawEveryMs) return;
+    lastDrawMs = now;
+    const char* text = ProgressBarRow(sourceBytes, totalBytes, now - startMs);
+    // Every character of the row takes one column; a shorter row than the one
+    // before is padded so that nothing of the old one stays.
+    unsigned width = 0;
+    for (const char* p = text; *p; ++p) width += ((uint8_t)*p & 0xC0) != 0x80;
+    char line[200];
+    int n = snprintf(line, sizeof line, "\r%s%*s", text, drawnWidth > width ? (int)(drawnWidth - width) : 0, "");
+    Put(line, (size_t)n);
+    if (width > drawnWidth) drawnWidth = width;
+}
+
+void ProgressBarEnd() {
+    if (!drawnWidth) return;
+    char line[200];
+    int n = snprintf(line, sizeof line, "\r%*s\r", (int)drawnWidth, "");
+    Put(line, (size_t)n);
+    drawnWidth = 0;
+}

@@ -1,0 +1,1 @@
+int Lower() { return 1; }

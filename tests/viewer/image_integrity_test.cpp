@@ -1,0 +1,102 @@
+// The Viewer image proves itself before it runs: a self-listing file cut
+// short or with one changed byte writes one line to standard error and ends
+// with 1, and sends nothing to standard output.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/support/temp_dir.h"
+#include "tests/support/tmux_session.h"
+#include "viewer/file_layout.h"
+#include "viewer/image_packing.h"
+#include "viewer/viewer_image.h"
+
+namespace {
+
+struct Outcome {
+    int status;  // the exit code; 128 + n for signal n, 124 for a hang
+    std::string out, err;
+};
+
+class ImageIntegrity : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        sound_.assign((const char*)ViewerImages[0]->bytes, ViewerImages[0]->size);
+        sound_.resize(TextColourOffset, ' ');
+        sound_ += "\x1e\x70";
+        for (int i = 1; i <= 50; ++i) sound_ += "Zeile " + std::to_string(i) + "\r\n";
+    }
+
+    // Runs the file's bytes as a program with a parameter (a sound Viewer
+    // then writes its notice and ends with 0), input from /dev/null.
+    Outcome Run(const std::string& bytes) {
+        std::string path = directory_ / "BRIEF.EXE", err = directory_ / "err";
+        std::ofstream(path, std::ios::binary) << bytes;
+        chmod(path.c_str(), 0755);
+        Outcome o;
+        o.out = RunShell("timeout 5 " + ShellQuote(path) + " x </dev/null 2>" + ShellQuote(err), &o.status);
+        std::ifstream in(err, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        o.err = text.str();
+        return o;
+    }
+
+    TemporaryDirectory directory_;
+    std::string sound_;
+};
+
+// The unpacker's own first instructions and the headers the kernel reads
+// cannot vouch for themselves; every byte from the message on is proven.
+unsigned FirstProvenByte() {
+    std::string image((const char*)ViewerImages[0]->bytes, ViewerImages[0]->size);
+    size_t at = image.find(packing::CorruptMessage);
+    return at == std::string::npos ? 0 : (unsigned)at;
+}
+
+TEST_F(ImageIntegrity, SoundFileRuns) {
+    Outcome o = Run(sound_);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_NE(o.out.find("Datei wurde mit BREVIKON erstellt."), std::string::npos) << o.out;
+    EXPECT_EQ(o.err, "");
+}
+
+TEST_F(ImageIntegrity, FileCutShortIsReported) {
+    ASSERT_GT(FirstProvenByte(), 0u);
+    // Inside the first pages, at a page boundary, one word and one byte short.
+    for (size_t length : {(size_t)FirstProvenByte() + 64, (size_t)4096, (size_t)5000, (size_t)8192,
+                          (size_t)ViewerImages[0]->size - 4, (size_t)ViewerImages[0]->size - 1}) {
+        SCOPED_TRACE(length);
+        Outcome o = Run(sound_.substr(0, length));
+        EXPECT_EQ(o.status, 1);
+        EXPECT_EQ(o.err, packing::CorruptMessage);
+        EXPECT_EQ(o.out, "");
+    }
+}
+
+TEST_F(ImageIntegrity, EveryChangedByteIsReported) {
+    unsigned first = FirstProvenByte();
+    ASSERT_GT(first, 0u);
+    // A stride through the whole image (so that the stream header, the
+    // unpacker's code, the stream and its last word are all hit), and the
+    // balancing word in the ELF header.
+    std::vector<unsigned> positions{(unsigned)packing::BalanceOffset, ViewerImages[0]->size - 1};
+    for (unsigned i = first + 19; i < ViewerImages[0]->size; i += 37) positions.push_back(i);
+    for (unsigned i : positions) {
+        for (uint8_t flip : {0x01, 0x80}) {
+            std::string bytes = sound_;
+            bytes[i] = (char)(bytes[i] ^ flip);
+            Outcome o = Run(bytes);
+            ASSERT_EQ(o.status, 1) << "byte " << i;
+            ASSERT_EQ(o.err, packing::CorruptMessage) << "byte " << i;
+            ASSERT_EQ(o.out, "") << "byte " << i;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+// Build-time tool: turns the linked Viewer into the image that the Converter
+// embeds, and holds the image to its size limit.
+//
+//   viewer_image_tool PROGRAM MAP UNPACKER LIMIT IMAGE SOURCE NAME [GROUP=file,file...]...
+//
+// The image is a self-expanding ELF: its headers, the unpacker, and the
+// program's loadable bytes packed (image_packing.h). Its one segment maps the
+// image's bytes and, as zeroed memory behind them, the program's place, where
+// the unpacker expands the program before it jumps to the program's entry.
+// Symbols, section headers and their names are left behind, so the image is
+// stripped by construction. The tool refuses an ELF that would not run on its
+// own (an interpreter, dynamic linking, thread-local storage) or whose static
+// constructors would never run (the Viewer's own start code calls none), and
+// proves that the packed bytes unpack. It prints the image's size and the
+// share of every group of sources, taken from the map of a link of the same
+// objects without link-time optimisation (in the column "plain"), and in
+// proportion of the packed program; it fails when the image exceeds LIMIT
+// bytes. SOURCE receives the image as the C++ constant NAME. The machine is
+// the program's (x86-64 or aarch64); the unpacker must be for the same.
+#include <elf.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tools/elf_reading.h"
+#include "tools/image_files.h"
+#include "tools/packer.h"
+#include "tools/share_map.h"
+#include "tools/tool_failure.h"
+#include "viewer/image_packing.h"
+
+int main(int argc, char** argv) {
+    if (argc < 8) Fail("usage: viewer_image_tool PROGRAM MAP UNPACKER LIMIT IMAGE SOURCE NAME [GROUP=file,...]...");
+    unsigned long limit = std::stoul(argv[4]);
+
+    // The program's memory from its first loadable byte on: the segments'
+    // bytes, zeros between them.
+    Elf64_Ehdr programHeader;
+    std::vector<Segment> program = LoadSegments(ReadAll(argv[1]), "Viewer program", programHeader);
+    uint64_t low = UINT64_MAX, high = 0, top = 0;
+    for (const Segment& s : program) {
+        low = std::min<uint64_t>(low, s.header.p_vaddr);
+        high = std::max<uint64_t>(high, s.header.p_vaddr + s.header.p_filesz);
+        top = std::max<uint64_t>(top, s.header.p_vaddr + s.header.p_memsz);
+    }
+    std::vector<unsigned char> memory(high - low, 0);
+    for (const Segment& s : program) std::copy(s.bytes.begin(), s.bytes.end(), memory.begin() + (long)(s.header.p_vaddr - low));
+
+    // The unpacker: one segment of code and constants only, linked to follow
+    // the image's headers.
+    // The stream header follows at the unpacker's end (_end).
+    Elf64_Ehdr unpackerHeader;
+    std::vector<unsigned char> unpackerElf = ReadAll(argv[3]);
+    std::vector<Segment> unpacker = LoadSegments(unpackerElf, "unpacker", unpackerHeader);
+    // The ELF header, the loadable segment's header, and of the stack's
+    // header only its type and flags: the kernel reads nothing else of it,
+    // so its other fields are the unpacker's first bytes.
+    constexpr uint64_t StackHeaderUsed = offsetof(Elf64_Phdr, p_offset);
+    constexpr uint64_t HeadersSize = sizeof(Elf64_Ehdr) + sizeof(Elf64_Phdr) + StackHeaderUsed;
+    const Elf64_Phdr& code = unpacker[0].header;
+    uint64_t base = code.p_vaddr - HeadersSize, end = SymbolValue(unpackerElf, "_end");
+    if (unpacker.size() != 1 || code.p_memsz != code.p_filesz || (base & 0xFFF) != 0 ||
+        unpackerHeader.e_entry < code.p_vaddr || unpackerHeader.e_entry >= code.p_vaddr + code.p_filesz ||
+        end < code.p_vaddr + code.p_filesz || end > code.p_vaddr + code.p_filesz + 64)
+        Fail("the unpacker must be one segment without writable data, linked to follow the image's headers");
+    unpacker[0].bytes.resize(end - code.p_vaddr, 0);
+    if (top > UINT32_MAX || programHeader.e_entry < low || programHeader.e_entry >= high)
+        Fail("the program must lie below 4 GiB with its entry among its bytes");
+
+    if (unpackerHeader.e_machine != programHeader.e_machine) Fail("the unpacker is for another machine than the program");
+    bool arm = programHeader.e_machine == EM_AARCH64;
+    packing::Machine machine = arm ? packing::Machine::Aarch64 : packing::Machine::X86_64;
+    std::vector<unsigned char> packed = Pack(machine, memory);
+
+    // ELF header, the one loadable segment (image bytes, then zeroed memory
+    // through the program's end), the stack's header; the unpacker, the
+    // stream header and the stream.
+    std::vector<unsigned char> image(HeadersSize);
+    Elf64_Ehdr header = unpackerHeader;
+    header.e_phoff = sizeof(Elf64_Ehdr);
+    header.e_phnum = 2;
+    header.e_phentsize = sizeof(Elf64_Phdr);
+    header.e_shoff = 0;
+    header.e_shnum = 0;
+    header.e_shentsize = 0;
+    header.e_shstrndx = SHN_UNDEF;
+    header.e_flags = 0;
+    image.insert(image.end(), unpacker[0].bytes.begin(), unpacker[0].bytes.end());
+    // The image ends in whole words. The bytes that round it up are never
+    // read (the decoder reads no further than the coder wrote) and are not
+    // zero, and neither is the image's last byte: the kernel shows the bytes
+    // of a file cut short as zeros, so even one byte missing changes the sum.
+    // The unpacker's probabilities go right behind the image.
+    uint64_t streamEnd = image.size() + sizeof(packing::StreamHeader) + packed.size();
+    uint64_t imageSize = (streamEnd + 3) / 4 * 4;
+    if (imageSize == streamEnd && packed.back() == 0) imageSize += 4;
+    uint64_t model = base + imageSize;
+    if (model + 2 * packing::ModelSize > low) Fail("the packed image would overlap the program's place");
+    packing::StreamHeader stream{(uint32_t)programHeader.e_entry, (uint32_t)low, (uint32_t)memory.size(),
+                                 (uint32_t)model};
+    const unsigned char* streamBytes = (const unsigned char*)&stream;
+    image.insert(image.end(), streamBytes, streamBytes + sizeof stream);
+    image.insert(image.end(), packed.begin(), packed.end());
+    image.resize(imageSize, 0xFF);
+
+    Elf64_Phdr load{};
+    load.p_type = PT_LOAD;
+    load.p_flags = PF_R | PF_W | PF_X;
+    load.p_offset = 0;
+    load.p_vaddr = load.p_paddr = base;
+    // The file's bytes are mapped to the next page boundary: the kernel
+    // clears the rest of the last file page when the segment's memory goes
+    // on past its file bytes, and for a file cut short that page is not
+    // there, so the program would be killed in exec before its first
+    // instruction. Past the image the mapping shows the self-listing file's
+    // filler and document, which nothing reads; a file cut short leaves the
+    // pages behind its end unreadable, which the unpacker looks for first.
+    load.p_filesz = (imageSize + 0xFFF) & ~(uint64_t)0xFFF;
+    load.p_memsz = std::max<uint64_t>(top - base, load.p_filesz);
+    load.p_align = 0x1000;
+    Elf64_Phdr stack{};
+    stack.p_type = PT_GNU_STACK;
+    stack.p_flags = PF_R | PF_W;  // a stack that is not executable
+    std::memcpy(image.data(), &header, sizeof header);
+    std::memcpy(image.data() + sizeof header, &load, sizeof load);
+    std::memcpy(image.data() + sizeof header + sizeof load, &stack, StackHeaderUsed);
+    packing::BalanceImage(image.data(), image.size());
+    if (packing::ImageSum(image.data(), image.size()) != 0) Fail("the image's sum does not come out 0");
+    if (std::string(unpacker[0].bytes.begin(), unpacker[0].bytes.end()).find(packing::CorruptMessage) == std::string::npos)
+        Fail("the unpacker lacks the message for a damaged file");
+
+    // The share of every group, as linked and as packed (in proportion).
+    std::vector<Group> groups;
+    for (int i = 8; i < argc; ++i) groups.push_back(ParseGroup(argv[i]));
+    std::vector<unsigned char> mapBytes = ReadAll(argv[2]);
+    unsigned long fill = ShareOut(std::string(mapBytes.begin(), mapBytes.end()), groups);
+    // The map is of a link without link-time optimisation: its shares, in
+    // proportion, make up the packed program.
+    unsigned long mapped = fill;
+    for (const Group& g : groups) mapped += g.bytes;
+    double ratio = (double)packed.size() / (double)(mapped ? mapped : 1);
+    const char* name = arm ? "aarch64" : "x86-64";
+    std::printf("Viewer image (%s): %zu bytes of %lu (%ld to spare); program %zu bytes, packed %zu (%.1f %%)\n",
+                name, image.size(), limit, (long)limit - (long)image.size(), memory.size(), packed.size(),
+                100.0 * (double)packed.size() / (double)memory.size());
+    std::printf("  %-18s %6s %7s\n", "share", "plain", "packed");
+    for (const Group& g : groups)
+        std::printf("  %-18s %6lu %7.0f\n", g.name.c_str(), g.bytes, (double)g.bytes * ratio);
+    std::printf("  %-18s %6lu %7.0f\n", "alignment fill", fill, (double)fill * ratio);
+    std::printf("  %-18s %6s %7zu\n", "unpacker, headers", "", image.size() - packed.size());
+    std::fflush(stdout);
+    if (image.size() > limit)
+        Fail("the image has " + std::to_string(image.size()) + " bytes, more than the " + std::to_string(limit) +
+             " that fit before the colour bytes");
+
+    std::ofstream(argv[5], std::ios::binary).write((const char*)image.data(), (std::streamsize)image.size());
+    WriteImageSource(image, argv[6], argv[7], name);
+    return 0;
+}

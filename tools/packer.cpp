@@ -1,0 +1,241 @@
+#include "tools/packer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "tools/tool_failure.h"
+#include "viewer/image_packing.h"
+
+namespace {
+
+// The packer: the encoder of the decoder in image_packing.h.
+class Encoder {
+  public:
+    Encoder() {
+        for (uint16_t& p : model_) p = packing::ProbabilityOne / 2;
+    }
+
+    void Bit(unsigned index, unsigned bit) {
+        ++counts_[index][bit];
+        uint16_t& p = model_[index];
+        uint32_t bound = (range_ >> packing::ProbabilityBits) * p;
+        if (!bit) {
+            range_ = bound;
+            p = (uint16_t)(p + ((packing::ProbabilityOne - p) >> packing::AdaptShift));
+        } else {
+            low_ += bound;
+            range_ -= bound;
+            p = (uint16_t)(p - (p >> packing::AdaptShift));
+        }
+        while (range_ < packing::TopValue) {
+            range_ <<= 8;
+            ShiftLow();
+        }
+    }
+
+    void Number(unsigned index, unsigned n) {
+        int top = 31 - __builtin_clz(n);
+        if (top >= (int)packing::NumberPositions) Fail("number too large to pack");
+        for (int i = top - 1; i >= 0; --i) {
+            Bit(index, 1);
+            Bit(index + 1, (n >> i) & 1);
+            index += 2;
+        }
+        Bit(index, 0);
+    }
+
+    std::vector<unsigned char> Finish() {
+        for (int i = 0; i < 5; ++i) ShiftLow();
+        // The first byte is always 0; the decoder starts behind it.
+        return std::vector<unsigned char>(out_.begin() + 1, out_.end());
+    }
+
+    // What the coding of this pass has seen, as the prices of the next.
+    const unsigned (*Counts() const)[2] { return counts_; }
+
+  private:
+    void ShiftLow() {
+        if ((uint32_t)low_ < 0xFF000000u || (low_ >> 32) != 0) {
+            unsigned char carry = (unsigned char)(low_ >> 32);
+            unsigned char pending = cache_;
+            do {
+                out_.push_back((unsigned char)(pending + carry));
+                pending = 0xFF;
+            } while (--cacheSize_ != 0);
+            cache_ = (unsigned char)(low_ >> 24);
+        }
+        ++cacheSize_;
+        low_ = (low_ & 0x00FFFFFFu) << 8;
+    }
+
+    uint16_t model_[packing::ModelSize];
+    unsigned counts_[packing::ModelSize][2] = {};
+    uint64_t low_ = 0;
+    uint32_t range_ = 0xFFFFFFFFu;
+    unsigned char cache_ = 0;
+    uint64_t cacheSize_ = 1;
+    std::vector<unsigned char> out_;
+};
+
+// Prices in bits of every decision, from the counts of an earlier pass (or
+// even odds before the first).
+struct Prices {
+    std::vector<double> bit[2];
+
+    explicit Prices(const unsigned (*counts)[2]) {
+        bit[0].resize(packing::ModelSize);
+        bit[1].resize(packing::ModelSize);
+        for (unsigned i = 0; i < packing::ModelSize; ++i) {
+            double zeros = counts ? counts[i][0] + 0.4 : 1, ones = counts ? counts[i][1] + 0.4 : 1;
+            bit[0][i] = -std::log2(zeros / (zeros + ones));
+            bit[1][i] = -std::log2(ones / (zeros + ones));
+        }
+    }
+    double Number(unsigned index, unsigned n) const {
+        int top = 31 - __builtin_clz(n);
+        double sum = 0;
+        for (int i = top - 1; i >= 0; --i, index += 2) sum += bit[1][index] + bit[(n >> i) & 1][index + 1];
+        return sum + bit[0][index];
+    }
+    double Literal(unsigned context, unsigned char value) const {
+        unsigned symbol = 1;
+        double sum = 0;
+        for (int i = 7; i >= 0; --i) {
+            unsigned b = (value >> i) & 1;
+            sum += bit[b][context + symbol];
+            symbol = symbol * 2 + b;
+        }
+        return sum;
+    }
+};
+
+struct Item {
+    unsigned length;  // 1 for a literal
+    unsigned offset;  // 0 for a literal
+};
+
+// The cheapest sequence of literals and matches by the given prices.
+std::vector<Item> Parse(packing::Machine machine, const std::vector<unsigned char>& data, const Prices& prices) {
+    constexpr unsigned MaxCandidates = 4096, MaxLength = 1u << 16;
+    size_t n = data.size();
+    struct Node {
+        double cost = 1e300;
+        size_t from = 0;
+        Item item{1, 0};
+        unsigned lastOffset = 0;
+        bool afterMatch = false;
+    };
+    std::vector<Node> node(n + 1);
+    node[0].cost = 0;
+    std::vector<std::vector<unsigned>> seen(65536);
+    auto matchLength = [&](size_t at, size_t offset) {
+        size_t l = 0;
+        while (at + l < n && l < MaxLength && data[at + l] == data[at + l - offset]) ++l;
+        return l;
+    };
+    auto relax = [&](size_t at, size_t to, double cost, Item item) {
+        if (cost >= node[to].cost) return;
+        node[to].cost = cost;
+        node[to].from = at;
+        node[to].item = item;
+        node[to].lastOffset = item.offset ? item.offset : node[at].lastOffset;
+        node[to].afterMatch = item.offset != 0;
+    };
+    for (size_t i = 0; i < n; ++i) {
+        const Node& here = node[i];
+        unsigned am = here.afterMatch;
+        unsigned char previous = i ? data[i - 1] : 0;
+        unsigned isMatch = packing::MatchContext(machine, (uint32_t)i, am);
+        relax(i, i + 1,
+              here.cost + prices.bit[0][isMatch] +
+                  prices.Literal(packing::LiteralContext(machine, (uint32_t)i, previous), data[i]),
+              {1, 0});
+        double matchFlag = here.cost + prices.bit[1][isMatch];
+        if (!am && here.lastOffset && here.lastOffset <= i) {
+            size_t l = matchLength(i, here.lastOffset);
+            for (size_t len = 2; len <= l; ++len)
+                relax(i, i + len, matchFlag + prices.bit[1][packing::IsRepeat] + prices.Number(packing::Lengths, (unsigned)len - 1),
+                      {(unsigned)len, here.lastOffset});
+        }
+        if (i + 1 < n) {
+            std::vector<unsigned>& list = seen[data[i] | data[i + 1] << 8];
+            size_t best = 1;
+            unsigned tried = 0;
+            double explicitFlag = matchFlag + (am ? 0 : prices.bit[0][packing::IsRepeat]);
+            for (auto j = list.rbegin(); j != list.rend() && tried < MaxCandidates; ++j, ++tried) {
+                size_t offset = i - *j;
+                size_t l = matchLength(i, offset);
+                if (l <= best) continue;
+                double offsetPrice = explicitFlag + prices.Number(packing::Offsets, (unsigned)offset);
+                for (size_t len = best + 1; len <= l; ++len)
+                    relax(i, i + len, offsetPrice + prices.Number(packing::Lengths, (unsigned)len - 1),
+                          {(unsigned)len, (unsigned)offset});
+                best = l;
+            }
+            list.push_back((unsigned)i);
+        }
+    }
+    std::vector<Item> items;
+    for (size_t at = n; at > 0; at = node[at].from) items.push_back(node[at].item);
+    return std::vector<Item>(items.rbegin(), items.rend());
+}
+
+std::vector<unsigned char> Encode(packing::Machine machine, const std::vector<unsigned char>& data,
+                                  const std::vector<Item>& items, Encoder& encoder) {
+    size_t at = 0;
+    unsigned afterMatch = 0, lastOffset = 0;
+    for (const Item& item : items) {
+        unsigned isMatch = packing::MatchContext(machine, (uint32_t)at, afterMatch);
+        if (!item.offset) {
+            encoder.Bit(isMatch, 0);
+            unsigned context = packing::LiteralContext(machine, (uint32_t)at, at ? data[at - 1] : 0), symbol = 1;
+            for (int i = 7; i >= 0; --i) {
+                unsigned b = (data[at] >> i) & 1;
+                encoder.Bit(context + symbol, b);
+                symbol = symbol * 2 + b;
+            }
+            afterMatch = 0;
+        } else {
+            encoder.Bit(isMatch, 1);
+            bool repeat = !afterMatch && item.offset == lastOffset;
+            if (!afterMatch) encoder.Bit(packing::IsRepeat, repeat);
+            if (!repeat) encoder.Number(packing::Offsets, item.offset);
+            encoder.Number(packing::Lengths, item.length - 1);
+            lastOffset = item.offset;
+            afterMatch = 1;
+        }
+        at += item.length;
+    }
+    return encoder.Finish();
+}
+
+}  // namespace
+
+// Packs the program's bytes, a few passes each priced by the one before;
+// the smallest result counts, once the decoder has given the bytes back.
+std::vector<unsigned char> Pack(packing::Machine machine, const std::vector<unsigned char>& program) {
+    std::vector<unsigned char> data = program, best;
+    packing::Filter(machine, data.data(), (uint32_t)data.size(), true);
+    std::vector<unsigned> counts;
+    auto encoder = std::make_unique<Encoder>();
+    for (int pass = 0; pass < 4; ++pass) {
+        Prices prices(pass ? encoder->Counts() : nullptr);
+        std::vector<Item> items = Parse(machine, data, prices);
+        encoder = std::make_unique<Encoder>();
+        std::vector<unsigned char> packed = Encode(machine, data, items, *encoder);
+        if (best.empty() || packed.size() < best.size()) best = packed;
+    }
+    std::vector<unsigned char> check(program.size() + 1, 0);
+    // The decoder reads no further than the coder wrote, whatever follows the
+    // stream (in the image: the model, all ProbabilityOne / 2).
+    for (int i = 0; i < 8; ++i) best.push_back(i & 1 ? packing::ProbabilityOne / 2 >> 8 : 0);
+    auto decoder = std::make_unique<packing::Decoder>();
+    decoder->Expand(machine, best.data(), check.data() + 1, (uint32_t)program.size());
+    best.resize(best.size() - 8);
+    if (!std::equal(program.begin(), program.end(), check.begin() + 1)) Fail("the packed image does not unpack");
+    return best;
+}

@@ -1,0 +1,47 @@
+#include "display_loop.h"
+
+#include "help.h"
+#include "navigation.h"
+#include "platform/exit_path.h"
+#include "platform/key_codes.h"
+#include "platform/timing.h"
+#include "search.h"
+#include "toolkit/console.h"
+#include "toolkit/input_helpers.h"
+
+uint8_t ReadKeyOrMouseFast() { return ReadKeyOrMouseAfter(1); }
+
+void DisplayLoop() {
+    uint8_t key;
+    do {
+        ShowPage();
+        HideCursor();
+        key = ReadKeyOrMouseFast();
+        if (key != 0 && !MouseArrowKey) {
+            // An ordinary key or a mouse button: only the tone (ESC then ends the loop).
+            Tone(220);
+            Pause(50);
+            Silence();
+            continue;
+        }
+        if (key == 0) key = ReadKey();
+        switch (key) {
+            case KeyF1: ShowHelp(); break;
+            case KeyF7: SearchPrompt(); break;
+            case KeyF8: SearchAgain(); break;
+            case KeyHome: GoHome(); break;
+            case KeyUp: ScrollUp(1); break;
+            case KeyPgUp: ScrollUp(20); break;
+            case KeyEnd: GoEnd(); break;
+            case KeyDown: ScrollDown(1); break;
+            case KeyPgDn: ScrollDown(20); break;
+        }
+    } while (key != KeyEscape);  // the extended key 27 (Alt+]) ends the run too
+}
+
+void EndRun(const ScreenSnapshot& start) {
+    SetColourTextMode();
+    ShowLineCursor();
+    RestoreScreen(start);
+    ExitProgram(0);
+}
