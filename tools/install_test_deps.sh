@@ -3,9 +3,11 @@
 # may lack; says what it installs, and does nothing when all are there.
 #   g++-aarch64-linux-gnu  builds the Viewer image for 64-bit ARM
 #   qemu-user              runs that image in the end-to-end tests
+#   tmux                   end-to-end tests in a real terminal
+#   groff-base, man-db     the manual page checked with groff -ww and man -l
 set -euo pipefail
 
-packages=(g++-aarch64-linux-gnu qemu-user)
+packages=(g++-aarch64-linux-gnu qemu-user tmux groff-base man-db)
 
 missing=()
 for p in "${packages[@]}"; do
