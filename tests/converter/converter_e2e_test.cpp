@@ -112,8 +112,11 @@ TEST(ConverterEndToEnd, CopyWithOneByteChangedShowsTheIntegrityWarning) {
     REQUIRE_TMUX();
     TemporaryDirectory dir;
     std::string image = ReadFile(Converter);
-    ASSERT_GT(image.size(), 4096u);
-    image[image.size() / 3] ^= 0x20;
+    // A byte of a text that only the writing shows: a change in code that
+    // runs before the check could crash instead.
+    size_t text = image.find("Wandle TABs um");
+    ASSERT_NE(text, std::string::npos);
+    image[text + 1] ^= 0x20;
     WriteFile(dir / "brevikon", image);
     chmod((dir / "brevikon").c_str(), 0755);
     WriteFile(dir / "text.txt", "x\n");
