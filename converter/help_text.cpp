@@ -33,6 +33,8 @@ std::string HelpText() {
            "  -w, --wrap             lange Zeilen auf den nächsten Zeilen fortsetzen\n"
            "                         statt sie nach 80 Spalten abzuschneiden\n"
            "  -f, --force            ein vorhandenes Ziel ersetzen\n"
+           "      --arch=MASCHINE    der Viewer für x86-64 oder aarch64 (Vorgabe: diese\n"
+           "                         Maschine), für Empfänger mit einem anderen Rechner\n"
            "  -q, --quiet            nur Fehler melden\n"
            "      --help             diese Hilfe\n"
            "      --version          die Version\n"

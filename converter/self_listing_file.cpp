@@ -14,7 +14,7 @@
 #include "platform/dos_names.h"
 #include "platform/video_adapter.h"
 #include "toolkit/console.h"
-#include "viewer/viewer_image.h"
+#include "converter/viewer_machine.h"
 
 namespace {
 
@@ -39,8 +39,9 @@ constexpr size_t LineRoom = 128;
 uint8_t viewerArea[ViewerAreaSize];
 
 void BuildViewerArea(uint8_t textColour, uint8_t helpColour) {
-    memcpy(viewerArea, ViewerImage, ViewerImageSize);
-    memset(viewerArea + ViewerImageSize, ' ', TextColourOffset - ViewerImageSize);
+    const ViewerImage& image = WrittenViewerImage();
+    memcpy(viewerArea, image.bytes, image.size);
+    memset(viewerArea + image.size, ' ', TextColourOffset - image.size);
     viewerArea[TextColourOffset] = textColour;
     viewerArea[HelpColourOffset] = helpColour;
 }

@@ -1,6 +1,7 @@
 #include "search.h"
 
 #include "block_format.h"
+#include "byte_mask.h"
 #include "navigation.h"
 #include "platform/heap.h"
 #include "toolkit/console.h"
@@ -25,8 +26,6 @@ constexpr uint8_t CarriageReturn = 13, LineFeed = 10;
 unsigned WordLength;
 uint8_t Upper[256];   // every character folded
 uint8_t Folded[256];  // the character each byte is shown as, folded
-typedef char Bytes16 __attribute__((vector_size(16)));
-
 // The bytes shown as the word's first and second character, each in all 16
 // lanes: a character is shown by at most two bytes (its upper and lower
 // case, or a control byte and its glyph); a single one is given twice.
@@ -103,7 +102,7 @@ bool MayStartHit(unsigned long block) {
         __builtin_memcpy(&b, FileBuffer + base + 1, 16);
         Bytes16 m = (a == FirstBytes[0]) | (a == FirstBytes[1]);
         if (WordLength > 1) m &= (b == SecondBytes[0]) | (b == SecondBytes[1]) | (b == CarriageReturn);
-        for (unsigned mask = (unsigned)__builtin_ia32_pmovmskb128(m); mask; mask &= mask - 1) {
+        for (unsigned mask = ByteMask(m); mask; mask &= mask - 1) {
             unsigned at = base + (unsigned)__builtin_ctz(mask);
             if (at < used && WordAt(at)) return true;
         }

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "converter/batch_run.h"
 #include "converter/converter_run.h"
 #include "converter/integrity_check.h"
 #include "converter_test_support.h"
@@ -530,6 +531,22 @@ size_t SealOffset(const std::string& image) {
     for (auto& p : loaded)
         if (address >= p.p_vaddr && address < p.p_vaddr + p.p_filesz) return p.p_offset + (address - p.p_vaddr);
     return 0;
+}
+
+// For the same answers both ways into the Converter write the same bytes.
+TEST_F(ConverterRunTest, BatchRunWritesTheBytesOfTheDialogue) {
+    std::string source = "Zeile\tmit Tab\r\n" + std::string(120, 'L') + "\r\nSteuer\x1b" "zeichen\x0c\nletzte";
+    WriteFile("src.txt", source);
+    AcceptMarginAndColours();  // margin 1 and the colours of a run without settings
+    ASSERT_EQ(Run({"src.txt", "dialog"}).code, 0);
+    BatchOptions options;
+    options.sources = {"src.txt"};
+    options.output = "batch";
+    options.margin = 1;
+    options.quiet = true;
+    ASSERT_EQ(BatchConvert(options), 0);
+    EXPECT_EQ(ReadFile("batch"), ReadFile("DIALOG.EXE"));
+    EXPECT_EQ(ReadFile("batch").substr(13000, 16), " Zeile\tmit Tab\r\n");
 }
 
 // Copies of a sealed image with one change each: the check refuses all.
