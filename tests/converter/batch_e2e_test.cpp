@@ -80,4 +80,33 @@ TEST(BatchEndToEnd, AlteredCopyRefusesBatchModeWithEndCode3) {
     EXPECT_FALSE(Exists(dir / "out"));
 }
 
+// Under ever tighter address-space limits the program converts, or says
+// that memory is short and ends with 3; it never dies of the shortage. Limits
+// under which it cannot even start (the loader cannot map a library, the C++
+// run-time fails before main) are passed over: --version fails there too.
+TEST(BatchEndToEnd, ShortMemoryEndsWithItsMessageAndCode3) {
+    TemporaryDirectory dir;
+    WriteFile(dir / "doc.txt", "x\r\n");
+    auto limited = [&](int kib, const std::string& arguments) {
+        return Shell(dir, "bash -c " + ShellQuote("ulimit -v " + std::to_string(kib) + "; " + ShellQuote(Converter) +
+                                                  " " + arguments) +
+                              " > /dev/null 2> stderr");
+    };
+    int shortages = 0;
+    for (int kib = 4000; kib <= 24000; kib += 250) {
+        SCOPED_TRACE(kib);
+        if (limited(kib, "--version") != 0) continue;
+        int code = limited(kib, "-qf -o out doc.txt");
+        std::string said = ReadFile(dir / "stderr");
+        if (code == 3) {
+            ++shortages;
+            EXPECT_EQ(said, "brevikon: zu wenig Arbeitsspeicher\n");
+        } else {
+            EXPECT_EQ(code, 0) << said;
+            EXPECT_EQ(said, "");
+        }
+    }
+    EXPECT_GT(shortages, 0);
+}
+
 }  // namespace
