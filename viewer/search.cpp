@@ -14,9 +14,10 @@ CountedString<67> SearchTerm;
 
 namespace {
 
-constexpr int SearchStep = 18;
+// The search moves on by the page less five rows (18 rows at 80 × 25), so
+// that a hit in the last five rows of a page stays in view.
+int SearchStep() { return PageRows - 5; }
 constexpr uint16_t HitMark = 0x7000;
-constexpr int PageCellCount = PageRows * RowCells;
 constexpr uint8_t CarriageReturn = 13, LineFeed = 10;
 
 // The term's first word: its characters up to the first blank. A hit's
@@ -55,7 +56,7 @@ bool MarkHits() {
     uint16_t* cells = RowBuffer[TopRow];
     unsigned length = SearchTerm.len;
     bool found = false;
-    for (unsigned at = 0; at + length <= PageCellCount; ++at) {
+    for (unsigned at = 0; at + length <= (unsigned)(PageRows * RowCells); ++at) {
         unsigned k = 0;
         while (k < length && Upper[(uint8_t)cells[at + k]] == SearchTerm.ch[k]) ++k;
         if (k < length) continue;
@@ -117,16 +118,16 @@ bool MayStartHit(unsigned long block) {
 // the view goes to the last page.
 void PassPagesWithoutHits() {
     long top = (long)CurrentBlock * BlockRows + TopRow;
-    unsigned long block = (unsigned long)(top + SearchStep) / BlockRows;
+    unsigned long block = (unsigned long)(top + SearchStep()) / BlockRows;
     int rows;
     while ((rows = MeasureBlock(block)) == BlockRows && !MayStartHit(block)) ++block;
     if (rows < BlockRows && !MayStartHit(block)) {
         GoToLastBlock(block);
         return;
     }
-    long steps = ((long)block * BlockRows - PageRows - top) / SearchStep;
+    long steps = ((long)block * BlockRows - PageRows - top) / SearchStep();
     if (steps < 1) return;
-    long target = top + steps * SearchStep;
+    long target = top + steps * SearchStep();
     // The walk moves the buffer on once the page would pass its end.
     long first = (target - (BufferRows - PageRows) + BlockRows - 1) / BlockRows;
     MoveBufferTo(first > (long)CurrentBlock ? (unsigned long)first : CurrentBlock);
@@ -138,7 +139,7 @@ void PassPagesWithoutHits() {
 void SearchPrompt() {
     ScreenSnapshot* screen = (ScreenSnapshot*)HeapGet(sizeof(ScreenSnapshot));
     SaveScreen(*screen);
-    MoveCursor(1, 25);
+    MoveCursor(1, ScreenHeight);
     ClearToEndOfRow();
     WriteText("Suchen nach : "_cp);
     String line;
@@ -156,7 +157,7 @@ void SearchPrompt() {
 
 void SearchOnward(bool fromCurrentPage) {
     PrepareSearch();
-    if (!fromCurrentPage) ScrollDown(SearchStep);
+    if (!fromCurrentPage) ScrollDown(SearchStep());
     while (!MarkHits()) {
         if (OnLastPage()) {
             ShowPage();
@@ -164,7 +165,7 @@ void SearchOnward(bool fromCurrentPage) {
             return;
         }
         PassPagesWithoutHits();
-        ScrollDown(SearchStep);
+        ScrollDown(SearchStep());
     }
 }
 

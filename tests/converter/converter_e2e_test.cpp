@@ -114,12 +114,11 @@ TEST(ConverterEndToEnd, CopyWithOneByteChangedShowsTheIntegrityWarning) {
     REQUIRE_TMUX();
     TemporaryDirectory dir;
     std::string image = ReadFile(Converter);
-    ASSERT_GT(image.size(), 4096u);
-    // A letter of a text that only the final report shows: the copy still
-    // starts and reaches its check, wherever the linker put the code.
-    size_t text = image.find("Programm Brevikon beendet!");
+    // A byte of a text that only the writing shows: a change in code that
+    // runs before the check could crash instead.
+    size_t text = image.find("Wandle TABs um");
     ASSERT_NE(text, std::string::npos);
-    image[text + 9] ^= 0x20;
+    image[text + 1] ^= 0x20;
     WriteFile(dir / "brevikon", image);
     chmod((dir / "brevikon").c_str(), 0755);
     WriteFile(dir / "text.txt", "x\n");

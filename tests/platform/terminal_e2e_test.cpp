@@ -236,7 +236,7 @@ TEST(TerminalEndToEnd, EscapeBytesInCellsCannotChangeTheTerminal) {
 TEST(TerminalEndToEnd, SmallTerminalGetsARequestUntilItFits) {
     REQUIRE_TMUX();
     TmuxSession tmux(Demo, 70, 20);
-    ASSERT_TRUE(tmux.WaitFor("Bitte das Terminal auf mindestens 80 × 25 Zeichen vergrößern.")) << tmux.Capture();
+    ASSERT_TRUE(tmux.WaitFor("Bitte das Terminal auf mindestens 80 × 24 Zeichen vergrößern.")) << tmux.Capture();
     tmux.Resize(100, 30);  // larger than the page: drawn at the top left
     ASSERT_TRUE(tmux.WaitFor("Brevikon Konsolentest")) << tmux.Capture();
     auto lines = tmux.Lines();
