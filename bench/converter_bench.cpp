@@ -1,14 +1,17 @@
 // Conversion throughput of the Converter on a generated text of at least
 // 1 GiB, beside `cat FILE > OUT` and an awk program doing the same
-// transformation, with the terminal attached (the program runs in a tmux
-// pane) and without (keys from a pipe, output to /dev/null); and the peak
-// memory of the Converter for a small and the large source.
+// transformation, all in one run: the dialogue with the terminal attached
+// (the program runs in a tmux pane), batch mode without a terminal (input
+// from /dev/null, output to /dev/null) and batch mode in a tmux pane, where
+// it shows its progress bar; and the peak memory of the Converter for a
+// small and the large source.
 //
 //   converter_bench [--dir DIRECTORY] [--mib SIZE] [--keep]
 //
-// The conversion is timed from the last key of the dialogue (the second
-// colour) to the end of the program; the dialogue before it is not counted.
-// cat and the Converter count with the best of three runs, mawk with one.
+// The dialogue is timed from its last key (the second colour) to the end of
+// the program; the dialogue before it is not counted. Batch mode is timed as
+// a whole process, its start and integrity check included. cat and the
+// Converter count with the best of three runs, mawk with one.
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
@@ -102,40 +105,21 @@ Outcome RunShell(const std::string& command) {
     return Outcome{Now() - start, usage.ru_maxrss, status};
 }
 
-// The dialogue of a run with both names on the command line: the margin
-// (emptied with Ctrl-Y first), then ENTER for each colour picker.
-const char* const MarginKeys = "\x19" "5\r";
+// Batch mode with the margin of the other contenders; quiet, it shows no
+// progress bar.
+std::vector<std::string> BatchArguments(const std::string& source, const std::string& target, bool quiet) {
+    std::vector<std::string> a = {Converter, "-f", "-m", std::to_string(Margin), "-o", target, source};
+    if (quiet) a.insert(a.begin() + 1, "-q");
+    return a;
+}
 
-// The Converter without a terminal: keys through a pipe, output to /dev/null.
-Outcome RunConverterPiped(const std::string& directory, const std::string& source, const std::string& target) {
-    int keys[2];
-    if (pipe(keys) != 0) Fail("pipe");
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(directory.c_str()) != 0) _exit(126);
-        dup2(keys[0], 0);
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        close(keys[0]);
-        close(keys[1]);
-        execl(Converter, Converter, source.c_str(), target.c_str(), (char*)nullptr);
-        _exit(127);
-    }
-    close(keys[0]);
-    Sleep(0.5);
-    if (write(keys[1], MarginKeys, strlen(MarginKeys)) < 0) Fail("keys");
-    Sleep(0.3);
-    if (write(keys[1], "\r", 1) < 0) Fail("keys");
-    Sleep(0.3);
-    double start = Now();
-    if (write(keys[1], "\r", 1) < 0) Fail("keys");
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    double end = Now();
-    close(keys[1]);
-    return Outcome{end - start, usage.ru_maxrss, status};
+std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+
+// Batch mode as a script runs it: no terminal anywhere.
+Outcome RunBatchPiped(const std::string& directory, const std::string& source, const std::string& target) {
+    std::string command = "cd " + Quoted(directory) + " &&";
+    for (auto& a : BatchArguments(source, target, true)) command += " " + Quoted(a);
+    return RunShell(command + " < /dev/null > /dev/null 2>&1");
 }
 
 // Inside the tmux pane: runs the program on the pane's terminal and writes
@@ -157,8 +141,6 @@ int Measure(const char* resultPath, char** program) {
     fclose(f);
     return rename(temporary.c_str(), resultPath) == 0 ? 0 : 1;
 }
-
-std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
 bool Tmux(const std::string& arguments) { return system(("tmux " + arguments + " >/dev/null 2>&1").c_str()) == 0; }
 
@@ -189,6 +171,30 @@ Outcome RunConverterInTmux(const std::string& self, const std::string& directory
     }
     Tmux("kill-session -t " + session);
     if (o.status != 0) Fail("the Converter under tmux did not end with 0");
+    return o;
+}
+
+// Batch mode in a tmux pane, with its progress bar on the pane's terminal.
+// Timed from the start of the pane, so tmux's own start counts too.
+Outcome RunBatchInTmux(const std::string& self, const std::string& directory, const std::string& source,
+                       const std::string& target) {
+    std::string session = "brevikon-bench-" + std::to_string(getpid());
+    std::string result = directory + "/tmux-result";
+    unlink(result.c_str());
+    std::string command = Quoted(self) + " --measure " + Quoted(result) + " --";
+    for (auto& a : BatchArguments(source, target, false)) command += " " + Quoted(a);
+    double start = Now();
+    if (!Tmux("new-session -d -s " + session + " -x 100 -y 30 -c " + Quoted(directory) + " " + Quoted(command)))
+        Fail("cannot start tmux");
+    Outcome o{0, 0, -1};
+    for (int i = 0; i < 6000 && FileSize(result) <= 0; ++i) Sleep(0.01);
+    if (FILE* f = fopen(result.c_str(), "r")) {
+        double end = 0;
+        if (fscanf(f, "%lf %ld %d", &end, &o.maxRssKiB, &o.status) == 3) o.seconds = end - start;
+        fclose(f);
+    }
+    Tmux("kill-session -t " + session);
+    if (o.status != 0) Fail("batch mode under tmux did not end with 0");
     return o;
 }
 
@@ -276,8 +282,13 @@ int main(int argc, char** argv) {
 
     std::string written = directory + "/OUT.EXE";
     Outcome piped = best(3, [&] {
-        Outcome o = RunConverterPiped(directory, "source.txt", "OUT.EXE");
-        CheckOutput(o, written, "the Converter without a terminal");
+        Outcome o = RunBatchPiped(directory, "source.txt", "OUT.EXE");
+        CheckOutput(o, written, "batch mode without a terminal");
+        return o;
+    });
+    Outcome batchTmux = best(3, [&] {
+        Outcome o = RunBatchInTmux(self, directory, "source.txt", "OUT.EXE");
+        CheckOutput(o, written, "batch mode under tmux");
         return o;
     });
     Outcome tmux = best(3, [&] {
@@ -286,19 +297,22 @@ int main(int argc, char** argv) {
         return o;
     });
     fresh();
-    Outcome smallRun = RunConverterPiped(directory, "small.txt", "OUT.EXE");
+    Outcome smallRun = RunBatchPiped(directory, "small.txt", "OUT.EXE");
     CheckOutput(smallRun, written, "the Converter on the small source");
     fresh();
 
     printf("Source: %.1f MiB, %.1f million lines (margin %d)\n", sourceMiB, (double)lines / 1e6, Margin);
     Row("cat FILE > OUT", sourceMiB, cat);
     Row("mawk, the same transformation", sourceMiB, mawk);
-    Row("Converter, no terminal", sourceMiB, piped);
-    Row("Converter, terminal attached (tmux)", sourceMiB, tmux);
+    Row("batch mode, no terminal", sourceMiB, piped);
+    Row("batch mode, progress bar (tmux)", sourceMiB, batchTmux);
+    Row("dialogue, terminal attached (tmux)", sourceMiB, tmux);
     printf("Ratios (throughput):\n");
-    printf("  no terminal:       %.2f x cat   %.2f x mawk\n", cat.seconds / piped.seconds, mawk.seconds / piped.seconds);
-    printf("  terminal attached: %.2f x cat   %.2f x mawk\n", cat.seconds / tmux.seconds, mawk.seconds / tmux.seconds);
-    printf("Peak memory of the Converter: %ld KiB for 16 MiB, %ld KiB for %.0f MiB (no terminal), %ld KiB under tmux\n",
+    printf("  batch, no terminal:   %.2f x cat   %.2f x mawk\n", cat.seconds / piped.seconds, mawk.seconds / piped.seconds);
+    printf("  batch, progress bar:  %.2f x cat   %.2f x mawk\n", cat.seconds / batchTmux.seconds,
+           mawk.seconds / batchTmux.seconds);
+    printf("  dialogue (tmux):      %.2f x cat   %.2f x mawk\n", cat.seconds / tmux.seconds, mawk.seconds / tmux.seconds);
+    printf("Peak memory of the Converter: %ld KiB for 16 MiB, %ld KiB for %.0f MiB (batch), %ld KiB (dialogue, tmux)\n",
            smallRun.maxRssKiB, piped.maxRssKiB, sourceMiB, tmux.maxRssKiB);
 
     if (!keep) {

@@ -1,11 +1,16 @@
-# The Viewer's executable image. Every source the Viewer runs on is compiled
-# freestanding and linked static, without a C library (viewer_elf, which runs
-# on its own too, for debugging; viewer_elf_shares is the same without
-# link-time optimisation, for the size report). The build-time tool packs its loadable bytes
-# behind a small unpacker into a self-expanding ELF, holds that to the room
-# before the colour bytes of a self-listing file, prints its size and each
-# group's share on every build, and writes it out as the C++ constant
-# ViewerImage for the viewer_image library that the Converter links.
+# The Viewer's executable images, one per machine (x86-64, aarch64). Every
+# source the Viewer runs on is compiled freestanding and linked static,
+# without a C library (viewer/MACHINE/viewer_elf, which runs on its own too,
+# for debugging; viewer_elf_shares is the same without link-time
+# optimisation, for the size report), with the machine's own start code,
+# runtime functions and system calls (viewer/MACHINE, platform/MACHINE). The
+# build-time tool packs its loadable bytes behind the machine's unpacker into
+# a self-expanding ELF, holds that to the room before the colour bytes of a
+# self-listing file, prints its size and each group's share on every build,
+# and writes it out as a C++ constant for the viewer_image library that the
+# Converter links. The host's image is built with the project's compiler,
+# the other machine's with the cross compiler of the Debian archive
+# (g++-aarch64-linux-gnu on x86-64), where it is installed.
 
 # The image's limit, from the one header of the file layout.
 set(viewer_layout_header ${CMAKE_SOURCE_DIR}/viewer/file_layout.h)
@@ -21,13 +26,19 @@ endif()
 set(VIEWER_UNPACKER_TEXT 0x3F0080)
 set(viewer_freestanding_options -Os -ffreestanding -fno-exceptions -fno-rtti -fno-threadsafe-statics
   -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector -fno-stack-clash-protection
-  -fno-pic -fno-pie -fcf-protection=none -ffunction-sections -fdata-sections -fno-ident -fno-jump-tables -malign-data=abi)
+  -fno-pic -fno-pie -ffunction-sections -fdata-sections -fno-ident -fno-jump-tables)
+# Per machine: x86-64 without the landing pads of branch protection and with
+# data aligned no more than the ABI asks; aarch64 with the tiny code model,
+# where the program and its data lie within 1 MiB and one ADR takes an
+# address that otherwise needs ADRP and ADD (about 600 bytes of program).
+set(viewer_machine_options_x86_64 -fcf-protection=none -malign-data=abi)
+set(viewer_machine_options_aarch64 -mcmodel=tiny -mbranch-protection=none)
 set(viewer_static_options -nostdlib -static -no-pie -Wl,--gc-sections -Wl,-N -Wl,-z,noseparate-code
   -Wl,-z,norelro -Wl,--build-id=none -Wl,--no-warn-rwx-segments)
 set(viewer_image_dir ${CMAKE_BINARY_DIR}/viewer)
-set(viewer_map ${viewer_image_dir}/viewer.map)
-set(viewer_image_file ${viewer_image_dir}/viewer.img)
-set(viewer_image_source ${viewer_image_dir}/viewer_image.cpp)
+set(viewer_machines x86_64 aarch64)
+set(viewer_machine_triple_x86_64 x86_64-linux-gnu)
+set(viewer_machine_triple_aarch64 aarch64-linux-gnu)
 
 # Without a terminal backend no Viewer can be built, and a Converter without
 # its Viewer would write files that cannot show themselves.
@@ -37,50 +48,147 @@ endif()
 
 set(viewer_image_sources ${PLATFORM_SHARED_SOURCES} ${PLATFORM_TERMINAL_SOURCES} ${TOOLKIT_SOURCES}
   ${VIEWER_SOURCES} viewer/viewer_entry.cpp viewer/viewer_runtime.cpp)
-list(TRANSFORM viewer_image_sources PREPEND ${CMAKE_SOURCE_DIR}/ OUTPUT_VARIABLE viewer_image_paths)
-
-# Compiled once, with the compiler's intermediate form kept beside the
-# machine code (fat LTO objects): the image is linked with link-time
-# optimisation across all modules, and a plain link of the same objects
-# gives, in its map, what each group of sources takes. -Os comes after the
-# build type's optimisation level and wins. The runtime functions stay
-# outside link-time optimisation, which could drop them before the code
-# generator asks for them.
-add_library(viewer_image_objects OBJECT ${viewer_image_paths})
-set_target_properties(viewer_image_objects PROPERTIES POSITION_INDEPENDENT_CODE OFF)
-target_compile_options(viewer_image_objects PRIVATE ${viewer_freestanding_options} -flto -ffat-lto-objects)
-set_source_files_properties(${CMAKE_SOURCE_DIR}/viewer/viewer_runtime.cpp PROPERTIES COMPILE_OPTIONS -fno-lto)
-
-# One segment (-N) without page alignment, unused functions dropped, no
-# build id: the alignment of separate segments alone would cost more than
-# the whole program.
-add_executable(viewer_elf $<TARGET_OBJECTS:viewer_image_objects>)
-set_target_properties(viewer_elf PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${viewer_image_dir} LINKER_LANGUAGE CXX)
-target_link_options(viewer_elf PRIVATE ${viewer_freestanding_options} -flto ${viewer_static_options})
-
-add_executable(viewer_elf_shares $<TARGET_OBJECTS:viewer_image_objects>)
-set_target_properties(viewer_elf_shares PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${viewer_image_dir} LINKER_LANGUAGE CXX)
-target_link_options(viewer_elf_shares PRIVATE -fno-lto ${viewer_static_options} -Wl,-Map=${viewer_map})
-
-add_executable(viewer_unpacker ${CMAKE_SOURCE_DIR}/viewer/unpacker.cpp)
-set_target_properties(viewer_unpacker PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${viewer_image_dir}
-  POSITION_INDEPENDENT_CODE OFF)
-target_compile_options(viewer_unpacker PRIVATE ${viewer_freestanding_options} -fno-tree-loop-distribute-patterns)
-target_link_options(viewer_unpacker PRIVATE ${viewer_static_options} -Wl,-Ttext=${VIEWER_UNPACKER_TEXT})
-
 # The groups whose shares the size report shows; the last takes the rest.
 string(REPLACE ";" "," platform_files "${PLATFORM_SHARED_SOURCES}")
 string(REPLACE ";" "," terminal_files "${PLATFORM_TERMINAL_SOURCES}")
 string(REPLACE ";" "," toolkit_files "${TOOLKIT_SOURCES}")
 
-add_custom_target(viewer_image_build ALL
-  COMMAND viewer_image_tool $<TARGET_FILE:viewer_elf> ${viewer_map} $<TARGET_FILE:viewer_unpacker> ${VIEWER_IMAGE_LIMIT}
-    ${viewer_image_file} ${viewer_image_source}
-    "platform=${platform_files}" "terminal backend=${terminal_files}" "toolkit=${toolkit_files}" "viewer="
-  BYPRODUCTS ${viewer_image_file} ${viewer_image_source}
-  DEPENDS viewer_elf viewer_elf_shares viewer_unpacker viewer_image_tool
-  COMMENT "Viewer image"
-  VERBATIM)
+# The image of one machine from its linked program, the map of its plain
+# link and its unpacker (further arguments: what makes the map): packed,
+# checked, reported, and written as the source ${dir}/viewer_image.cpp,
+# which defines the constant ${viewer_image_name_${machine}}.
+set(viewer_image_name_x86_64 ViewerImageX86_64)
+set(viewer_image_name_aarch64 ViewerImageAarch64)
+function(viewer_image_from machine dir program map unpacker)
+  add_custom_command(OUTPUT ${dir}/viewer.img ${dir}/viewer_image.cpp
+    COMMAND viewer_image_tool ${program} ${map} ${unpacker} ${VIEWER_IMAGE_LIMIT} ${dir}/viewer.img
+      ${dir}/viewer_image.cpp ${viewer_image_name_${machine}}
+      "platform=${platform_files}" "terminal backend=${terminal_files}" "toolkit=${toolkit_files}" "viewer="
+    DEPENDS ${program} ${unpacker} viewer_image_tool ${ARGN}
+    COMMENT "Viewer image (${machine})"
+    VERBATIM)
+endfunction()
 
-add_library(viewer_image STATIC ${viewer_image_source})
-add_dependencies(viewer_image viewer_image_build)
+# The host's image, with the project's compiler. Compiled once, with the
+# compiler's intermediate form kept beside the machine code (fat LTO
+# objects): the image is linked with link-time optimisation across all
+# modules, and a plain link of the same objects gives, in its map, what each
+# group of sources takes. -Os comes after the build type's optimisation
+# level and wins. The runtime functions stay outside link-time optimisation,
+# which could drop them before the code generator asks for them. One segment
+# (-N) without page alignment, unused functions dropped, no build id: the
+# alignment of separate segments alone would cost more than the whole
+# program.
+function(viewer_image_native machine)
+  set(dir ${viewer_image_dir}/${machine})
+  set(options ${viewer_freestanding_options} ${viewer_machine_options_${machine}})
+  set(sources ${viewer_image_sources} viewer/${machine}/start.cpp viewer/${machine}/runtime.cpp)
+  list(TRANSFORM sources PREPEND ${CMAKE_SOURCE_DIR}/)
+  add_library(viewer_image_objects OBJECT ${sources})
+  set_target_properties(viewer_image_objects PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  target_compile_options(viewer_image_objects PRIVATE ${options} -flto -ffat-lto-objects)
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/viewer/${machine}/runtime.cpp ${CMAKE_SOURCE_DIR}/viewer/viewer_runtime.cpp
+    PROPERTIES COMPILE_OPTIONS -fno-lto)
+
+  add_executable(viewer_elf $<TARGET_OBJECTS:viewer_image_objects>)
+  set_target_properties(viewer_elf PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir} LINKER_LANGUAGE CXX)
+  target_link_options(viewer_elf PRIVATE ${options} -flto ${viewer_static_options})
+
+  add_executable(viewer_elf_shares $<TARGET_OBJECTS:viewer_image_objects>)
+  set_target_properties(viewer_elf_shares PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir} LINKER_LANGUAGE CXX)
+  target_link_options(viewer_elf_shares PRIVATE -fno-lto ${viewer_static_options} -Wl,-Map=${dir}/viewer.map)
+
+  add_executable(viewer_unpacker ${CMAKE_SOURCE_DIR}/viewer/${machine}/unpacker.cpp)
+  set_target_properties(viewer_unpacker PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir} POSITION_INDEPENDENT_CODE OFF)
+  target_compile_options(viewer_unpacker PRIVATE ${options} -fno-tree-loop-distribute-patterns)
+  target_link_options(viewer_unpacker PRIVATE ${viewer_static_options} -Wl,-Ttext=${VIEWER_UNPACKER_TEXT})
+
+  viewer_image_from(${machine} ${dir} $<TARGET_FILE:viewer_elf> ${dir}/viewer.map $<TARGET_FILE:viewer_unpacker>
+    viewer_elf_shares)
+endfunction()
+
+# Another machine's image, with its cross compiler: the same steps as
+# commands, one object per source with its header dependencies.
+function(viewer_image_cross machine compiler)
+  set(dir ${viewer_image_dir}/${machine})
+  set(options -std=c++20 ${viewer_freestanding_options} ${viewer_machine_options_${machine}}
+    -I${CMAKE_SOURCE_DIR} -I${CMAKE_SOURCE_DIR}/platform/${machine})
+  set(objects)
+  foreach(source ${viewer_image_sources} viewer/${machine}/start.cpp viewer/${machine}/runtime.cpp)
+    # Objects named after their sources, folders included, as the size
+    # report finds them in the map.
+    set(object ${dir}/objects/${source}.o)
+    get_filename_component(folder ${object} DIRECTORY)
+    file(MAKE_DIRECTORY ${folder})
+    set(lto -flto -ffat-lto-objects)
+    if(source MATCHES "runtime\\.cpp$")
+      set(lto -fno-lto -fno-tree-loop-distribute-patterns)
+    endif()
+    add_custom_command(OUTPUT ${object}
+      COMMAND ${compiler} ${options} ${lto} -MD -MF ${object}.d -c ${CMAKE_SOURCE_DIR}/${source} -o ${object}
+      DEPENDS ${CMAKE_SOURCE_DIR}/${source}
+      DEPFILE ${object}.d
+      COMMENT "Viewer (${machine}): ${source}"
+      VERBATIM)
+    list(APPEND objects ${object})
+  endforeach()
+  add_custom_command(OUTPUT ${dir}/viewer_elf
+    COMMAND ${compiler} ${options} -flto ${objects} ${viewer_static_options} -o ${dir}/viewer_elf
+    DEPENDS ${objects}
+    COMMENT "Viewer (${machine}): linking"
+    VERBATIM)
+  add_custom_command(OUTPUT ${dir}/viewer_elf_shares ${dir}/viewer.map
+    COMMAND ${compiler} -fno-lto ${objects} ${viewer_static_options} -Wl,-Map=${dir}/viewer.map
+      -o ${dir}/viewer_elf_shares
+    DEPENDS ${objects}
+    VERBATIM)
+  set(unpacker_source ${CMAKE_SOURCE_DIR}/viewer/${machine}/unpacker.cpp)
+  add_custom_command(OUTPUT ${dir}/viewer_unpacker
+    COMMAND ${compiler} ${options} -MD -MF ${dir}/viewer_unpacker.d ${unpacker_source} ${viewer_static_options}
+      -Wl,-Ttext=${VIEWER_UNPACKER_TEXT} -o ${dir}/viewer_unpacker
+    DEPENDS ${unpacker_source}
+    DEPFILE ${dir}/viewer_unpacker.d
+    VERBATIM)
+  viewer_image_from(${machine} ${dir} ${dir}/viewer_elf ${dir}/viewer.map ${dir}/viewer_unpacker ${dir}/viewer.map)
+endfunction()
+
+# Every machine whose image this build can make; the host's first, as the
+# Converter writes it by default.
+set(viewer_image_sources_built)
+set(viewer_image_names)
+foreach(machine ${BREVIKON_HOST_MACHINE} ${viewer_machines})
+  if(machine IN_LIST viewer_images_done)
+    continue()
+  endif()
+  list(APPEND viewer_images_done ${machine})
+  if(machine STREQUAL BREVIKON_HOST_MACHINE)
+    viewer_image_native(${machine})
+  else()
+    find_program(BREVIKON_CXX_${machine} ${viewer_machine_triple_${machine}}-g++)
+    if(NOT BREVIKON_CXX_${machine})
+      message(WARNING "No ${viewer_machine_triple_${machine}}-g++: the Converter of this build carries no "
+        "Viewer for ${machine}. tools/install_test_deps.sh installs the cross compiler.")
+      continue()
+    endif()
+    viewer_image_cross(${machine} ${BREVIKON_CXX_${machine}})
+  endif()
+  list(APPEND viewer_image_sources_built ${viewer_image_dir}/${machine}/viewer_image.cpp)
+  list(APPEND viewer_image_names ${viewer_image_name_${machine}})
+endforeach()
+
+# The table of the images built, in that order.
+set(viewer_table_source ${viewer_image_dir}/viewer_images.cpp)
+list(JOIN viewer_image_names ", " declared)
+list(TRANSFORM viewer_image_names PREPEND "&" OUTPUT_VARIABLE addresses)
+list(JOIN addresses ", " addresses)
+list(LENGTH viewer_image_names count)
+file(CONFIGURE OUTPUT ${viewer_table_source} CONTENT
+"// Generated by the build: the Viewer images it made, the host's first.
+#include \"viewer/viewer_image.h\"
+
+extern const ViewerImage ${declared};
+const ViewerImage* const ViewerImages[] = {${addresses}};
+const unsigned ViewerImageCount = ${count};
+")
+
+add_library(viewer_image STATIC ${viewer_table_source} ${viewer_image_sources_built})

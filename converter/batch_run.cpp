@@ -14,6 +14,7 @@
 #include "converter/integrity_check.h"
 #include "converter/progress_bar.h"
 #include "converter/self_listing_file.h"
+#include "converter/viewer_machine.h"
 #include "platform/dos_names.h"
 
 namespace {
@@ -109,11 +110,11 @@ bool ConvertOne(const std::string& source, const BatchOptions& options) {
     }
     String sourceName, targetName;
     if (!ExactName(source, sourceName)) {
-        Report(source, "Name mit Zeichen, die Brevikon nicht genau so öffnen kann (nur Codepage 437, kein \\)");
+        Report(source, "Name mit Zeichen, die Brevikon nicht genau so öffnen kann (nur Codepage 437, keine Steuerzeichen, kein \\)");
         return false;
     }
     if (!ExactName(target, targetName)) {
-        Report(target, "Name mit Zeichen, die Brevikon nicht genau so anlegen kann (nur Codepage 437, kein \\)");
+        Report(target, "Name mit Zeichen, die Brevikon nicht genau so anlegen kann (nur Codepage 437, keine Steuerzeichen, kein \\)");
         return false;
     }
     struct stat existing;
@@ -170,6 +171,13 @@ bool ConvertOne(const std::string& source, const BatchOptions& options) {
 }  // namespace
 
 int BatchConvert(const BatchOptions& options) {
+    if (!options.machine.empty() && !ChooseViewerMachine(options.machine.c_str())) {
+        std::string carried;
+        for (unsigned i = 0; i < ViewerImageCount; ++i) carried += (i ? ", " : "") + std::string(ViewerImages[i]->machine);
+        Put("brevikon: --arch=" + options.machine + ": dieses brevikon enthält keinen Viewer für " + options.machine +
+            " (enthalten: " + carried + ")\n");
+        return UsageFailed;
+    }
     bool allWritten = true;
     for (const std::string& source : options.sources) allWritten &= ConvertOne(source, options);
     return allWritten ? AllWritten : SourceFailed;

@@ -1,6 +1,7 @@
 #include "converter/command_line.h"
 
 #include <getopt.h>
+#include <string.h>
 
 namespace {
 
@@ -47,7 +48,7 @@ Command Usage(std::string problem) { return Command{CommandKind::UsageError, {},
 
 std::string Quoted(const std::string& text) { return "»" + text + "«"; }
 
-enum LongOnly { TextColourOption = 256, BarColourOption, HelpOption, VersionOption };
+enum LongOnly { TextColourOption = 256, BarColourOption, HelpOption, VersionOption, ArchOption };
 
 const option LongOptions[] = {
     {"output", required_argument, nullptr, 'o'},
@@ -61,6 +62,7 @@ const option LongOptions[] = {
     {"wrap", no_argument, nullptr, 'w'},
     {"force", no_argument, nullptr, 'f'},
     {"quiet", no_argument, nullptr, 'q'},
+    {"arch", required_argument, nullptr, ArchOption},
     {"help", no_argument, nullptr, HelpOption},
     {"version", no_argument, nullptr, VersionOption},
     {nullptr, 0, nullptr, 0},
@@ -77,7 +79,26 @@ std::string OptionAsWritten(int c, const char* argument, bool longForm) {
     return std::string("-") + (char)c;
 }
 
+// Whether the refused argument is a long option without a value that was
+// given one ("--force=yes").
+bool TakesNoValue(int c, const char* argument) {
+    if (c == 0 || argument[0] != '-' || argument[1] != '-' || !strchr(argument, '=')) return false;
+    std::string name(argument + 2, strchr(argument, '='));
+    for (const option* o = LongOptions; o->name; ++o)
+        if (name == o->name && o->has_arg == no_argument && o->val == c) return true;
+    return false;
+}
+
 }  // namespace
+
+std::string MachineByName(const std::string& name) {
+    std::string n = name;
+    for (char& c : n)
+        if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
+    if (n == "x86-64" || n == "x86_64" || n == "amd64") return "x86-64";
+    if (n == "aarch64" || n == "arm64") return "aarch64";
+    return {};
+}
 
 const std::vector<std::string>& EncodingNames() {
     static const std::vector<std::string> names = {"auto", "cp437"};
@@ -137,6 +158,10 @@ Command ParseCommandLine(int argc, char** argv) {
             o.encoding = name;
             break;
         }
+        case ArchOption:
+            o.machine = MachineByName(optarg);
+            if (o.machine.empty()) return Usage("unbekannte Maschine " + Quoted(optarg) + " (bekannt: x86-64, aarch64)");
+            break;
         case 'w':
             o.wrap = true;
             break;
@@ -155,6 +180,8 @@ Command ParseCommandLine(int argc, char** argv) {
         case ':':
             return Usage("Option " + Quoted(OptionAsWritten(optopt, argument, longForm)) + " braucht einen Wert");
         default:
+            if (TakesNoValue(optopt, argument))
+                return Usage("Option " + Quoted(OptionAsWritten(optopt, argument, true)) + " nimmt keinen Wert");
             // An unknown long option leaves optopt 0; a short one may stand
             // inside a bundle, where the scan has not moved on yet.
             return Usage("unbekannte Option " + Quoted(OptionAsWritten(optopt, argument, optopt == 0)));

@@ -23,6 +23,7 @@ struct BatchOptions {
     uint8_t textColour = DefaultTextColour;
     uint8_t helpColour = DefaultHelpColour;
     std::string encoding = "auto";
+    std::string machine;  // --arch: whose Viewer the targets carry ("x86-64", "aarch64"); empty: this machine's
     bool wrap = false;
     bool force = false;
     bool quiet = false;
@@ -35,6 +36,11 @@ struct Command {
     BatchOptions options;  // for Convert
     std::string problem;   // for UsageError: what is wrong, in German, one line
 };
+
+// The machine that --arch names, under its own name or the one uname -m or
+// Debian gives it ("x86_64", "amd64"; "arm64"): "x86-64" or "aarch64"; empty
+// when the name is none of them.
+std::string MachineByName(const std::string& name);
 
 // The names that -e accepts, "auto" first.
 const std::vector<std::string>& EncodingNames();

@@ -12,6 +12,8 @@
 // Switches nothing on the terminal yet.
 void BackendStart();
 bool BackendMousePresent();
+// Standard output is a terminal (the memory backend counts as one).
+bool BackendOutputIsTerminal();
 
 // Output went into the cell memory. The backend may bring the display up to
 // date now (at most about every 30 ms) or leave it for later.
@@ -20,6 +22,11 @@ void BackendPageTouched();
 // the keyboard buffer and the mouse driver) or timeoutMs pass. A negative
 // timeout waits for input only; 0 only polls.
 void BackendWait(int timeoutMs);
+// The terminal's rows (0 when it does not tell), for a program that fits its
+// page to them: from this call on, every change of the terminal's size comes
+// as the key ResizeKey, before anything is drawn at the new size.
+int BackendFitRows();
+
 // Milliseconds since an arbitrary start.
 uint64_t BackendNowMs();
 // A pause with this many milliseconds still to go: whether it may end now.

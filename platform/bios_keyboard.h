@@ -5,6 +5,9 @@
 #include <stdint.h>
 
 inline constexpr uint16_t BreakKey = 0x0003;
+// The terminal changed its size: an extended key (key_codes.h) that no PC
+// keyboard sends, for a program that fits its page to the terminal.
+inline constexpr uint16_t ResizeKey = 0xFE00;
 
 // From the backends: a key arrives. A full buffer drops it.
 void KeyboardPush(uint16_t key);

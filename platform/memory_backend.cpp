@@ -15,7 +15,7 @@ extern char** environ;
 namespace memory {
 namespace {
 
-enum class EventKind { Key, Motion, Buttons };
+enum class EventKind { Key, Motion, Buttons, Resize };
 struct Event {
     uint64_t at;
     EventKind kind;
@@ -29,6 +29,8 @@ std::vector<ToneRecord> tones;
 unsigned bells = 0;
 bool monochrome = false;
 bool mousePresent = false;
+int terminalRows = ScreenRows;
+bool fitting = false;  // the program follows the terminal's rows
 std::vector<uint16_t> startCells;
 int startColumn = 0, startRow = 0;
 std::jmp_buf* runJump = nullptr;
@@ -53,6 +55,10 @@ bool DeliverDue() {
             case EventKind::Key: KeyboardPush((uint16_t)e.a); break;
             case EventKind::Motion: MouseAddMotion(e.a, e.b); break;
             case EventKind::Buttons: MouseSetButtons((uint8_t)e.a); break;
+            case EventKind::Resize:
+                terminalRows = e.a;
+                if (fitting) KeyboardPush(ResizeKey);
+                break;
         }
     }
     return any;
@@ -60,7 +66,7 @@ bool DeliverDue() {
 
 // The clock moves on; a capture due on the way sees the page as it stands.
 void AdvanceClock(uint64_t to) {
-    if (clock < captureTime && captureTime <= to) captured.assign(VideoMemory, VideoMemory + PageCells);
+    if (clock < captureTime && captureTime <= to) captured.assign(VideoMemory, VideoMemory + MaxPageCells);
     clock = to;
 }
 
@@ -92,11 +98,14 @@ void Reset() {
     startCells.clear();
     startColumn = startRow = 0;
     captureTime = UINT64_MAX;
-    captured.assign(PageCells, BlankCell);
+    captured.assign(MaxPageCells, BlankCell);
+    terminalRows = ScreenRows;
+    fitting = false;
 }
 
 void SetMonochrome(bool mono) { monochrome = mono; }
 void SetMousePresent(bool present) { mousePresent = present; }
+void SetTerminalRows(int rows) { terminalRows = rows; }
 void SetStartScreen(const std::vector<uint16_t>& cells, int cursorColumn, int cursorRow) {
     startCells = cells;
     startColumn = cursorColumn;
@@ -112,6 +121,7 @@ void Escape() { Key(27, 0x01); }
 void Break() { Add(EventKind::Key, BreakKey); }
 void MouseMotion(int horizontalUnits, int verticalUnits) { Add(EventKind::Motion, horizontalUnits, verticalUnits); }
 void MouseButtons(uint8_t buttons) { Add(EventKind::Buttons, buttons); }
+void Resize(int rows) { Add(EventKind::Resize, rows); }
 
 void Text(const std::string& utf8) {
     for (size_t i = 0; i < utf8.size();) {
@@ -193,6 +203,13 @@ void BackendStart() {
 }
 
 bool BackendMousePresent() { return mousePresent; }
+
+bool BackendOutputIsTerminal() { return true; }
+
+int BackendFitRows() {
+    fitting = true;
+    return terminalRows;
+}
 
 void BackendPageTouched() {}
 

@@ -27,6 +27,9 @@ using ProgramMain = int (*)(int argc, char** argv);
 void Reset();
 void SetMonochrome(bool mono);
 void SetMousePresent(bool present);
+// The rows the terminal has (25 unless set), as a program that fits its page
+// to the terminal finds them.
+void SetTerminalRows(int rows);
 // The screen the program finds at start: cells of the 80 × 25 page and the
 // cursor (0-based).
 void SetStartScreen(const std::vector<uint16_t>& cells, int cursorColumn, int cursorRow);
@@ -42,6 +45,7 @@ void Escape();
 void Break();                  // Ctrl-Break
 void MouseMotion(int horizontalUnits, int verticalUnits);
 void MouseButtons(uint8_t buttons);  // bit 0 left, bit 1 right; 0 releases
+void Resize(int rows);         // the terminal gets this many rows
 
 // Runs the program with these parameters (the program name comes first
 // automatically) until it ends.

@@ -10,6 +10,22 @@
 #pragma once
 #include <stdint.h>
 
+namespace sys {
+
+// The records that the calls of either machine take.
+struct PollFd {
+    int fd;
+    short events;
+    short revents;
+};
+enum : short { kPOLLIN = 1 };
+struct Timespec {
+    long sec;
+    long nsec;
+};
+
+}  // namespace sys
+
 #include "machine_syscalls.h"
 
 namespace sys {
@@ -30,13 +46,6 @@ inline long Ioctl(int fd, unsigned long req, void* arg) { return Call(nr::Ioctl,
     for (;;) Call(nr::ExitGroup, code);
 }
 
-struct PollFd {
-    int fd;
-    short events;
-    short revents;
-};
-enum : short { kPOLLIN = 1 };
-
 // Memory: private zeroed pages, and growing them (possibly at a new address).
 enum : long { kPROT_READ_WRITE = 3, kMAP_PRIVATE_ANONYMOUS = 0x22, kMREMAP_MAYMOVE = 1 };
 inline long MapZeroed(unsigned long bytes) {
@@ -49,10 +58,6 @@ inline long Mremap(void* old, unsigned long oldBytes, unsigned long newBytes, lo
 // errors.
 inline bool Failed(long address) { return (unsigned long)address > -4096ul; }
 
-struct Timespec {
-    long sec;
-    long nsec;
-};
 enum : int { kCLOCK_MONOTONIC = 1 };
 // Milliseconds of the monotonic clock.
 inline uint64_t MonotonicMs() {

@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr int In = 0, Out = 1;
+constexpr int Out = 1;
+int In = 0;  // standard input, or the controlling terminal when keys come from there
 constexpr unsigned RenderIntervalMs = 30;
 constexpr unsigned OutputWhileMs = 300;  // output for this long takes the terminal over
 constexpr unsigned TouchesPerClockRead = 128;
@@ -31,8 +32,9 @@ constexpr char MouseOn[] = "\x1b[?1003;1006h";
 // only clears the screen that is about to go.
 constexpr char Restore[] = "\x1b[?1003;1006l\x1b[?7h\x1b[0m\x1b[H\x1b[2J\x1b[?1049l\x1b[0 q\x1b[?25h";
 // The blanks inside "80 × 25" do not break (U+00A0).
-constexpr char Enlarge[] = "Bitte das Terminal auf mindestens 80\u00A0×\u00A025 Zeichen vergrößern.";
+constexpr char Enlarge[] = "Bitte das Terminal auf mindestens 80\u00A0×\u00A024 Zeichen vergrößern.";
 constexpr unsigned EnlargeColumns = 61;
+constexpr int MinRows = 24;  // the default of most terminal emulators: both programs work there
 
 ColourMode colours;
 unsigned escapeDelayMs;
@@ -40,6 +42,8 @@ unsigned escapeDelayMs;
 uint32_t startMs, lastRenderMs, pendingSinceMs, toneStartMs;
 unsigned touches, toneHz;
 bool inputEnded, breakGiven, tooSmall;
+bool fitting;                     // the program follows the terminal's size: it gets ResizeKey
+volatile bool resized;            // SIGWINCH came
 // The terminal's rows and columns at the last drawing; ~0u makes the next
 // drawing start afresh (a signal handler may set it).
 volatile uint32_t shownSize;
@@ -90,7 +94,7 @@ void OnSignal(int signal) {
     sys::ExitGroup(128 + signal);
 }
 
-void OnResize(int) {}
+void OnResize(int) { resized = true; }  // and interrupts the wait, which then draws at the new size
 
 // A signal ignored at start stays ignored (nohup, a shell without job
 // control). The handler is reset on entry, so that the signal raised again
@@ -163,19 +167,31 @@ void OnSuspend(int) {
 void OnContinue(int) {
     if (active || suspended) EnterTerminal();
     suspended = false;
+    resized = true;  // a program that follows the size lays its page out again
+}
+
+bool Blank(uint16_t cell, bool coloured) {
+    uint8_t c = (uint8_t)cell;
+    return (c == 0 || c == ' ' || c == 255) && !(coloured && cell & 0x7000);
+}
+
+// The terminal's size; 0 rows and columns when it does not tell.
+sys::WinSize TerminalSize() {
+    sys::WinSize size{0, 0, 0, 0};
+    sys::Ioctl(Out, sys::kTIOCGWINSZ, &size);
+    return size;
 }
 
 void Render() {
     lastRenderMs = Now();
     if (!outputTerminal || !active) return;
-    sys::WinSize size{0, 0, 0, 0};
-    sys::Ioctl(Out, sys::kTIOCGWINSZ, &size);
+    sys::WinSize size = TerminalSize();
     uint32_t now = (uint32_t)size.rows << 16 | size.columns;
     if (now != shownSize) {
         shownSize = now;
         ForgetView(view);
         // A size of 0 means the terminal does not tell; the page is drawn then.
-        tooSmall = size.rows && size.columns && (size.rows < ScreenRows || size.columns < ScreenColumns);
+        tooSmall = size.rows && size.columns && (size.rows < MinRows || size.columns < ScreenColumns);
         if (tooSmall) {
             // On one row where it fits, otherwise a word to a row, so that
             // no word is cut (automatic wrap is off); only a terminal
@@ -190,20 +206,24 @@ void Render() {
         }
     }
     if (tooSmall) return;
+    // A terminal one row shorter than the 25-row page (80 × 24) shows its
+    // top 24 rows: no screen of the Converter that waits for the user or
+    // pauses reaches row 25, and what a program leaves there when it ends
+    // reaches the normal screen with the rest (WritePageRows).
+    // The page's height changes only with the terminal's size, which draws
+    // everything afresh, or before the first drawing and after the last.
+    int rows = size.rows && size.rows < ScreenHeight ? size.rows : ScreenHeight;
+    view.rows = (uint8_t)rows;
+    view.columns = size.columns;
     CursorState cursor{BiosCursorRow(), BiosCursorColumn(), BiosCursorFirstLine(), BiosCursorLastLine()};
-    WriteOut(output, RenderPage(view, VideoMemory, cursor, colours, output));
-}
-
-bool Blank(uint16_t cell, bool coloured) {
-    uint8_t c = (uint8_t)cell;
-    return (c == 0 || c == ' ' || c == 255) && !(coloured && cell & 0x7000);
+    WriteOut(output, RenderPage(view, VideoMemory, cursor, colours, output, WideBars));
 }
 
 // The page rows down to the cursor's row on the normal screen: trailing
 // blanks and empty rows at the end left out, in colour on a terminal.
 // Attribute 07h is written in the terminal's own colours.
 void WritePageRows() {
-    int last = BiosCursorRow() < ScreenRows ? BiosCursorRow() : ScreenRows - 1;
+    int last = BiosCursorRow() < ScreenHeight ? BiosCursorRow() : ScreenHeight - 1;
     uint8_t *p = output, *end = output;
     for (int row = 0; row <= last; ++row) {
         const uint16_t* cells = VideoMemory + row * ScreenColumns;
@@ -227,10 +247,21 @@ void WritePageRows() {
 
 void TerminalRestoreForSignal() { RestoreTerminal(false); }
 
+int BackendFitRows() {
+    fitting = true;
+    return TerminalSize().rows;
+}
+
 void BackendStart() {
     sys::Termios probe;
-    inputTerminal = !sys::Ioctl(In, sys::kTCGETS, &original);
     outputTerminal = !sys::Ioctl(Out, sys::kTCGETS, &probe);
+    // Keys from the controlling terminal when standard input is redirected
+    // but the output is a terminal, as pagers read them.
+    if (outputTerminal && sys::Ioctl(In, sys::kTCGETS, &probe)) {
+        long tty = sys::Open("/dev/tty", sys::kO_RDONLY);
+        if (tty >= 0) In = (int)tty;
+    }
+    inputTerminal = !sys::Ioctl(In, sys::kTCGETS, &original);
     // GNU screen (which names its session in STY) holds back a lone ESC
     // while the program has mouse reports on, until the next byte comes from
     // the terminal: the ESC key would do nothing until the next key, and
@@ -266,6 +297,7 @@ void BackendStart() {
 }
 
 bool BackendMousePresent() { return mousePresent; }
+bool BackendOutputIsTerminal() { return outputTerminal; }
 
 void BackendPageTouched() {
     if (++touches % TouchesPerClockRead) return;
@@ -290,6 +322,12 @@ void BackendWait(int timeoutMs) {
             KeyboardPush(BreakKey);
             return;
         }
+        if (resized && fitting) {
+            // The program lays its page out afresh before anything is drawn at the new size.
+            resized = false;
+            KeyboardPush(ResizeKey);
+            return;
+        }
         unsigned wait = timeoutMs < 0 ? ~0u : Remaining(end, now);  // ~0u: -1 to poll, no end
         // The rest of a sequence may follow within the escape delay; even a
         // look for input waits that long, so that a key just typed (a
@@ -312,7 +350,7 @@ void BackendWait(int timeoutMs) {
             } else if (n != -sys::kEINTR && n != -sys::kEAGAIN) {
                 inputEnded = true;
             }
-        } else if (r == -sys::kEINTR) {
+        } else if (r == -sys::kEINTR && !fitting) {
             Render();
         }
         bool delivered = false;

@@ -10,9 +10,12 @@
 // put back as it was found and the page rows down to the cursor are written
 // to the normal screen.
 //
-// Display: the page is drawn at the top left (a smaller terminal than 80 × 25
-// gets a one-line request to enlarge it), brought up to date at most every
-// 30 ms while output goes on and always before waiting. Colours: mode 7
+// Display: the page is drawn at the top left, brought up to date at most
+// every 30 ms while output goes on and always before waiting. A terminal of
+// fewer than 80 columns or 24 rows gets a one-line request to enlarge it; at
+// 80 × 24 the 25-row page shows its top 24 rows. A page fitted to the
+// terminal (BackendFitRows, BiosSetPageRows) fills its height, and its bars
+// (WideBars) reach the right edge of a wider terminal. Colours: mode 7
 // (monochrome) when NO_COLOR is set to a non-empty value, or TERM is unset,
 // empty, "dumb", a "vt" followed by a digit (vt100, vt220 …), or ends in "-m"
 // or "-mono"; the exact VGA palette when COLORTERM is "truecolor" or "24bit";
@@ -20,8 +23,10 @@
 //
 // Input: keys and mouse reports from standard input through the key decoder
 // (ESCDELAY, in milliseconds, replaces the 25 ms that tell a lone ESC from a
-// sequence). Standard input may be a pipe or a file: it is then read without
-// raw mode. When it ends, a program waiting for a key gets the break key
+// sequence). When standard input is redirected but standard output is a
+// terminal, keys come from the controlling terminal (/dev/tty), as pagers
+// read them. Otherwise standard input may be a pipe or a file: it is then
+// read without raw mode. When it ends, a program waiting for a key gets the break key
 // once; waiting again ends it with exit code 255, so it can never hang.
 // The mouse counts as present when standard input and output are terminals.
 //
@@ -30,7 +35,8 @@
 // SIGFPE, SIGSEGV, SIGXCPU, SIGXFSZ, SIGSYS) that put the terminal back with
 // async-signal-safe calls only and then let the signal take its default
 // action (a signal that was ignored at start stays ignored). SIGWINCH makes a
-// waiting program redraw at the new size.
+// waiting program redraw at the new size, or, for a program that fits its
+// page to the terminal, gives it ResizeKey first.
 //
 // A handler that another module installs later for one of these signals (the
 // fault report's, for instance) simply replaces ours: the terminal then stays

@@ -59,9 +59,9 @@ uint8_t* MoveBand(TerminalView& view, const uint16_t* page, uint8_t* p) {
     int bestTop = 0, bestLength = 0, bestGain = 2, bestShift = 0;
     for (int shift = 1; shift >= -1; shift -= 2) {
         // A run of rows r that show what row r + shift showed.
-        for (int r = 0, top = 0, gain = 0; r <= ScreenRows; ++r) {
+        for (int r = 0, top = 0, gain = 0; r <= view.rows; ++r) {
             int old = r + shift;
-            bool moved = r < ScreenRows && old >= 0 && old < ScreenRows &&
+            bool moved = r < view.rows && old >= 0 && old < view.rows &&
                          SameRow(page + r * ScreenColumns, view.cells + old * ScreenColumns);
             if (moved) {
                 gain += !SameRow(page + r * ScreenColumns, view.cells + r * ScreenColumns);
@@ -112,7 +112,7 @@ uint8_t* PutNumber(uint8_t* out, unsigned value) {
 uint8_t* PutCellGlyph(uint8_t* out, uint16_t cell, ColourMode mode) {
     uint8_t code = (uint8_t)cell;
     if (mode == ColourMode::Monochrome && MonoStyle((uint8_t)(cell >> 8)) == Hidden) code = ' ';
-    unsigned cp = Cp437Glyph[code];
+    unsigned cp = Cp437GlyphOf(code);
     if (cp < 0x80) {
         *out++ = (uint8_t)cp;
     } else {
@@ -147,18 +147,21 @@ uint8_t* PutAttribute(uint8_t* out, int from, uint8_t to, ColourMode mode) {
 
 void ForgetView(TerminalView& view) {
     view.stale = true;
+    view.rows = ScreenRows;
+    view.columns = ScreenColumns;
     view.attribute = -1;
     view.row = -1;
     view.cursor = 255;
 }
 
-uint8_t CursorShape(CursorState cursor, ColourMode mode) {
+uint8_t CursorShape(CursorState cursor, ColourMode mode, int rows) {
     unsigned first = cursor.firstLine, last = cursor.lastLine & 0x1F;
-    if (cursor.row >= ScreenRows || cursor.column >= ScreenColumns || first > last) return 0;
+    if (cursor.row >= rows || cursor.column >= ScreenColumns || first > last) return 0;
     return (last - first + 1) * 2 >= (mode == ColourMode::Monochrome ? 14u : 8u) ? 1 : 3;
 }
 
-unsigned RenderPage(TerminalView& view, const uint16_t* page, CursorState cursor, ColourMode mode, uint8_t* out) {
+unsigned RenderPage(TerminalView& view, const uint16_t* page, CursorState cursor, ColourMode mode, uint8_t* out,
+                    bool wideBars) {
     uint8_t* p = out;
     bool all = view.stale;
     if (all)
@@ -166,7 +169,7 @@ unsigned RenderPage(TerminalView& view, const uint16_t* page, CursorState cursor
     else
         p = MoveBand(view, page, p);
     view.stale = false;
-    for (int row = 0, i = 0; row < ScreenRows; ++row) {
+    for (int row = 0, i = 0; row < view.rows; ++row) {
         for (int column = 0; column < ScreenColumns; ++column, ++i) {
             uint16_t cell = page[i];
             if (!all && view.cells[i] == cell) continue;
@@ -175,11 +178,16 @@ unsigned RenderPage(TerminalView& view, const uint16_t* page, CursorState cursor
             p = PutAttribute(p, view.attribute, (uint8_t)(cell >> 8), mode);
             view.attribute = (int16_t)(cell >> 8);
             p = PutCellGlyph(p, cell, mode);
+            // A bar goes on to the right edge in its last cell's colour. A
+            // band that moves never holds a bar (a bar is unlike every page
+            // row), so what stands right of it changes only with that cell.
+            if (wideBars && column == ScreenColumns - 1 && (row == 0 || row == view.rows - 1))
+                for (int c = ScreenColumns; c < view.columns; ++c) *p++ = ' ';
             view.row = (int8_t)row;
             view.column = (int8_t)(column + 1);  // 80 after the last column: the next cell moves
         }
     }
-    uint8_t shape = CursorShape(cursor, mode);
+    uint8_t shape = CursorShape(cursor, mode, view.rows);
     if (shape && (view.row != cursor.row || view.column != cursor.column)) {
         p = PutCursorMove(p, cursor.row, cursor.column);
         view.row = (int8_t)cursor.row;

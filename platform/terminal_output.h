@@ -15,7 +15,9 @@ enum class ColourMode : uint8_t {
 
 // What the terminal shows, as far as it is known.
 struct TerminalView {
-    uint16_t cells[PageCells];
+    uint16_t cells[MaxPageCells];
+    uint8_t rows;                   // the page rows the terminal shows
+    uint16_t columns;               // the terminal's width
     int16_t attribute;    // the terminal's current SGR state as an attribute; -1 unknown
     int8_t row, column;   // where the terminal's cursor is; -1 unknown
     uint8_t cursor;       // the cursor's CursorShape; 255 unknown
@@ -29,20 +31,26 @@ struct CursorState {
 };
 
 // Room enough for RenderPage's bytes in every case.
-inline constexpr unsigned RenderBufferSize = PageCells * 56 + 64;
+// The bars of the widest terminal (65535 columns) included.
+inline constexpr unsigned RenderBufferSize = MaxPageCells * 56 + 2 * 65536 + 64;
 
 // Nothing is known of the terminal (it has just been taken over, or resized).
+// The view is then one of 80 × 25; a larger terminal sets rows and columns.
 void ForgetView(TerminalView& view);
 
 // Writes into out what brings the terminal from view to the page (its first
-// PageCells cells) and the cursor, updates view, and gives the byte count.
-unsigned RenderPage(TerminalView& view, const uint16_t* page, CursorState cursor, ColourMode mode, uint8_t* out);
+// view.rows rows) and the cursor, updates view, and gives the byte count. On
+// a terminal wider than 80 columns, with wideBars, the first and the last
+// row are carried on to its right edge in the attribute of their last cell,
+// written whenever that cell is.
+unsigned RenderPage(TerminalView& view, const uint16_t* page, CursorState cursor, ColourMode mode, uint8_t* out,
+                    bool wideBars = false);
 
 // The DECSCUSR shape of a cursor, 0 when it is hidden: a cursor beyond the
-// page, or one whose first line (bit 5 set: hidden) lies below its last
+// page of this many rows, or one whose first line (bit 5 set: hidden) lies below its last
 // one. A cursor that covers at least half the cell (8 lines in colour, 14
 // in mode 7) is a block, a lower one an underline; both blink, as on the PC.
-uint8_t CursorShape(CursorState cursor, ColourMode mode);
+uint8_t CursorShape(CursorState cursor, ColourMode mode, int rows = ScreenRows);
 
 // The SGR sequence that changes the terminal's state from attribute `from`
 // (-1: unknown) to `to`; nothing when they look the same.

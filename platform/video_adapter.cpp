@@ -2,6 +2,8 @@
 #include "exit_path.h"
 
 uint16_t VideoMemory[AdapterCells];
+int ScreenHeight = ScreenRows;
+bool WideBars;
 
 namespace {
 uint8_t videoMode = 3;
@@ -10,6 +12,8 @@ uint8_t cursorFirst = 6, cursorLast = 7;
 
 void ClearPage() {
     for (int i = 0; i < AdapterCells; ++i) VideoMemory[i] = BlankCell;
+    WideBars = false;
+    ScreenHeight = ScreenRows;
 }
 }  // namespace
 
@@ -24,6 +28,8 @@ void BiosSetTextMode() {
     ClearPage();
     cursorRow = cursorColumn = 0;
 }
+
+void BiosSetPageRows(int rows) { ScreenHeight = rows; }
 
 void BiosSetCursorPosition(uint8_t row, uint8_t column) {
     cursorRow = row;

@@ -94,7 +94,7 @@ void ConsoleStart() {
 uint8_t StartAttribute() { return startAttribute; }
 
 void SetTextWindow(int x1, int y1, int x2, int y2) {
-    if (x1 < 1 || x1 > x2 || x2 > ScreenColumns || y1 < 1 || y1 > y2 || y2 > ScreenRows) return;
+    if (x1 < 1 || x1 > x2 || x2 > ScreenColumns || y1 < 1 || y1 > y2 || y2 > ScreenHeight) return;
     WindowMin = (uint16_t)((y1 - 1) << 8 | (x1 - 1));
     WindowMax = (uint16_t)((y2 - 1) << 8 | (x2 - 1));
     BiosSetCursorPosition((uint8_t)(y1 - 1), (uint8_t)(x1 - 1));

@@ -129,7 +129,8 @@ void FlushKeyboard() {
     while (KeyWaiting()) ReadKey();
 }
 
-void HideCursor() { BiosSetCursorPosition(26, 1); }
+// Two rows below the page: row 27 of the 25-row page.
+void HideCursor() { BiosSetCursorPosition((uint8_t)(ScreenHeight + 1), 1); }
 
 void ShowBlockCursor() {
     if (IsMonochrome)

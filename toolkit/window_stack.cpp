@@ -68,7 +68,7 @@ void ResetWindows() {
     screen.Left = 0;
     screen.Top = 0;
     screen.Right = ScreenColumns + 1;
-    screen.Bottom = ScreenRows + 1;
+    screen.Bottom = (uint8_t)(ScreenHeight + 1);
     screen.HasShadow = false;
     screen.SavePosition = 0;
     screen.CursorColumn = (uint8_t)CursorColumn();
@@ -88,7 +88,7 @@ void OpenWindow(StringRef title, int x1, int y1, int x2, int y2) {
     uint8_t cursorColumn = (uint8_t)CursorColumn();
     uint8_t cursorRow = (uint8_t)CursorRow();
     uint16_t outerMin = WindowMin, outerMax = WindowMax;
-    SetTextWindow(1, 1, ScreenColumns, ScreenRows);
+    SetTextWindow(1, 1, ScreenColumns, ScreenHeight);
 
     if (WindowCount == MaxWindows) WindowError(TooManyWindows);
     TextWindow& w = WindowTable[++WindowCount];
@@ -160,7 +160,7 @@ void SaveScreen(ScreenSnapshot& s) {
     s.CursorRow = (uint8_t)CursorRow();
     s.WindowMin = WindowMin;
     s.WindowMax = WindowMax;
-    for (int i = 0; i < PageCells; ++i) s.Cells[i] = VideoMemory[i];
+    for (int i = 0; i < ScreenHeight * ScreenColumns; ++i) s.Cells[i] = VideoMemory[i];
 }
 
 void RestoreScreen(const ScreenSnapshot& s) {
@@ -169,7 +169,7 @@ void RestoreScreen(const ScreenSnapshot& s) {
     WindowMin = s.WindowMin;
     WindowMax = s.WindowMax;
     MoveCursor(s.CursorColumn, s.CursorRow);
-    for (int i = 0; i < PageCells; ++i) VideoMemory[i] = s.Cells[i];
+    for (int i = 0; i < ScreenHeight * ScreenColumns; ++i) VideoMemory[i] = s.Cells[i];
     BackendPageTouched();
 }
 

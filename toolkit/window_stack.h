@@ -4,6 +4,7 @@
 #pragma once
 #include <stdint.h>
 #include "platform/counted_string.h"
+#include "platform/video_adapter.h"
 
 struct TextWindow {
     uint8_t Left, Top, Right, Bottom;
@@ -13,11 +14,13 @@ struct TextWindow {
     uint16_t SavedWindowMin, SavedWindowMax;
 };
 
+// The whole page, of as many rows as it has when the snapshot is taken; it
+// is put back into a page of the same height.
 struct ScreenSnapshot {
     uint8_t Attribute;
     uint8_t CursorColumn, CursorRow;
     uint16_t WindowMin, WindowMax;
-    uint16_t Cells[2000];
+    uint16_t Cells[MaxPageCells];
 };
 
 enum WindowErrorCode : uint8_t { TooManyWindows = 1, BufferOverflow = 2, BadCoordinates = 3, TitleTooLong = 4 };

@@ -26,8 +26,9 @@ uint64_t SymbolValue(const std::vector<unsigned char>& elf, const std::string& w
 std::vector<Segment> LoadSegments(const std::vector<unsigned char>& elf, const std::string& what, Elf64_Ehdr& header) {
     if (elf.size() < sizeof(Elf64_Ehdr) || std::memcmp(elf.data(), ELFMAG, SELFMAG) != 0) Fail(what + ": not an ELF file");
     std::memcpy(&header, elf.data(), sizeof header);
-    if (header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_machine != EM_X86_64 || header.e_type != ET_EXEC)
-        Fail(what + ": not a static x86-64 executable");
+    if (header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_ident[EI_DATA] != ELFDATA2LSB ||
+        (header.e_machine != EM_X86_64 && header.e_machine != EM_AARCH64) || header.e_type != ET_EXEC)
+        Fail(what + ": not a static x86-64 or aarch64 executable");
     // Sections that would need start code that neither program has.
     if (header.e_shoff && header.e_shstrndx != SHN_UNDEF) {
         std::vector<Elf64_Shdr> sections(header.e_shnum);

@@ -16,7 +16,7 @@ struct Segment {
 // The value of a symbol of the executable's symbol table (0 when missing).
 uint64_t SymbolValue(const std::vector<unsigned char>& elf, const std::string& wanted);
 // The executable's loadable segments, and its header. Refuses (Fail, naming
-// the file as what) anything but a static x86-64 executable without an
+// the file as what) anything but a static x86-64 or aarch64 executable without an
 // interpreter, dynamic linking, thread-local storage or static constructors
 // and destructors, which the Viewer's own start code would never run.
 std::vector<Segment> LoadSegments(const std::vector<unsigned char>& elf, const std::string& what, Elf64_Ehdr& header);

@@ -1,7 +1,7 @@
 // Build-time tool: turns the linked Viewer into the image that the Converter
 // embeds, and holds the image to its size limit.
 //
-//   viewer_image_tool PROGRAM MAP UNPACKER LIMIT IMAGE SOURCE [GROUP=file,file...]...
+//   viewer_image_tool PROGRAM MAP UNPACKER LIMIT IMAGE SOURCE NAME [GROUP=file,file...]...
 //
 // The image is a self-expanding ELF: its headers, the unpacker, and the
 // program's loadable bytes packed (image_packing.h). Its one segment maps the
@@ -15,7 +15,8 @@
 // share of every group of sources, taken from the map of a link of the same
 // objects without link-time optimisation (in the column "plain"), and in
 // proportion of the packed program; it fails when the image exceeds LIMIT
-// bytes. SOURCE receives the image as a C++ constant.
+// bytes. SOURCE receives the image as the C++ constant NAME. The machine is
+// the program's (x86-64 or aarch64); the unpacker must be for the same.
 #include <elf.h>
 
 #include <algorithm>
@@ -35,7 +36,7 @@
 #include "viewer/image_packing.h"
 
 int main(int argc, char** argv) {
-    if (argc < 7) Fail("usage: viewer_image_tool PROGRAM MAP UNPACKER LIMIT IMAGE SOURCE [GROUP=file,...]...");
+    if (argc < 8) Fail("usage: viewer_image_tool PROGRAM MAP UNPACKER LIMIT IMAGE SOURCE NAME [GROUP=file,...]...");
     unsigned long limit = std::stoul(argv[4]);
 
     // The program's memory from its first loadable byte on: the segments'
@@ -72,7 +73,10 @@ int main(int argc, char** argv) {
     if (top > UINT32_MAX || programHeader.e_entry < low || programHeader.e_entry >= high)
         Fail("the program must lie below 4 GiB with its entry among its bytes");
 
-    std::vector<unsigned char> packed = Pack(memory);
+    if (unpackerHeader.e_machine != programHeader.e_machine) Fail("the unpacker is for another machine than the program");
+    bool arm = programHeader.e_machine == EM_AARCH64;
+    packing::Machine machine = arm ? packing::Machine::Aarch64 : packing::Machine::X86_64;
+    std::vector<unsigned char> packed = Pack(machine, memory);
 
     // ELF header, the one loadable segment (image bytes, then zeroed memory
     // through the program's end), the stack's header; the unpacker, the
@@ -133,7 +137,7 @@ int main(int argc, char** argv) {
 
     // The share of every group, as linked and as packed (in proportion).
     std::vector<Group> groups;
-    for (int i = 7; i < argc; ++i) groups.push_back(ParseGroup(argv[i]));
+    for (int i = 8; i < argc; ++i) groups.push_back(ParseGroup(argv[i]));
     std::vector<unsigned char> mapBytes = ReadAll(argv[2]);
     unsigned long fill = ShareOut(std::string(mapBytes.begin(), mapBytes.end()), groups);
     // The map is of a link without link-time optimisation: its shares, in
@@ -141,8 +145,9 @@ int main(int argc, char** argv) {
     unsigned long mapped = fill;
     for (const Group& g : groups) mapped += g.bytes;
     double ratio = (double)packed.size() / (double)(mapped ? mapped : 1);
-    std::printf("Viewer image: %zu bytes of %lu (%ld to spare); program %zu bytes, packed %zu (%.1f %%)\n",
-                image.size(), limit, (long)limit - (long)image.size(), memory.size(), packed.size(),
+    const char* name = arm ? "aarch64" : "x86-64";
+    std::printf("Viewer image (%s): %zu bytes of %lu (%ld to spare); program %zu bytes, packed %zu (%.1f %%)\n",
+                name, image.size(), limit, (long)limit - (long)image.size(), memory.size(), packed.size(),
                 100.0 * (double)packed.size() / (double)memory.size());
     std::printf("  %-18s %6s %7s\n", "share", "plain", "packed");
     for (const Group& g : groups)
@@ -155,6 +160,6 @@ int main(int argc, char** argv) {
              " that fit before the colour bytes");
 
     std::ofstream(argv[5], std::ios::binary).write((const char*)image.data(), (std::streamsize)image.size());
-    WriteImageSource(image, argv[6]);
+    WriteImageSource(image, argv[6], argv[7], name);
     return 0;
 }

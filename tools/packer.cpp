@@ -101,8 +101,8 @@ struct Prices {
         for (int i = top - 1; i >= 0; --i, index += 2) sum += bit[1][index] + bit[(n >> i) & 1][index + 1];
         return sum + bit[0][index];
     }
-    double Literal(unsigned char previous, unsigned char value) const {
-        unsigned context = packing::LiteralContext(previous), symbol = 1;
+    double Literal(unsigned context, unsigned char value) const {
+        unsigned symbol = 1;
         double sum = 0;
         for (int i = 7; i >= 0; --i) {
             unsigned b = (value >> i) & 1;
@@ -119,7 +119,7 @@ struct Item {
 };
 
 // The cheapest sequence of literals and matches by the given prices.
-std::vector<Item> Parse(const std::vector<unsigned char>& data, const Prices& prices) {
+std::vector<Item> Parse(packing::Machine machine, const std::vector<unsigned char>& data, const Prices& prices) {
     constexpr unsigned MaxCandidates = 4096, MaxLength = 1u << 16;
     size_t n = data.size();
     struct Node {
@@ -149,8 +149,12 @@ std::vector<Item> Parse(const std::vector<unsigned char>& data, const Prices& pr
         const Node& here = node[i];
         unsigned am = here.afterMatch;
         unsigned char previous = i ? data[i - 1] : 0;
-        relax(i, i + 1, here.cost + prices.bit[0][packing::IsMatch + am] + prices.Literal(previous, data[i]), {1, 0});
-        double matchFlag = here.cost + prices.bit[1][packing::IsMatch + am];
+        unsigned isMatch = packing::MatchContext(machine, (uint32_t)i, am);
+        relax(i, i + 1,
+              here.cost + prices.bit[0][isMatch] +
+                  prices.Literal(packing::LiteralContext(machine, (uint32_t)i, previous), data[i]),
+              {1, 0});
+        double matchFlag = here.cost + prices.bit[1][isMatch];
         if (!am && here.lastOffset && here.lastOffset <= i) {
             size_t l = matchLength(i, here.lastOffset);
             for (size_t len = 2; len <= l; ++len)
@@ -180,14 +184,15 @@ std::vector<Item> Parse(const std::vector<unsigned char>& data, const Prices& pr
     return std::vector<Item>(items.rbegin(), items.rend());
 }
 
-std::vector<unsigned char> Encode(const std::vector<unsigned char>& data, const std::vector<Item>& items,
-                                  Encoder& encoder) {
+std::vector<unsigned char> Encode(packing::Machine machine, const std::vector<unsigned char>& data,
+                                  const std::vector<Item>& items, Encoder& encoder) {
     size_t at = 0;
     unsigned afterMatch = 0, lastOffset = 0;
     for (const Item& item : items) {
+        unsigned isMatch = packing::MatchContext(machine, (uint32_t)at, afterMatch);
         if (!item.offset) {
-            encoder.Bit(packing::IsMatch + afterMatch, 0);
-            unsigned context = packing::LiteralContext(at ? data[at - 1] : 0), symbol = 1;
+            encoder.Bit(isMatch, 0);
+            unsigned context = packing::LiteralContext(machine, (uint32_t)at, at ? data[at - 1] : 0), symbol = 1;
             for (int i = 7; i >= 0; --i) {
                 unsigned b = (data[at] >> i) & 1;
                 encoder.Bit(context + symbol, b);
@@ -195,7 +200,7 @@ std::vector<unsigned char> Encode(const std::vector<unsigned char>& data, const 
             }
             afterMatch = 0;
         } else {
-            encoder.Bit(packing::IsMatch + afterMatch, 1);
+            encoder.Bit(isMatch, 1);
             bool repeat = !afterMatch && item.offset == lastOffset;
             if (!afterMatch) encoder.Bit(packing::IsRepeat, repeat);
             if (!repeat) encoder.Number(packing::Offsets, item.offset);
@@ -208,35 +213,20 @@ std::vector<unsigned char> Encode(const std::vector<unsigned char>& data, const 
     return encoder.Finish();
 }
 
-// Calls with absolute targets, as the decoder expects them before it turns
-// them back.
-std::vector<unsigned char> AbsoluteCalls(std::vector<unsigned char> data) {
-    for (size_t i = 0; i + 5 <= data.size();) {
-        if (data[i++] == 0xE8) {
-            uint32_t target;
-            std::memcpy(&target, &data[i], 4);
-            target += (uint32_t)(i + 4);
-            std::memcpy(&data[i], &target, 4);
-            i += 4;
-        }
-    }
-    return data;
-}
-
 }  // namespace
-
 
 // Packs the program's bytes, a few passes each priced by the one before;
 // the smallest result counts, once the decoder has given the bytes back.
-std::vector<unsigned char> Pack(const std::vector<unsigned char>& program) {
-    std::vector<unsigned char> data = AbsoluteCalls(program), best;
+std::vector<unsigned char> Pack(packing::Machine machine, const std::vector<unsigned char>& program) {
+    std::vector<unsigned char> data = program, best;
+    packing::Filter(machine, data.data(), (uint32_t)data.size(), true);
     std::vector<unsigned> counts;
     auto encoder = std::make_unique<Encoder>();
     for (int pass = 0; pass < 4; ++pass) {
         Prices prices(pass ? encoder->Counts() : nullptr);
-        std::vector<Item> items = Parse(data, prices);
+        std::vector<Item> items = Parse(machine, data, prices);
         encoder = std::make_unique<Encoder>();
-        std::vector<unsigned char> packed = Encode(data, items, *encoder);
+        std::vector<unsigned char> packed = Encode(machine, data, items, *encoder);
         if (best.empty() || packed.size() < best.size()) best = packed;
     }
     std::vector<unsigned char> check(program.size() + 1, 0);
@@ -244,7 +234,7 @@ std::vector<unsigned char> Pack(const std::vector<unsigned char>& program) {
     // stream (in the image: the model, all ProbabilityOne / 2).
     for (int i = 0; i < 8; ++i) best.push_back(i & 1 ? packing::ProbabilityOne / 2 >> 8 : 0);
     auto decoder = std::make_unique<packing::Decoder>();
-    decoder->Expand(best.data(), check.data() + 1, (uint32_t)program.size());
+    decoder->Expand(machine, best.data(), check.data() + 1, (uint32_t)program.size());
     best.resize(best.size() - 8);
     if (!std::equal(program.begin(), program.end(), check.begin() + 1)) Fail("the packed image does not unpack");
     return best;

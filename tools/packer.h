@@ -2,6 +2,8 @@
 #pragma once
 #include <vector>
 
-// The program's bytes packed, the smallest of a few passes, each priced by
+#include "viewer/image_packing.h"
+
+// The program's bytes packed for the machine's unpacker, the smallest of a few passes, each priced by
 // the one before; proven by unpacking it again (Fail when it does not unpack).
-std::vector<unsigned char> Pack(const std::vector<unsigned char>& program);
+std::vector<unsigned char> Pack(packing::Machine machine, const std::vector<unsigned char>& program);

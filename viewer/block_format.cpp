@@ -1,5 +1,6 @@
 #include "block_format.h"
 
+#include "byte_mask.h"
 #include "platform/exit_path.h"
 #include "platform/pc_colours.h"
 #include "platform/syscalls.h"
@@ -23,8 +24,6 @@ unsigned long TableEntries = 0;  // entries given their start values so far
 
 constexpr uint8_t Tab = 9, CarriageReturn = 13, LineFeed = 10;
 
-typedef char Bytes16 __attribute__((vector_size(16)));
-
 // The number of bytes from p on, at most n, before the first tab or CR: the
 // bytes that are one cell each. Looks at 16 bytes at a time, so it may read
 // up to 15 bytes past n.
@@ -32,7 +31,7 @@ unsigned PlainRun(const uint8_t* p, unsigned n) {
     for (unsigned k = 0; k < n; k += 16) {
         Bytes16 v;
         __builtin_memcpy(&v, p + k, 16);
-        unsigned stops = (unsigned)__builtin_ia32_pmovmskb128((v == CarriageReturn) | (v == Tab));
+        unsigned stops = ByteMask((v == CarriageReturn) | (v == Tab));
         if (stops) {
             k += (unsigned)__builtin_ctz(stops);
             return k < n ? k : n;

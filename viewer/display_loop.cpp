@@ -6,6 +6,7 @@
 #include "platform/key_codes.h"
 #include "platform/timing.h"
 #include "search.h"
+#include "viewer_start.h"
 #include "toolkit/console.h"
 #include "toolkit/input_helpers.h"
 
@@ -14,6 +15,7 @@ uint8_t ReadKeyOrMouseFast() { return ReadKeyOrMouseAfter(1); }
 void DisplayLoop() {
     uint8_t key;
     do {
+        FitPageToTerminal();
         ShowPage();
         HideCursor();
         key = ReadKeyOrMouseFast();
@@ -31,10 +33,10 @@ void DisplayLoop() {
             case KeyF8: SearchAgain(); break;
             case KeyHome: GoHome(); break;
             case KeyUp: ScrollUp(1); break;
-            case KeyPgUp: ScrollUp(20); break;
+            case KeyPgUp: ScrollUp(PageStep()); break;
             case KeyEnd: GoEnd(); break;
             case KeyDown: ScrollDown(1); break;
-            case KeyPgDn: ScrollDown(20); break;
+            case KeyPgDn: ScrollDown(PageStep()); break;
         }
     } while (key != KeyEscape);  // the extended key 27 (Alt+]) ends the run too
 }

@@ -6,12 +6,21 @@
 // coder with adaptive probabilities:
 //   - "match?" in the context of whether the previous item was a match;
 //   - a literal's eight bits, most significant first, along a binary tree in
-//     the context of the top three bits of the byte before it;
+//     a context of the bytes before it (see below);
 //   - after a literal, "same offset as the last match?";
 //   - numbers (offset, length - 1) as interleaved gamma codes: "one more
 //     bit?" and the bit itself, each with its own probability per position.
-// Before coding, the relative targets of the calls (E8h) are made absolute,
-// so that calls of one function look alike; the unpacker turns them back.
+// The contexts and a filter differ by machine, as its code does:
+//   - x86-64: a literal's context is the top three bits of the byte before
+//     it; before coding, the relative targets of the calls (E8h) are made
+//     absolute, so that calls of one function look alike.
+//   - aarch64: instructions are words of four bytes, each byte of a word
+//     with a character of its own (register fields low, the operation high):
+//     the context of "match?" is also the byte's place in its word, a
+//     literal's context its place and the top bit of the byte before it.
+//     Before coding, the relative targets of the branches with link (BL)
+//     and of the address computations (ADR) are made absolute.
+// The unpacker of each machine turns its filter back.
 //
 // The image proves itself before it runs: its 32-bit little-endian words,
 // from the ELF header's first byte to the image's end (a multiple of four
@@ -34,18 +43,66 @@ inline constexpr unsigned AdaptShift = 4;
 inline constexpr unsigned TopValue = 1u << 24;
 inline constexpr unsigned NumberPositions = 24;  // bits of a gamma-coded number
 
+enum class Machine { X86_64, Aarch64 };
+
 // Where each probability lives in the model. The literal trees start at
 // 256 (one tree of 256 per context), so that a tree index is the context in
-// its high byte and the symbol so far in its low byte.
-inline constexpr unsigned IsMatch = 0;   // 2: after a literal, after a match
-inline constexpr unsigned IsRepeat = 2;  // 1
-inline constexpr unsigned Offsets = 3;   // 2 per position
+// its high byte and the symbol so far in its low byte. "match?" has 2
+// contexts (after a literal, after a match) on x86-64, times 4 places in the
+// word on aarch64; the places of the others are the same on both.
+inline constexpr unsigned IsMatch = 0;   // 2 or 8
+inline constexpr unsigned IsRepeat = 8;  // 1
+inline constexpr unsigned Offsets = 9;   // 2 per position
 inline constexpr unsigned Lengths = Offsets + 2 * NumberPositions;
 inline constexpr unsigned Literals = 256;
 inline constexpr unsigned ModelSize = Literals + 8 * 256;
 static_assert(Lengths + 2 * NumberPositions <= Literals, "numbers and flags below the literal trees");
 
-inline constexpr unsigned LiteralContext(uint8_t previous) { return Literals + (previous >> 5) * 256u; }
+// The context of "match?" and of a literal, by the byte's place from the
+// program's first byte (which lies on a word) and the byte before it.
+inline constexpr unsigned MatchContext(Machine m, uint32_t place, unsigned afterMatch) {
+    return IsMatch + afterMatch + (m == Machine::Aarch64 ? (place & 3) * 2 : 0);
+}
+inline constexpr unsigned LiteralContext(Machine m, uint32_t place, uint8_t previous) {
+    return Literals + (m == Machine::Aarch64 ? (place & 3) * 2 + (previous >> 7) : previous >> 5) * 256u;
+}
+
+// The filter of each machine, from the program's bytes to the coded ones
+// (forward) or back. The targets become absolute relative to the first
+// byte, so that the filter does not depend on where the program lies.
+inline void FilterCalls(uint8_t* start, uint32_t size, bool forward) {
+    for (uint8_t* p = start; p + 5 <= start + size;) {
+        if (*p++ == 0xE8) {
+            uint32_t target;
+            __builtin_memcpy(&target, p, 4);
+            uint32_t next = (uint32_t)(p + 4 - start);
+            target = forward ? target + next : target - next;
+            __builtin_memcpy(p, &target, 4);
+            p += 4;
+        }
+    }
+}
+inline void FilterBranches(uint8_t* start, uint32_t size, bool forward) {
+    for (uint32_t at = 0; at + 4 <= size; at += 4) {
+        uint32_t w;
+        __builtin_memcpy(&w, start + at, 4);
+        if ((w & 0xFC000000u) == 0x94000000u) {  // BL: a word offset in the low 26 bits
+            uint32_t target = forward ? w + at / 4 : w - at / 4;
+            w = (w & 0xFC000000u) | (target & 0x03FFFFFFu);
+        } else if ((w & 0x9F000000u) == 0x10000000u) {  // ADR: a byte offset, low 2 bits at 29, high 19 at 5
+            uint32_t offset = (w >> 29 & 3) | (w >> 3 & 0x1FFFFCu);
+            offset = forward ? offset + at : offset - at;
+            w = (w & 0x9F00001Fu) | (offset & 3) << 29 | (offset & 0x1FFFFCu) << 3;
+        }
+        __builtin_memcpy(start + at, &w, 4);
+    }
+}
+inline void Filter(Machine m, uint8_t* start, uint32_t size, bool forward) {
+    if (m == Machine::Aarch64)
+        FilterBranches(start, size, forward);
+    else
+        FilterCalls(start, size, forward);
+}
 
 // What follows the unpacker's own bytes in the image.
 struct StreamHeader {
@@ -127,7 +184,7 @@ struct Decoder {
         return n;
     }
 
-    void Expand(const uint8_t* stream, uint8_t* out, uint32_t size) {
+    void Expand(Machine machine, const uint8_t* stream, uint8_t* out, uint32_t size) {
         for (uint16_t& p : model) p = ProbabilityOne / 2;
         in = stream;
         range = ~0u;
@@ -137,8 +194,9 @@ struct Decoder {
         uint8_t* const end = out + size;
         unsigned offset = 0, afterMatch = 0;
         while (out < end) {
-            if (!Bit(IsMatch + afterMatch)) {
-                unsigned context = LiteralContext(out[-1]);
+            uint32_t place = (uint32_t)(out - start);
+            if (!Bit(MatchContext(machine, place, afterMatch))) {
+                unsigned context = LiteralContext(machine, place, out[-1]);
                 unsigned symbol = 1;
                 while (symbol < 256) symbol = symbol * 2 + Bit(context + symbol);
                 *out++ = (uint8_t)symbol;
@@ -153,16 +211,7 @@ struct Decoder {
                 afterMatch = 1;
             }
         }
-        // The call targets back to relative ones.
-        for (uint8_t* p = start; p + 5 <= end;) {
-            if (*p++ == 0xE8) {
-                uint32_t target;
-                __builtin_memcpy(&target, p, 4);
-                target -= (uint32_t)(p + 4 - start);
-                __builtin_memcpy(p, &target, 4);
-                p += 4;
-            }
-        }
+        Filter(machine, start, size, false);
     }
 };
 

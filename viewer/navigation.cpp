@@ -4,6 +4,7 @@
 #include "platform/backend.h"
 #include "platform/video_adapter.h"
 
+int PageRows = ScreenRows - 2;
 int TopRow = 0;
 
 namespace {

@@ -1,15 +1,21 @@
-// The reading screen: status bar on row 1, a page of 23 rows of the RowBuffer
-// on rows 2 to 24, the key line on row 25; the moves of the view through the
-// document, which the key loop (display_loop.h) and the search call.
+// The reading screen: status bar on row 1, a page of PageRows rows of the
+// RowBuffer below it, the key line on the last row; the display loop and the
+// moves of the view through the document, which the key loop (display_loop.h)
+// and the search call. At 80 × 25 the page has 23 rows (rows 2 to 24); a
+// terminal of R rows gets a page of R − 2 rows.
 #pragma once
 
-inline constexpr int PageRows = 23;
+// The rows of the page: 23 in the 25-row page, 22 to 100 as the terminal's
+// height gives them. Paging keeps three rows of the old page in view.
+extern int PageRows;
+inline int PageStep() { return PageRows - 3; }
 
 // The RowBuffer row shown on screen row 2. Always 0 ≤ TopRow, and
-// TopRow + 23 ≤ RowsInBuffer whenever RowsInBuffer ≥ 23 (otherwise 0).
+// TopRow + PageRows ≤ RowsInBuffer whenever RowsInBuffer ≥ PageRows
+// (otherwise 0).
 extern int TopRow;
 
-// Copies the 23 rows from TopRow into screen rows 2 to 24.
+// Copies the PageRows rows from TopRow into the screen from row 2 on.
 void ShowPage();
 // Moves the view n rows towards the start or the end; crossing the buffer's
 // edge shifts it by one block and formats the block that comes in.

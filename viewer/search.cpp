@@ -1,6 +1,7 @@
 #include "search.h"
 
 #include "block_format.h"
+#include "byte_mask.h"
 #include "navigation.h"
 #include "platform/heap.h"
 #include "toolkit/console.h"
@@ -13,9 +14,10 @@ CountedString<67> SearchTerm;
 
 namespace {
 
-constexpr int SearchStep = 18;
+// The search moves on by the page less five rows (18 rows at 80 × 25), so
+// that a hit in the last five rows of a page stays in view.
+int SearchStep() { return PageRows - 5; }
 constexpr uint16_t HitMark = 0x7000;
-constexpr int PageCellCount = PageRows * RowCells;
 constexpr uint8_t CarriageReturn = 13, LineFeed = 10;
 
 // The term's first word: its characters up to the first blank. A hit's
@@ -25,8 +27,6 @@ constexpr uint8_t CarriageReturn = 13, LineFeed = 10;
 unsigned WordLength;
 uint8_t Upper[256];   // every character folded
 uint8_t Folded[256];  // the character each byte is shown as, folded
-typedef char Bytes16 __attribute__((vector_size(16)));
-
 // The bytes shown as the word's first and second character, each in all 16
 // lanes: a character is shown by at most two bytes (its upper and lower
 // case, or a control byte and its glyph); a single one is given twice.
@@ -56,7 +56,7 @@ bool MarkHits() {
     uint16_t* cells = RowBuffer[TopRow];
     unsigned length = SearchTerm.len;
     bool found = false;
-    for (unsigned at = 0; at + length <= PageCellCount; ++at) {
+    for (unsigned at = 0; at + length <= (unsigned)(PageRows * RowCells); ++at) {
         unsigned k = 0;
         while (k < length && Upper[(uint8_t)cells[at + k]] == SearchTerm.ch[k]) ++k;
         if (k < length) continue;
@@ -103,7 +103,7 @@ bool MayStartHit(unsigned long block) {
         __builtin_memcpy(&b, FileBuffer + base + 1, 16);
         Bytes16 m = (a == FirstBytes[0]) | (a == FirstBytes[1]);
         if (WordLength > 1) m &= (b == SecondBytes[0]) | (b == SecondBytes[1]) | (b == CarriageReturn);
-        for (unsigned mask = (unsigned)__builtin_ia32_pmovmskb128(m); mask; mask &= mask - 1) {
+        for (unsigned mask = ByteMask(m); mask; mask &= mask - 1) {
             unsigned at = base + (unsigned)__builtin_ctz(mask);
             if (at < used && WordAt(at)) return true;
         }
@@ -118,16 +118,16 @@ bool MayStartHit(unsigned long block) {
 // the view goes to the last page.
 void PassPagesWithoutHits() {
     long top = (long)CurrentBlock * BlockRows + TopRow;
-    unsigned long block = (unsigned long)(top + SearchStep) / BlockRows;
+    unsigned long block = (unsigned long)(top + SearchStep()) / BlockRows;
     int rows;
     while ((rows = MeasureBlock(block)) == BlockRows && !MayStartHit(block)) ++block;
     if (rows < BlockRows && !MayStartHit(block)) {
         GoToLastBlock(block);
         return;
     }
-    long steps = ((long)block * BlockRows - PageRows - top) / SearchStep;
+    long steps = ((long)block * BlockRows - PageRows - top) / SearchStep();
     if (steps < 1) return;
-    long target = top + steps * SearchStep;
+    long target = top + steps * SearchStep();
     // The walk moves the buffer on once the page would pass its end.
     long first = (target - (BufferRows - PageRows) + BlockRows - 1) / BlockRows;
     MoveBufferTo(first > (long)CurrentBlock ? (unsigned long)first : CurrentBlock);
@@ -139,7 +139,7 @@ void PassPagesWithoutHits() {
 void SearchPrompt() {
     ScreenSnapshot* screen = (ScreenSnapshot*)HeapGet(sizeof(ScreenSnapshot));
     SaveScreen(*screen);
-    MoveCursor(1, 25);
+    MoveCursor(1, ScreenHeight);
     ClearToEndOfRow();
     WriteText("Suchen nach : "_cp);
     String line;
@@ -157,7 +157,7 @@ void SearchPrompt() {
 
 void SearchOnward(bool fromCurrentPage) {
     PrepareSearch();
-    if (!fromCurrentPage) ScrollDown(SearchStep);
+    if (!fromCurrentPage) ScrollDown(SearchStep());
     while (!MarkHits()) {
         if (OnLastPage()) {
             ShowPage();
@@ -165,7 +165,7 @@ void SearchOnward(bool fromCurrentPage) {
             return;
         }
         PassPagesWithoutHits();
-        ScrollDown(SearchStep);
+        ScrollDown(SearchStep());
     }
 }
 

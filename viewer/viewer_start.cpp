@@ -5,12 +5,15 @@
 #include "file_layout.h"
 #include "help.h"
 #include "navigation.h"
+#include "platform/backend.h"
 #include "platform/exit_path.h"
 #include "platform/heap.h"
 #include "platform/pc_colours.h"
 #include "platform/process.h"
 #include "platform/syscalls.h"
+#include "platform/video_adapter.h"
 #include "search.h"
+#include "text_output.h"
 #include "toolkit/console.h"
 #include "toolkit/screen_utils.h"
 #include "toolkit/string_utils.h"
@@ -27,7 +30,7 @@ constexpr unsigned MaxBarName = 40;  // room left in the status bar's 80 columns
 
 // The heap: the window stack's buffers, the start-up screen and the search
 // prompt's snapshot.
-alignas(16) uint8_t HeapArena[24 * 1024];
+alignas(16) uint8_t HeapArena[48 * 1024];
 
 unsigned long Length(const char* s) {
     unsigned long n = 0;
@@ -35,20 +38,35 @@ unsigned long Length(const char* s) {
     return n;
 }
 
-// The status bar on row 1 and the key line on row 25, in the current colour.
-void DrawBars(long fileSize) {
-    WriteText("Brevikon │ "_cp);
-    WriteText(FileName);
-    WriteText(" │ "_cp);
-    WriteText(FormatGrouped(fileSize));
-    WriteText(" Bytes"_cp);
-    ClearToEndOfRow();
-    MoveCursor(1, 25);
-    ClearToEndOfRow();
-    WriteText("  F1 = Hilfe │ HOME = Anfang │ END = Ende │ BILD ↓↑ = Seite ↓↑ │ ESC = Quit."_cp);
+constexpr int MinTerminalRows = 24;
+
+// The colour of both bars.
+uint8_t BarColour() { return VideoSegment == 0xB800 ? HelpLineColour : 0x70; }
+
+
+// The page's height in rows: the terminal's, within what the page can have.
+int FittedRows() {
+    int rows = BackendFitRows();
+    return rows < MinTerminalRows ? ScreenRows : rows > MaxScreenRows ? MaxScreenRows : rows;
 }
 
+
 }  // namespace
+
+// Drawing the key line again costs nothing when it stands: only changed
+// cells reach the terminal.
+void FitPageToTerminal() {
+    int rows = FittedRows();
+    BiosSetPageRows(rows);
+    PageRows = rows - 2;
+    WideBars = true;
+    WindowMin = 0;  // the whole page is the text window
+    WindowMax = (uint16_t)((rows - 1) << 8 | (ScreenColumns - 1));
+    // The key line, its 76 characters and the rest of the row in the bar colour.
+    PutText(0, rows - 1, BarColour(),
+            "  F1 = Hilfe │ HOME = Anfang │ END = Ende │ BILD ↓↑ = Seite ↓↑ │ ESC = Quit.    "_cp);
+    ScrollDown(0);
+}
 
 void DrawLineBox(int x1, int y1, int x2, int y2) {
     if (y2 <= y1 || x2 < x1) return;
@@ -82,6 +100,7 @@ void ShowMessageBox(StringRef text, int row) {
     CurrentAttribute = kept;
 }
 
+
 void LoadDocument() {
     String path = ViewerOwnFile ? Cp437FromUtf8(ViewerOwnFile, Length(ViewerOwnFile)) : OwnPath();
     // The own file is opened read-only: a running program's file cannot be
@@ -94,6 +113,8 @@ void LoadDocument() {
         AlarmBeep();
         ExitProgram(1);
     }
+    // Into a pipe or a file the document goes as text, and the run ends.
+    if (!BackendOutputIsTerminal()) WriteDocumentText();
 
     // A file too short to hold the colour bytes shows its (empty) document
     // grey on black, with black on grey bars.
@@ -113,8 +134,14 @@ void LoadDocument() {
     if (FileName.len > MaxBarName) FileName.len = MaxBarName;
 
     SetColourTextMode();
-    CurrentAttribute = VideoSegment == 0xB800 ? HelpLineColour : ColourAttribute(Black, LightGrey);
-    DrawBars(fileSize);
+    CurrentAttribute = BarColour();
+    WriteText("Brevikon │ "_cp);
+    WriteText(FileName);
+    WriteText(" │ "_cp);
+    WriteText(FormatGrouped(fileSize));
+    WriteText(" Bytes"_cp);
+    ClearToEndOfRow();
+    FitPageToTerminal();
     CurrentAttribute = ColourAttribute(White, Black);
     SetBackColour(Cyan);
     ShowMessageBox("Bitte warten, initialisieren"_cp, 13);

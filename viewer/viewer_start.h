@@ -23,6 +23,11 @@ extern uint8_t HelpLineColour;
 // Opens the own file, takes its colours, draws the bars, prepares the buffers
 // and shows the start of the document. Returns only when the file is open.
 void LoadDocument();
+// The page fills the terminal's rows (24 to 102; 25 when the terminal does
+// not tell or is too small): the key line on the last row, the bars across
+// a wider terminal; after a change of size the view keeps its top row (at
+// the document's end the page fills with the rows before it).
+void FitPageToTerminal();
 // The text (its first 70 characters) centred in a framed one-row box on a
 // screen row; does not wait.
 void ShowMessageBox(StringRef text, int row);

@@ -53,8 +53,6 @@ enum : long {
 };
 }  // namespace nr
 
-struct PollFd;
-
 // x86-64 keeps the calls that take a path relative to the current directory
 // and the poll with a timeout in milliseconds.
 inline long Open(const char* path, int flags, int mode = 0) { return Call(nr::Open, (long)path, flags, mode); }

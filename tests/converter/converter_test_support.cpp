@@ -90,7 +90,7 @@ void TypeEscape() {
 }
 
 std::string ExpectedViewerArea(uint8_t textColour, uint8_t helpColour) {
-    std::string area((const char*)ViewerImage, ViewerImageSize);
+    std::string area((const char*)ViewerImages[0]->bytes, ViewerImages[0]->size);
     area.resize(TextColourOffset, ' ');
     area += (char)textColour;
     area += (char)helpColour;

@@ -282,7 +282,7 @@ TEST(TerminalEndToEnd, RequestInANarrowTerminalCutsNoWord) {
     TmuxSession tmux(Demo, 40, 20);
     ASSERT_TRUE(tmux.WaitFor("vergrößern.")) << tmux.Capture();
     auto lines = tmux.Lines();
-    std::vector<std::string> expected{"Bitte", "das", "Terminal", "auf", "mindestens", "80\u00A0×\u00A025", "Zeichen",
+    std::vector<std::string> expected{"Bitte", "das", "Terminal", "auf", "mindestens", "80\u00A0×\u00A024", "Zeichen",
                                       "vergrößern."};
     lines.resize(expected.size());
     EXPECT_EQ(lines, expected);
@@ -325,7 +325,7 @@ TEST(TerminalEndToEnd, EscapeBytesInCellsCannotChangeTheTerminal) {
 TEST(TerminalEndToEnd, SmallTerminalGetsARequestUntilItFits) {
     REQUIRE_TMUX();
     TmuxSession tmux(Demo, 70, 20);
-    ASSERT_TRUE(tmux.WaitFor("Bitte das Terminal auf mindestens 80\u00A0×\u00A025 Zeichen vergrößern.")) << tmux.Capture();
+    ASSERT_TRUE(tmux.WaitFor("Bitte das Terminal auf mindestens 80\u00A0×\u00A024 Zeichen vergrößern.")) << tmux.Capture();
     tmux.Resize(100, 30);  // larger than the page: drawn at the top left
     ASSERT_TRUE(tmux.WaitFor("Brevikon Konsolentest")) << tmux.Capture();
     auto lines = tmux.Lines();

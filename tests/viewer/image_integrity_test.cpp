@@ -1,6 +1,7 @@
 // The Viewer image proves itself before it runs: a self-listing file cut
 // short or with one changed byte writes one line to standard error and ends
-// with 1, and sends nothing to standard output.
+// with 1, and sends nothing to standard output. Each machine's image is
+// tried, another machine's under qemu-user.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_session.h"
+#include "tests/support/viewer_machines.h"
 #include "viewer/file_layout.h"
 #include "viewer/image_packing.h"
 #include "viewer/viewer_image.h"
@@ -23,10 +25,11 @@ struct Outcome {
     std::string out, err;
 };
 
-class ImageIntegrity : public ::testing::Test {
+class ImageIntegrity : public ::testing::TestWithParam<const char*> {
   protected:
     void SetUp() override {
-        sound_.assign((const char*)ViewerImage, ViewerImageSize);
+        if (!machine_.missing.empty()) GTEST_SKIP() << machine_.missing;
+        sound_.assign((const char*)machine_.image->bytes, machine_.image->size);
         sound_.resize(TextColourOffset, ' ');
         sound_ += "\x1e\x70";
         for (int i = 1; i <= 50; ++i) sound_ += "Zeile " + std::to_string(i) + "\r\n";
@@ -39,7 +42,7 @@ class ImageIntegrity : public ::testing::Test {
         std::ofstream(path, std::ios::binary) << bytes;
         chmod(path.c_str(), 0755);
         Outcome o;
-        o.out = RunShell("timeout 5 " + ShellQuote(path) + " x </dev/null 2>" + ShellQuote(err), &o.status);
+        o.out = RunShell("timeout 5 " + machine_.run + ShellQuote(path) + " x </dev/null 2>" + ShellQuote(err), &o.status);
         std::ifstream in(err, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
@@ -47,30 +50,35 @@ class ImageIntegrity : public ::testing::Test {
         return o;
     }
 
+    // The unpacker's own first instructions and the headers the kernel reads
+    // cannot vouch for themselves; every byte from the message on is proven.
+    unsigned FirstProvenByte() const {
+        size_t at = sound_.find(packing::CorruptMessage);
+        return at == std::string::npos || at >= ImageSize() ? 0 : (unsigned)at;
+    }
+    unsigned ImageSize() const { return machine_.image->size; }
+
+    ViewerMachine machine_ = ViewerMachineFor(GetParam());
     TemporaryDirectory directory_;
     std::string sound_;
 };
 
-// The unpacker's own first instructions and the headers the kernel reads
-// cannot vouch for themselves; every byte from the message on is proven.
-unsigned FirstProvenByte() {
-    std::string image((const char*)ViewerImage, ViewerImageSize);
-    size_t at = image.find(packing::CorruptMessage);
-    return at == std::string::npos ? 0 : (unsigned)at;
-}
-
-TEST_F(ImageIntegrity, SoundFileRuns) {
+TEST_P(ImageIntegrity, SoundFileRuns) {
     Outcome o = Run(sound_);
     EXPECT_EQ(o.status, 0);
     EXPECT_NE(o.out.find("Datei wurde mit BREVIKON erstellt."), std::string::npos) << o.out;
     EXPECT_EQ(o.err, "");
 }
 
-TEST_F(ImageIntegrity, FileCutShortIsReported) {
+TEST_P(ImageIntegrity, FileCutShortIsReported) {
+    // qemu-user reads the image's pages itself, and a page past the end of
+    // the file kills the emulator (SIGBUS in qemu) where the kernel gives
+    // the unpacker EFAULT.
+    if (machine_.emulated) GTEST_SKIP() << "a file cut short cannot be tried under qemu-user";
     ASSERT_GT(FirstProvenByte(), 0u);
     // Inside the first pages, at a page boundary, one word and one byte short.
     for (size_t length : {(size_t)FirstProvenByte() + 64, (size_t)4096, (size_t)5000, (size_t)8192,
-                          (size_t)ViewerImageSize - 4, (size_t)ViewerImageSize - 1}) {
+                          (size_t)ImageSize() - 4, (size_t)ImageSize() - 1}) {
         SCOPED_TRACE(length);
         Outcome o = Run(sound_.substr(0, length));
         EXPECT_EQ(o.status, 1);
@@ -79,14 +87,14 @@ TEST_F(ImageIntegrity, FileCutShortIsReported) {
     }
 }
 
-TEST_F(ImageIntegrity, EveryChangedByteIsReported) {
+TEST_P(ImageIntegrity, EveryChangedByteIsReported) {
     unsigned first = FirstProvenByte();
     ASSERT_GT(first, 0u);
     // A stride through the whole image (so that the stream header, the
     // unpacker's code, the stream and its last word are all hit), and the
     // balancing word in the ELF header.
-    std::vector<unsigned> positions{(unsigned)packing::BalanceOffset, ViewerImageSize - 1};
-    for (unsigned i = first + 19; i < ViewerImageSize; i += 37) positions.push_back(i);
+    std::vector<unsigned> positions{(unsigned)packing::BalanceOffset, ImageSize() - 1};
+    for (unsigned i = first + 19; i < ImageSize(); i += 37) positions.push_back(i);
     for (unsigned i : positions) {
         for (uint8_t flip : {0x01, 0x80}) {
             std::string bytes = sound_;
@@ -98,5 +106,7 @@ TEST_F(ImageIntegrity, EveryChangedByteIsReported) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Machines, ImageIntegrity, ::testing::ValuesIn(ViewerMachineNames), ViewerMachineTestName);
 
 }  // namespace

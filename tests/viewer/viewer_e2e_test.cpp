@@ -1,5 +1,7 @@
-// The real Viewer under tmux: a self-listing file made in the test from the
-// embedded ViewerImage and a document, started as a program.
+// The real Viewer under tmux: a self-listing file made in the test from an
+// embedded ViewerImage and a document, started as a program. Every case runs
+// for each machine's image: natively for the host's, under qemu-user for the
+// other's.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -15,6 +17,7 @@
 #include "tests/support/ansi_colour.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_session.h"
+#include "tests/support/viewer_machines.h"
 #include "viewer/file_layout.h"
 #include "viewer/viewer_image.h"
 
@@ -28,10 +31,10 @@ struct SelfListingFile {
     std::string directory = scratch.Path(), path;
     long size = 0;
 
-    explicit SelfListingFile(int lines, const std::string& extra = "") {
+    SelfListingFile(const ViewerImage& image, int lines, const std::string& extra = "") {
         chmod(directory.c_str(), 0755);
         path = directory + "/BRIEF.EXE";
-        std::string area((const char*)ViewerImage, ViewerImageSize);
+        std::string area((const char*)image.bytes, image.size);
         area.resize(TextColourOffset, ' ');
         area += (char)TextColour;
         area += (char)BarColour;
@@ -53,15 +56,24 @@ bool WaitUntilGone(const TmuxSession& tmux, const std::string& text) {
     return false;
 }
 
+class ViewerEndToEnd : public ::testing::TestWithParam<const char*> {
+  protected:
+    // The command that starts the file on this machine.
+    std::string Start(const SelfListingFile& file) const { return machine.run + ShellQuote(file.path); }
+
+    ViewerMachine machine = ViewerMachineFor(GetParam());
+};
+
 std::string Row(const TmuxSession& tmux, int row) {
     std::vector<std::string> lines = tmux.Lines();
     return row - 1 < (int)lines.size() ? lines[row - 1] : "";
 }
 
-TEST(ViewerEndToEnd, FirstPageWithBarsInTheFilesColours) {
+TEST_P(ViewerEndToEnd, FirstPageWithBarsInTheFilesColours) {
     REQUIRE_TMUX();
-    SelfListingFile file(100);
-    TmuxSession tmux(ShellQuote(file.path));
+    REQUIRE_VIEWER_MACHINE(machine);
+    SelfListingFile file(*machine.image, 100);
+    TmuxSession tmux(Start(file));
     ASSERT_TRUE(tmux.WaitFor("Zeile 23")) << tmux.Capture();
     EXPECT_EQ(Row(tmux, 1), "Brevikon │ BRIEF.EXE │ " + std::to_string(file.size / 1000) + "." +
                                 std::to_string(1000 + file.size % 1000).substr(1) + " Bytes");
@@ -79,10 +91,11 @@ TEST(ViewerEndToEnd, FirstPageWithBarsInTheFilesColours) {
     EXPECT_EQ(tmux.Format("#{alternate_on} #{cursor_flag}"), "1 0");
 }
 
-TEST(ViewerEndToEnd, KeysMoveTheViewAndHelpComesAndGoes) {
+TEST_P(ViewerEndToEnd, KeysMoveTheViewAndHelpComesAndGoes) {
     REQUIRE_TMUX();
-    SelfListingFile file(300);
-    TmuxSession tmux(ShellQuote(file.path));
+    REQUIRE_VIEWER_MACHINE(machine);
+    SelfListingFile file(*machine.image, 300);
+    TmuxSession tmux(Start(file));
     ASSERT_TRUE(tmux.WaitFor("Zeile 23"));
     tmux.SendKeys({"Down"});
     ASSERT_TRUE(tmux.WaitFor("Zeile 24")) << tmux.Capture();
@@ -111,10 +124,11 @@ TEST(ViewerEndToEnd, KeysMoveTheViewAndHelpComesAndGoes) {
     EXPECT_EQ(Row(tmux, 8), "Zeile 7");
 }
 
-TEST(ViewerEndToEnd, SearchMarksTheHit) {
+TEST_P(ViewerEndToEnd, SearchMarksTheHit) {
     REQUIRE_TMUX();
-    SelfListingFile file(300, " mit dem Wort Eisvogel");
-    TmuxSession tmux(ShellQuote(file.path));
+    REQUIRE_VIEWER_MACHINE(machine);
+    SelfListingFile file(*machine.image, 300, " mit dem Wort Eisvogel");
+    TmuxSession tmux(Start(file));
     ASSERT_TRUE(tmux.WaitFor("Zeile 23"));
     tmux.SendKeys({"F7"});
     ASSERT_TRUE(tmux.WaitFor("Suchen nach :")) << tmux.Capture();
@@ -132,10 +146,11 @@ TEST(ViewerEndToEnd, SearchMarksTheHit) {
     EXPECT_EQ(cells[7][29].bg, AnsiOf(1));
 }
 
-TEST(ViewerEndToEnd, EscapeGivesTheTerminalBack) {
+TEST_P(ViewerEndToEnd, EscapeGivesTheTerminalBack) {
     REQUIRE_TMUX();
-    SelfListingFile file(50);
-    TmuxSession tmux("echo vorher; " + ShellQuote(file.path) + "; echo ENDE $?; sleep 60");
+    REQUIRE_VIEWER_MACHINE(machine);
+    SelfListingFile file(*machine.image, 50);
+    TmuxSession tmux("echo vorher; " + Start(file) + "; echo ENDE $?; sleep 60");
     ASSERT_TRUE(tmux.WaitFor("Zeile 23"));
     tmux.SendKeys({"Escape"});
     ASSERT_TRUE(tmux.WaitFor("ENDE 0")) << tmux.Capture();
@@ -147,10 +162,11 @@ TEST(ViewerEndToEnd, EscapeGivesTheTerminalBack) {
     EXPECT_EQ(tmux.Format("#{alternate_on} #{mouse_any_flag} #{cursor_flag}"), "0 0 1");
 }
 
-TEST(ViewerEndToEnd, MouseMotionScrolls) {
+TEST_P(ViewerEndToEnd, MouseMotionScrolls) {
     REQUIRE_TMUX();
-    SelfListingFile file(100);
-    TmuxSession tmux(ShellQuote(file.path));
+    REQUIRE_VIEWER_MACHINE(machine);
+    SelfListingFile file(*machine.image, 100);
+    TmuxSession tmux(Start(file));
     ASSERT_TRUE(tmux.WaitFor("Zeile 23"));
     // Motion reports (SGR, no button) down the screen, one row at a time.
     for (int row = 5; row <= 9; ++row) {
@@ -161,10 +177,11 @@ TEST(ViewerEndToEnd, MouseMotionScrolls) {
     EXPECT_EQ(Row(tmux, 2), "Zeile 5");
 }
 
-TEST(ViewerEndToEnd, ParameterGivesTheNoticeAndCodeZero) {
-    SelfListingFile file(10);
+TEST_P(ViewerEndToEnd, ParameterGivesTheNoticeAndCodeZero) {
+    REQUIRE_VIEWER_MACHINE(machine);
+    SelfListingFile file(*machine.image, 10);
     int status = -1;
-    std::string out = RunShell(ShellQuote(file.path) + " '?'", &status);
+    std::string out = RunShell(Start(file) + " '?'", &status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(out,
               "\n\n"
@@ -177,10 +194,15 @@ TEST(ViewerEndToEnd, ParameterGivesTheNoticeAndCodeZero) {
 // Execute permission without read permission: the program runs, but cannot
 // read its document. (As root every file is readable, so the run drops to
 // the user nobody.)
-TEST(ViewerEndToEnd, UnreadableOwnFileGivesTheMessageAndCodeOne) {
-    SelfListingFile file(10);
+TEST_P(ViewerEndToEnd, UnreadableOwnFileGivesTheMessageAndCodeOne) {
+    REQUIRE_VIEWER_MACHINE(machine);
+    // qemu-user, started by name, must read a program to load it: an
+    // execute-only file of another machine runs only where the kernel's
+    // binfmt_misc hands qemu the open file.
+    if (machine.emulated) GTEST_SKIP() << "an execute-only file cannot run under qemu-user started by name";
+    SelfListingFile file(*machine.image, 10);
     chmod(file.path.c_str(), 0111);
-    std::string command = ShellQuote(file.path);
+    std::string command = Start(file);
     if (geteuid() == 0) {
         if (RunShell("command -v setpriv").empty()) GTEST_SKIP() << "setpriv is missing";
         command = "setpriv --reuid=65534 --regid=65534 --clear-groups " + command;
@@ -193,5 +215,19 @@ TEST(ViewerEndToEnd, UnreadableOwnFileGivesTheMessageAndCodeOne) {
               "Datei \"" + file.path + "\" konnte nicht geöffnet werden oder\n"
               "falsche Dosversion. (3.xx oder höher)\n");
 }
+
+// What file(1) says of a self-listing file: a static executable of its
+// machine, which is how a recipient tells which machine it is for.
+TEST_P(ViewerEndToEnd, FileNamesTheMachineAndStaticLinking) {
+    if (!machine.image) GTEST_SKIP() << machine.missing;
+    if (RunShell("command -v file").empty()) GTEST_SKIP() << "file is not installed";
+    SelfListingFile file(*machine.image, 10);
+    std::string kind = RunShell("file -b " + ShellQuote(file.path));
+    EXPECT_NE(kind.find(std::string(GetParam()) == "aarch64" ? "ARM aarch64" : "x86-64"), std::string::npos) << kind;
+    EXPECT_NE(kind.find("statically linked"), std::string::npos) << kind;
+    EXPECT_NE(kind.find("ELF 64-bit LSB executable"), std::string::npos) << kind;
+}
+
+INSTANTIATE_TEST_SUITE_P(Machines, ViewerEndToEnd, ::testing::ValuesIn(ViewerMachineNames), ViewerMachineTestName);
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include "platform/pc_colours.h"
 #include "platform/video_adapter.h"
 #include "toolkit/console.h"
 #include "toolkit/screen_utils.h"
@@ -104,7 +105,7 @@ int MessageBoxProgram(int, char**) {
     static uint8_t arena[32 * 1024];
     ToolkitStart(arena, sizeof arena);
     CurrentAttribute = 0x0F;
-    SetBackColour(3);
+    SetBackColour(Cyan);
     ShowMessageBox("Bitte warten, initialisieren"_cp, 13);
     if (CurrentAttribute != 0x3F) return 10;
     DrawLineBox(5, 3, 20, 3);  // no height: nothing

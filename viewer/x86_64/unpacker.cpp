@@ -18,10 +18,10 @@
 // The stack holds the program's entry and the end of the output.
 #include <stddef.h>
 
-#include "image_packing.h"
+#include "viewer/image_packing.h"
 
 // The constants that the instructions below spell out.
-static_assert(packing::IsMatch == 0 && packing::IsRepeat == 2 && packing::Offsets == 3 && packing::Lengths == 51 &&
+static_assert(packing::IsMatch == 0 && packing::IsRepeat == 8 && packing::Offsets == 9 && packing::Lengths == 57 &&
               packing::Literals == 256 && packing::ModelSize == 2304 && packing::ProbabilityBits == 11 &&
               packing::ProbabilityOne / 2 == 1024 && packing::AdaptShift == 4 && packing::TopValue == 0x1000000);
 static_assert(offsetof(packing::StreamHeader, entry) == 0 && offsetof(packing::StreamHeader, output) == 4 &&
@@ -111,15 +111,15 @@ UnpackLiteral:
 UnpackMatch:
     test r9d, r9d
     jnz UnpackOffset
-    mov cl, 2                       # "same offset as the last match?"
+    mov cl, 8                       # "same offset as the last match?"
     call UnpackBit
     jc UnpackLength
 UnpackOffset:
-    mov cl, 3
+    mov cl, 9
     call UnpackNumber
     mov r8d, edx
 UnpackLength:
-    mov cl, 51
+    mov cl, 57
     call UnpackNumber
     lea ecx, [rdx+1]
     push rsi

@@ -1,0 +1,161 @@
+// Batch conversions on real files in a temporary directory, with standard
+// error caught in a file.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "converter/batch_run.h"
+#include "converter/converter_run.h"
+#include "converter/progress_bar.h"
+#include "converter_test_support.h"
+
+using namespace converter_test;
+
+namespace {
+
+int64_t freeFigure = -1;
+int64_t FixedFreeBytes(const std::string&) { return freeFigure; }
+
+class BatchRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(getcwd(home, sizeof home));
+        ASSERT_EQ(chdir(dir.Path().c_str()), 0);
+        options = BatchOptions{};
+        options.quiet = true;
+    }
+    void TearDown() override {
+        MeasureFreeBytes = defaultMeasure;
+        ASSERT_EQ(chdir(home), 0);
+    }
+    // The conversions; what they said on standard error goes to `said`.
+    int Convert(std::vector<std::string> sources) {
+        options.sources = std::move(sources);
+        int saved = dup(STDERR_FILENO);
+        int log = open("stderr.log", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(log, STDERR_FILENO);
+        int code = BatchConvert(options);
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+        close(log);
+        said = ReadFile("stderr.log");
+        unlink("stderr.log");
+        return code;
+    }
+    std::string Converted(const std::string& text, const std::string& margin = "") {
+        std::string file = ExpectedViewerArea(options.textColour, options.helpColour);
+        return file + margin + text + "\r\n\r\n--Ende--\r\n";
+    }
+
+    TemporaryDirectory dir;
+    char home[4096];
+    BatchOptions options;
+    std::string said;
+    int64_t (*defaultMeasure)(const std::string&) = MeasureFreeBytes;
+};
+
+TEST_F(BatchRun, EverySourceIsTriedAndOneFailureGivesEndCode1) {
+    WriteFile("a.txt", "eins\n");
+    WriteFile("c.txt", "drei\n");
+    EXPECT_EQ(Convert({"a.txt", "fehlt.txt", "c.txt"}), 1);
+    EXPECT_EQ(ReadFile("a"), Converted("eins"));
+    EXPECT_EQ(ReadFile("c"), Converted("drei"));
+    EXPECT_EQ(said, "brevikon: fehlt.txt: Datei nicht gefunden\n");
+    EXPECT_EQ(Convert({"a.txt"}), 1);  // "a" exists now
+    EXPECT_EQ(Convert({}), 0);
+}
+
+TEST_F(BatchRun, ExistingTargetIsReplacedOnlyWithForce) {
+    WriteFile("doc.txt", "neu\n");
+    WriteFile("doc", "alt");
+    EXPECT_EQ(Convert({"doc.txt"}), 1);
+    EXPECT_EQ(said, "brevikon: doc: existiert schon (mit -f ersetzen)\n");
+    EXPECT_EQ(ReadFile("doc"), "alt");
+    options.force = true;
+    EXPECT_EQ(Convert({"doc.txt"}), 0);
+    EXPECT_EQ(ReadFile("doc"), Converted("neu"));
+    EXPECT_EQ(said, "");
+}
+
+TEST_F(BatchRun, TargetsAndOptionsAsGiven) {
+    WriteFile("doc.txt", "Text\n");
+    mkdir("aus", 0755);
+    options.output = "Klein.exe";
+    options.margin = 3;
+    options.textColour = 0x1E;
+    options.helpColour = 0x4F;
+    EXPECT_EQ(Convert({"doc.txt"}), 0);
+    EXPECT_EQ(ReadFile("Klein.exe"), Converted("Text", "   "));  // neither upper-cased nor given a .EXE
+    EXPECT_FALSE(Exists("KLEIN.EXE"));
+    options = BatchOptions{};
+    options.directory = "aus";
+    EXPECT_EQ(Convert({"doc.txt"}), 0);
+    EXPECT_EQ(ReadFile("aus/doc"), Converted("Text"));
+    EXPECT_EQ(said, "brevikon: doc.txt: nach aus/doc umgewandelt, 13.018 Bytes\n");
+    struct stat st;
+    ASSERT_EQ(stat("aus/doc", &st), 0);
+    EXPECT_TRUE(st.st_mode & S_IXUSR);
+}
+
+TEST_F(BatchRun, FailuresNameTheFileAndLeaveNothingBehind) {
+    WriteFile("doc.txt", "x\n");
+    WriteFile("README", "x\n");
+    mkdir("ordner.txt", 0755);
+    mkdir("schon", 0755);
+    struct Case {
+        std::string source, output, message;
+    } cases[] = {
+        {"README", "", "brevikon: README: hat keine Endung, also kein eigenes Ziel; das Ziel mit -o angeben\n"},
+        {"ordner.txt", "", "brevikon: ordner.txt: ist ein Verzeichnis\n"},
+        {"doc.txt", "schon", "brevikon: schon: ist ein Verzeichnis\n"},
+        {"doc.txt", "fehlt/ziel", "brevikon: fehlt/ziel: kann nicht angelegt werden: Pfad nicht gefunden\n"},
+        {"doc.txt", "Esc\x1b[2Jx", "brevikon: Esc?[2Jx: Name mit Zeichen, die Brevikon nicht genau so anlegen kann"},
+        {"doc.txt", "Łódź", "brevikon: Łódź: Name mit Zeichen, die Brevikon nicht genau so anlegen kann"},
+        {"doc.txt", "back\\slash", "brevikon: back\\slash: Name mit Zeichen, die Brevikon nicht genau so anlegen kann"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.source + " " + c.output);
+        options.output = c.output;
+        EXPECT_EQ(Convert({c.source}), 1);
+        EXPECT_EQ(said.substr(0, c.message.size()), c.message);
+        EXPECT_EQ(said.find('\x1b'), std::string::npos);
+        auto names = DirectoryNames(dir.Path());
+        EXPECT_EQ(names.size(), 4u);
+    }
+}
+
+TEST_F(BatchRun, TooLittleSpaceIsAFailureOfThatSource) {
+    WriteFile("doc.txt", std::string(1000, 'x'));
+    MeasureFreeBytes = FixedFreeBytes;
+    freeFigure = 1000 + 17000 - 1;
+    EXPECT_EQ(Convert({"doc.txt"}), 1);
+    EXPECT_EQ(said, "brevikon: doc: zu wenig Platz: 17.999 Bytes frei, 18.000 nötig\n");
+    EXPECT_FALSE(Exists("doc"));
+    freeFigure = 1000 + 17000;
+    EXPECT_EQ(Convert({"doc.txt"}), 0);
+}
+
+TEST_F(BatchRun, QuietSaysNothingOnSuccess) {
+    WriteFile("doc.txt", "x\n");
+    EXPECT_EQ(Convert({"doc.txt"}), 0);
+    EXPECT_EQ(said, "");
+    options.quiet = false;
+    options.force = true;
+    EXPECT_EQ(Convert({"doc.txt"}), 0);
+    EXPECT_EQ(said, "brevikon: doc.txt: nach doc umgewandelt, 13.015 Bytes\n");
+}
+
+TEST(ProgressBar, RowShowsBytesPercentSpeedAndTimeLeft) {
+    const uint64_t MiB = 1 << 20;
+    EXPECT_STREQ(ProgressBarRow(256 * MiB, 1024 * MiB, 1000),
+                 "[####............]  25 %  256,0 MiB/1,0 GiB  256,0 MiB/s  noch 0:03");
+    EXPECT_STREQ(ProgressBarRow(0, 0, 0), "[################] 100 %  0,0 KiB/0,0 KiB  0,0 KiB/s  noch 0:00");
+    EXPECT_STREQ(ProgressBarRow(MiB, 10000 * MiB, 1000),
+                 "[................]   0 %  1,0 MiB/9,8 GiB  1,0 MiB/s  noch 2:46:39");
+    // The widest figures still fit a row of 80 columns with the cursor behind it.
+    EXPECT_LE(strlen(ProgressBarRow(1023 * MiB + MiB / 2, 1023 * MiB + MiB / 2 + 1, 1)), 79u);
+}
+
+}  // namespace

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that the test suite needs and a fresh machine
+# may lack; says what it installs, and does nothing when all are there.
+#   g++-aarch64-linux-gnu  builds the Viewer image for 64-bit ARM
+#   qemu-user              runs that image in the end-to-end tests
+#   tmux                   end-to-end tests in a real terminal
+#   groff-base, man-db     the manual page checked with groff -ww and man -l
+#   file                   what a recipient sees of a written file
+set -euo pipefail
+
+packages=(g++-aarch64-linux-gnu qemu-user tmux groff-base man-db file)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing the packages the tests need: ${missing[*]}"
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

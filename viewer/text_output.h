@@ -1,0 +1,13 @@
+// The document as text, for a standard output that is no terminal (a pipe or
+// a file), as pagers write it there: each stored line in UTF-8 with an LF,
+// its characters as the page shows them (code page 437, the glyphs of the
+// control bytes, a CR without its LF as ◄), tabs kept as tabs, the left margin
+// as the Converter stored it. The closing empty line and "--Ende--" that the
+// Converter adds are left out: they mark the end on the screen and are no
+// part of the document.
+#pragma once
+
+// Writes the document of the open own file to standard output and ends the
+// program: exit code 0, also when the reader closes the pipe early (| head);
+// exit code 1 when the text cannot be written.
+[[noreturn]] void WriteDocumentText();
