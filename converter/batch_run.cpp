@@ -15,6 +15,7 @@
 #include "converter/progress_bar.h"
 #include "converter/self_listing_file.h"
 #include "converter/viewer_machine.h"
+#include "platform/dos_files.h"
 #include "platform/dos_names.h"
 
 namespace {
@@ -72,11 +73,15 @@ std::string Grouped(uint64_t value) {
 }
 
 // The code-page-437 form that the file services take, when it names exactly
-// this file: the services read "\" and a drive letter the DOS way and fall
+// this file: the services read "\\" and a drive letter the DOS way and fall
 // back to a case-insensitive match, which a script's name must not meet.
-bool ExactName(const std::string& name, String& dosName) {
+// Gives why not, or nothing.
+std::string ExactName(const std::string& name, String& dosName) {
+    if (name.size() > 255) return "Name länger als 255 Bytes";
     dosName = Utf8ToCp437(name);
-    return name.size() <= 255 && Cp437ToUtf8(dosName) == name && ResolveName(dosName) == name;
+    if (Cp437ToUtf8(dosName) == name && ResolveName(dosName) == name) return {};
+    return "Name mit Zeichen, die Brevikon nicht genau so verwenden kann (nur Codepage 437, keine Steuerzeichen, "
+           "kein \\)";
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -101,7 +106,7 @@ bool ConvertOne(const std::string& source, const BatchOptions& options) {
     }
     struct stat st;
     if (stat(source.c_str(), &st) != 0) {
-        Report(source, errno == ENOENT ? "Datei nicht gefunden" : strerror(errno));
+        Report(source, Reason(DosErrorFromErrno(errno, false)));
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
@@ -109,12 +114,11 @@ bool ConvertOne(const std::string& source, const BatchOptions& options) {
         return false;
     }
     String sourceName, targetName;
-    if (!ExactName(source, sourceName)) {
-        Report(source, "Name mit Zeichen, die Brevikon nicht genau so öffnen kann (nur Codepage 437, keine Steuerzeichen, kein \\)");
-        return false;
-    }
-    if (!ExactName(target, targetName)) {
-        Report(target, "Name mit Zeichen, die Brevikon nicht genau so anlegen kann (nur Codepage 437, keine Steuerzeichen, kein \\)");
+    std::string refused = ExactName(source, sourceName);
+    const std::string& refusedName = refused.empty() ? target : source;
+    if (refused.empty()) refused = ExactName(target, targetName);
+    if (!refused.empty()) {
+        Report(refusedName, refused);
         return false;
     }
     struct stat existing;

@@ -111,9 +111,11 @@ TEST_F(BatchRun, FailuresNameTheFileAndLeaveNothingBehind) {
         {"ordner.txt", "", "brevikon: ordner.txt: ist ein Verzeichnis\n"},
         {"doc.txt", "schon", "brevikon: schon: ist ein Verzeichnis\n"},
         {"doc.txt", "fehlt/ziel", "brevikon: fehlt/ziel: kann nicht angelegt werden: Pfad nicht gefunden\n"},
-        {"doc.txt", "Esc\x1b[2Jx", "brevikon: Esc?[2Jx: Name mit Zeichen, die Brevikon nicht genau so anlegen kann"},
-        {"doc.txt", "Łódź", "brevikon: Łódź: Name mit Zeichen, die Brevikon nicht genau so anlegen kann"},
-        {"doc.txt", "back\\slash", "brevikon: back\\slash: Name mit Zeichen, die Brevikon nicht genau so anlegen kann"},
+        {"doc.txt", "Esc\x1b[2Jx", "brevikon: Esc?[2Jx: Name mit Zeichen, die Brevikon nicht genau so verwenden kann"},
+        {"doc.txt", "Łódź", "brevikon: Łódź: Name mit Zeichen, die Brevikon nicht genau so verwenden kann"},
+        {"doc.txt", "back\\slash", "brevikon: back\\slash: Name mit Zeichen, die Brevikon nicht genau so verwenden kann"},
+        {"doc.txt", std::string(256, 'n'), "brevikon: " + std::string(256, 'n') + ": Name länger als 255 Bytes\n"},
+        {"fehlt/doc.txt", "", "brevikon: fehlt/doc.txt: Pfad nicht gefunden\n"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.source + " " + c.output);
