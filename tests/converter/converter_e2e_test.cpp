@@ -83,6 +83,53 @@ TEST(ConverterEndToEnd, FullDialogueThenTheWrittenFileShowsTheDocument) {
     EXPECT_EQ(ReadFile(dir / "BREVIKON.CFG").size(), 92u);
 }
 
+// tmux's colour number of a PC colour.
+int AnsiOf(int pc) { return (pc & 2) | (pc & 1) << 2 | (pc & 4) >> 2 | (pc & 8); }
+
+TEST(ConverterEndToEnd, Utf8DocumentIsShownInCodePage437AndFoundBySearch) {
+    REQUIRE_TMUX();
+    TemporaryDirectory dir;
+    WriteFile(dir / "gruss.txt", "Grüße aus Köln – 5 €\n┌───┐\n│ A │\n└───┘\nLachen: 😀\n");
+    TmuxSession tmux(InDirectory(dir, ShellQuote(Converter) + " gruss.txt gruss; echo ENDE $?; ./GRUSS.EXE; echo VIEWER $?"));
+    ASSERT_TRUE(tmux.WaitFor("Länge für linken Rand (0..20) : 1")) << Screen(tmux);
+    tmux.SendKeys({"C-y"});
+    tmux.SendText("0");
+    tmux.SendKeys({"Enter"});
+    ASSERT_TRUE(tmux.WaitFor("Bitte Farbe auswählen")) << Screen(tmux);
+    tmux.SendKeys({"Enter"});
+    ASSERT_TRUE(tmux.WaitFor("Farbe für die Hilfsanzeige")) << Screen(tmux);
+    ASSERT_TRUE(tmux.WaitFor("Bitte Farbe auswählen")) << Screen(tmux);
+    tmux.SendKeys({"Enter"});
+
+    ASSERT_TRUE(tmux.WaitFor("Grüße aus Köln", 10000)) << Screen(tmux);
+    auto viewer = tmux.Lines();
+    EXPECT_EQ(viewer[1], "Grüße aus Köln - 5 EUR") << Screen(tmux);
+    EXPECT_EQ(viewer[2], "┌───┐") << Screen(tmux);
+    EXPECT_EQ(viewer[3], "│ A │") << Screen(tmux);
+    EXPECT_EQ(viewer[4], "└───┘") << Screen(tmux);
+    EXPECT_EQ(viewer[5], "Lachen: ¿") << Screen(tmux);
+
+    tmux.SendKeys({"F7"});
+    ASSERT_TRUE(tmux.WaitFor("Suchen nach :")) << Screen(tmux);
+    tmux.SendText("köln");
+    tmux.SendKeys({"Enter"});
+    ASSERT_TRUE(tmux.WaitFor("ESC = Quit.")) << Screen(tmux);
+    auto cells = ParseCapture(tmux.Capture(true));
+    // "Köln" in columns 11 to 14 of screen row 2.
+    for (int c = 10; c < 14; ++c) {
+        EXPECT_EQ(cells[1][c].fg, AnsiOf(0)) << c;
+        EXPECT_EQ(cells[1][c].bg, AnsiOf(7)) << c;
+    }
+    EXPECT_NE(cells[1][9].bg, AnsiOf(7));
+    EXPECT_NE(cells[1][14].bg, AnsiOf(7));
+
+    tmux.SendKeys({"Escape"});
+    ASSERT_TRUE(tmux.WaitFor("VIEWER 0")) << Screen(tmux);
+    auto lines = tmux.Lines();
+    EXPECT_TRUE(HasLine(lines, "Ohne Gegenstück in Codepage 437 und als ¿ geschrieben: 1 Zeichen")) << Screen(tmux);
+    EXPECT_TRUE(HasLine(lines, "ENDE 0")) << Screen(tmux);
+}
+
 TEST(ConverterEndToEnd, EscInTheSourceFieldAbortsWithEndCode2) {
     REQUIRE_TMUX();
     TemporaryDirectory dir;

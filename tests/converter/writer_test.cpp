@@ -406,8 +406,9 @@ TEST_F(Writer, ProgressLinesGoIntoTheTextArea) {
     EXPECT_EQ(TrimmedRow(8), "");
     EXPECT_EQ(TrimmedRow(9), "     Schreibe nun " + request.source + " nach " + request.target);
     EXPECT_EQ(TrimmedRow(10), "     Wandle TABs um und addiere den linken Rand ...");
-    EXPECT_EQ(TrimmedRow(11), "");
-    EXPECT_EQ(TrimmedRow(12), "     Bearbeite Zeile  : 3");
+    EXPECT_EQ(TrimmedRow(11), "     Lese Codepage 437 ohne Umwandlung ...");
+    EXPECT_EQ(TrimmedRow(12), "");
+    EXPECT_EQ(TrimmedRow(13), "     Bearbeite Zeile  : 3");
 }
 
 }  // namespace
