@@ -72,18 +72,6 @@ std::string Grouped(uint64_t value) {
     return s;
 }
 
-// The code-page-437 form that the file services take, when it names exactly
-// this file: the services read "\\" and a drive letter the DOS way and fall
-// back to a case-insensitive match, which a script's name must not meet.
-// Gives why not, or nothing.
-std::string ExactName(const std::string& name, String& dosName) {
-    if (name.size() > 255) return "Name länger als 255 Bytes";
-    dosName = Utf8ToCp437(name);
-    if (Cp437ToUtf8(dosName) == name && ResolveName(dosName) == name) return {};
-    return "Name mit Zeichen, die Brevikon nicht genau so verwenden kann (nur Codepage 437, keine Steuerzeichen, "
-           "kein \\)";
-}
-
 std::string DirectoryOf(const std::string& path) {
     size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -113,14 +101,6 @@ bool ConvertOne(const std::string& source, const BatchOptions& options) {
         Report(source, S_ISDIR(st.st_mode) ? "ist ein Verzeichnis" : "ist keine gewöhnliche Datei");
         return false;
     }
-    String sourceName, targetName;
-    std::string refused = ExactName(source, sourceName);
-    const std::string& refusedName = refused.empty() ? target : source;
-    if (refused.empty()) refused = ExactName(target, targetName);
-    if (!refused.empty()) {
-        Report(refusedName, refused);
-        return false;
-    }
     struct stat existing;
     if (lstat(target.c_str(), &existing) == 0) {
         if (S_ISDIR(existing.st_mode)) {
@@ -141,9 +121,9 @@ bool ConvertOne(const std::string& source, const BatchOptions& options) {
     }
 
     ProgressBarStart((uint64_t)st.st_size, !options.quiet && isatty(STDERR_FILENO));
-    WriteOutcome outcome = WriteSelfListing(sourceName, targetName,
-                                            {options.margin, options.textColour, options.helpColour, options.wrap},
-                                            {nullptr, ProgressBarUpdate});
+    WriteOutcome outcome = WriteSelfListingAtPaths(
+        source, target, {options.margin, options.textColour, options.helpColour, options.wrap, options.encoding},
+        {nullptr, ProgressBarUpdate});
     ProgressBarEnd();
     switch (outcome.failed) {
     case WriteStep::Done:
@@ -167,7 +147,13 @@ bool ConvertOne(const std::string& source, const BatchOptions& options) {
     if (!options.quiet) {
         struct stat written;
         uint64_t size = stat(target.c_str(), &written) == 0 ? (uint64_t)written.st_size : 0;
-        Report(source, "nach " + Shown(target) + " umgewandelt, " + Grouped(size) + " Bytes");
+        std::string said = "nach " + Shown(target) + " umgewandelt, " + Grouped(size) + " Bytes";
+        TextEncoding read = outcome.reading.encoding;
+        if (read != TextEncoding::Cp437 && read != TextEncoding::Detect)
+            said += ", gelesen als " + Cp437ToUtf8(TextEncodingName(read));
+        if (outcome.reading.standIns)
+            said += "; " + Grouped(outcome.reading.standIns) + " Zeichen ohne Gegenstück in Codepage 437 als ¿";
+        Report(source, said);
     }
     return true;
 }
