@@ -41,9 +41,9 @@ std::string HelpText() {
            "\n"
            "Endcodes mit Optionen: 0 alle Ziele geschrieben, 1 eine Quelle scheiterte,\n"
            "2 falscher Aufruf, 3 Programmdatei verändert oder zu wenig Speicher.\n"
-           "Endcodes des Dialogs: 0 fertig, 1 Dateifehler, 2 Abbruch mit ESC oder zu\n"
-           "wenig Platz, 3 Laufzeitfehler, Speichermangel oder veränderte Programmdatei,\n"
-           "255 Abbruch mit Ctrl-C.\n"
+           "Endcodes des Dialogs: 0 fertig, 1 Dateifehler oder Ziel nicht geschrieben,\n"
+           "2 Abbruch mit ESC oder zu wenig Platz, 3 Laufzeitfehler, Speichermangel oder\n"
+           "veränderte Programmdatei, 255 Abbruch mit Ctrl-C.\n"
            "\n"
            "Beispiel: brevikon -m 2 -d ausgabe kapitel*.txt\n"
            "Mehr in der Handbuchseite: man brevikon\n";
