@@ -5,8 +5,6 @@
 #include "converter/command_line.h"
 
 std::string HelpText() {
-    std::string encodings;
-    for (auto& n : EncodingNames()) encodings += (encodings.empty() ? "" : ", ") + n;
     char colours[160];
     snprintf(colours, sizeof colours,
              "      --text-colour=XX   Farbe des Textes, zwei Hex-Ziffern (Vorgabe %02X)\n"
@@ -29,7 +27,8 @@ std::string HelpText() {
                "  -d, --directory=VERZ   Verzeichnis für die Ziele ohne -o\n"
                "  -m, --margin=N         linker Rand, 0 bis 20 Spalten (Vorgabe 0)\n") +
            colours +
-           "  -e, --encoding=NAME    Kodierung der Quelle: " + encodings + " (Vorgabe auto)\n" +
+           "  -e, --encoding=NAME    Kodierung der Quelle (Vorgabe auto: aus ihr erkannt)\n" +
+           "        " + TextEncodingChoices + "\n" +
            "  -w, --wrap             lange Zeilen auf den nächsten Zeilen fortsetzen\n"
            "                         statt sie nach 80 Spalten abzuschneiden\n"
            "  -f, --force            ein vorhandenes Ziel ersetzen\n"
