@@ -47,7 +47,6 @@ volatile bool resized;            // SIGWINCH came
 // The terminal's rows and columns at the last drawing; ~0u makes the next
 // drawing start afresh (a signal handler may set it).
 volatile uint32_t shownSize;
-volatile bool suspended;  // stopped by SIGTSTP with the terminal taken
 TerminalView view;
 uint8_t output[RenderBufferSize];
 
@@ -97,13 +96,12 @@ void OnSignal(int signal) {
 void OnResize(int) { resized = true; }  // and interrupts the wait, which then draws at the new size
 
 // A signal ignored at start stays ignored (nohup, a shell without job
-// control). The handler is reset on entry, so that the signal raised again
-// takes its default action.
-void Catch(int signal, void (*handler)(int)) {
+// control).
+void Catch(int signal, void (*handler)(int), unsigned long flags) {
     sys::SignalAction old;
     sys::GetSignalAction(signal, old);
-    if (old.handler != sys::kSIG_IGN) sys::SetSignalAction(signal, handler, sys::kSA_RESETHAND | sys::kSA_NODEFER);
-}  // interrupts the wait, which then draws at the new size
+    if (old.handler != sys::kSIG_IGN) sys::SetSignalAction(signal, handler, flags);
+}
 
 bool Equal(const char* s, const char* text) {
     while (*text && *s == *text) ++s, ++text;
@@ -152,21 +150,15 @@ void TakeTerminal() {
 }
 
 // SIGTSTP (kill -TSTP, or Ctrl-Z while the terminal is not raw): the
-// terminal goes back to the shell, the process stops (the handler is reset
-// on entry), and on SIGCONT the handler is put back.
-void OnSuspend(int) {
-    suspended = active;
-    RestoreTerminal(false);
-    sys::Kill(sys::Getpid(), sys::kSIGTSTP);
-    Catch(sys::kSIGTSTP, OnSuspend);
-}
-
-// SIGCONT, after SIGTSTP or SIGSTOP: the shell has had the terminal in the
-// meantime, so raw mode and the modes go in again, and a waiting program
+// terminal goes back to the shell and the process stops (SIGSTOP, which
+// needs no handler put back). When SIGCONT lets it go on, the shell has had
+// the terminal: raw mode and the modes go in again, and the waiting program
 // (its wait interrupted) draws the whole page.
-void OnContinue(int) {
-    if (active || suspended) EnterTerminal();
-    suspended = false;
+void OnSuspend(int) {
+    bool taken = active;
+    RestoreTerminal(false);
+    sys::Kill(sys::Getpid(), sys::kSIGSTOP);
+    if (taken) EnterTerminal();
     resized = true;  // a program that follows the size lays its page out again
 }
 
@@ -196,12 +188,9 @@ void Render() {
             // On one row where it fits, otherwise a word to a row, so that
             // no word is cut (automatic wrap is off); only a terminal
             // narrower than the longest word shortens it.
+            // (The terminal's own output processing makes LF a line end.)
             uint8_t* p = PutString(output, "\x1b[0m\x1b[H\x1b[2J");
-            for (const char* t = Enlarge; *t; ++t)
-                if (*t == ' ' && size.columns < EnlargeColumns)
-                    p = PutString(p, "\r\n");
-                else
-                    *p++ = (uint8_t)*t;
+            for (const char* t = Enlarge; *t; ++t) *p++ = *t == ' ' && size.columns < EnlargeColumns ? '\n' : *t;
             WriteOut(output, (unsigned long)(p - output));
         }
     }
@@ -289,9 +278,9 @@ void BackendStart() {
     constexpr uint64_t Kept = 1ull << (sys::kSIGKILL - 1) | 0x7Full << (sys::kSIGCHLD - 1) |
                               1ull << (sys::kSIGXFSZ - 1) | 1ull << (sys::kSIGWINCH - 1) | 3ull << 31;
     for (int s = 1; s <= 64; ++s)
-        if (!(Kept >> (s - 1) & 1)) Catch(s, OnSignal);
-    Catch(sys::kSIGTSTP, OnSuspend);
-    sys::SetSignalAction(sys::kSIGCONT, OnContinue, sys::kSA_RESTART);
+        // Reset on entry, so that the signal raised again takes its default action.
+        if (!(Kept >> (s - 1) & 1)) Catch(s, OnSignal, sys::kSA_RESETHAND | sys::kSA_NODEFER);
+    Catch(sys::kSIGTSTP, OnSuspend, sys::kSA_RESTART);
     sys::SetSignalAction(sys::kSIGWINCH, OnResize, sys::kSA_RESTART);
     startMs = lastRenderMs = Now();
 }
@@ -332,13 +321,14 @@ void BackendWait(int timeoutMs) {
         // The rest of a sequence may follow within the escape delay; even a
         // look for input waits that long, so that a key just typed (a
         // trailing ESC) counts as waiting.
-        if (InputCount && !KeyboardFull()) {
+        if (InputCount) {
             unsigned rest = Remaining(pendingSinceMs + escapeDelayMs, now);
             if (rest < wait || !wait) wait = rest;
         }
-        // Input is read only as far as the buffers take it; the rest waits
-        // in the terminal, where nothing is lost.
-        bool readable = !inputEnded && (active || !inputTerminal) && InputCount < InputBufferSize;
+        // Input is read only when no key waits, so that the keyboard buffer
+        // always has room for what one read brings; the rest waits in the
+        // terminal, where nothing is lost.
+        bool readable = !inputEnded && (active || !inputTerminal) && KeyboardEmpty();
         sys::PollFd fd{In, sys::kPOLLIN, 0};
         long r = sys::Poll(&fd, readable, (int)wait);
         now = Now();
@@ -355,7 +345,7 @@ void BackendWait(int timeoutMs) {
         }
         bool delivered = false;
         InputEvent e;
-        while (!KeyboardFull() && DecodeInput(e, inputEnded || now - pendingSinceMs >= escapeDelayMs)) {
+        while (DecodeInput(e, inputEnded || now - pendingSinceMs >= escapeDelayMs)) {
             if (e.kind == InputEvent::Key) {
                 // Ctrl-L: the whole screen is drawn again (another program's
                 // output may have scrolled it), and the key goes on.
@@ -370,7 +360,7 @@ void BackendWait(int timeoutMs) {
             }
             delivered = true;
         }
-        bool undecided = InputCount && !KeyboardFull() && now - pendingSinceMs < escapeDelayMs;
+        bool undecided = InputCount && now - pendingSinceMs < escapeDelayMs;
         if (delivered || (timeoutMs >= 0 && !Remaining(end, now) && !undecided)) return;
     }
 }
