@@ -249,8 +249,10 @@ void AskOverwrite() {
     if (AskYesNo() == 'N') FileError(Target.shown);
 }
 
-// Gives whether the report tells of a success.
-bool ShowReport(bool written) {
+// Gives whether the report tells of a success. The report names the
+// characters written as the stand-in, since the progress line that counts
+// them goes with the main window.
+bool ShowReport(bool written, const TextReading& reading) {
     CloseWindow();
     ShowTitleBanner();
     MoveCursor(1, 8);
@@ -270,6 +272,11 @@ bool ShowReport(bool written) {
         WriteText(" ist nun "_cp);
         WriteText(FormatGrouped(size));
         WriteLine(" bytes lang!"_cp);
+        if (reading.standIns) {
+            WriteText("Ohne Gegenstück in Codepage 437 und als ¿ geschrieben: "_cp);
+            WriteText(RemoveSpaces(FormatGrouped((int64_t)reading.standIns)));
+            WriteLine(" Zeichen"_cp);
+        }
     } else {
         WriteText("Datei "_cp);
         WriteName(Source.shown);
@@ -314,12 +321,13 @@ int ConverterRun(int, char**) {
     EndLine();
     AskOverwrite();
 
-    bool written = WriteSelfListingFile(Source, Target, Margin, Settings.TextColour, Settings.HelpColour);
+    TextReading reading;
+    bool written = WriteSelfListingFile(Source, Target, Margin, Settings.TextColour, Settings.HelpColour, &reading);
 
     // A file that could not be written ends with 1, so that a script can
     // trust the end code; the run still reached its report and keeps the
     // answers.
-    bool success = ShowReport(written);
+    bool success = ShowReport(written, reading);
     SaveSettings(Source.shown, Target.shown, Margin);
     ExitProgram(success ? 0 : 1);
 }

@@ -1,0 +1,237 @@
+#include "converter/text_decoding.h"
+
+#include <emmintrin.h>
+#include <string.h>
+
+#include "converter/cp437_forms.h"
+
+namespace {
+
+constexpr uint8_t CtrlZ = 26;
+
+// Windows-1252's characters at 80 to 9F; the five it leaves undefined stay
+// C1 control codes, which code page 437 lacks.
+constexpr uint16_t Windows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+// Writes the form's codes at o (all four bytes of it: the room behind a
+// piece allows that) and gives the place behind them. A combining mark
+// changes the letter before it, when there is one in this piece to change.
+inline uint8_t* Put(uint8_t* o, const uint8_t* start, uint32_t form, uint64_t& standIns) {
+    if (form & FormCombining) {
+        if (o > start)
+            if (uint8_t composed = Cp437Composed(o[-1], form)) o[-1] = composed;
+        return o;
+    }
+    memcpy(o, &form, sizeof form);
+    standIns += (form & FormStandIn) != 0;
+    return o + FormLength(form);
+}
+
+constexpr uint32_t StandInForm = StandInCode | 1u << FormLengthShift | FormStandIn;
+
+// Sixteen bytes at p are all ASCII other than Ctrl-Z: a bit for each that is not.
+inline unsigned NotPlainAscii(const uint8_t* p) {
+    __m128i v = _mm_loadu_si128((const __m128i*)p);
+    return (unsigned)(_mm_movemask_epi8(v) | _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(CtrlZ))));
+}
+
+size_t DecodeWindows1252(const uint8_t* bytes, size_t length, uint8_t* out, uint64_t& standIns) {
+    const uint8_t* p = bytes;
+    const uint8_t* end = bytes + length;
+    uint8_t* o = out;
+    while (p < end) {
+        if (end - p >= 16) {
+            __m128i v = _mm_loadu_si128((const __m128i*)p);
+            _mm_storeu_si128((__m128i*)o, v);
+            unsigned high = (unsigned)_mm_movemask_epi8(v);
+            if (!high) {
+                p += 16;
+                o += 16;
+                continue;
+            }
+            unsigned ascii = (unsigned)__builtin_ctz(high);
+            p += ascii;
+            o += ascii;
+        }
+        uint8_t c = *p++;
+        if (c < 0x80)
+            *o++ = c;
+        else
+            o = Put(o, out, Cp437Form(c < 0xA0 ? Windows1252High[c - 0x80] : c), standIns);
+    }
+    return (size_t)(o - out);
+}
+
+// Where the last character of the bytes begins: its lead byte lies at most
+// three continuation bytes before the end. Continuation bytes with no lead
+// close enough belong to no character that could still be completed.
+size_t LastUtf8Start(const uint8_t* bytes, size_t length) {
+    if (length == 0) return 0;
+    size_t i = length - 1;
+    for (unsigned back = 0; back < 3 && i > 0 && (bytes[i] & 0xC0) == 0x80; ++back) --i;
+    return (bytes[i] & 0xC0) == 0x80 ? length : i;
+}
+
+// What a piece that is not the last holds back: its last character, and the
+// letter before it too when that character is (or, cut off, may be) one of
+// the combining marks that compose, all of which lie in U+0300 to U+033F,
+// lead byte CC.
+size_t Utf8HoldBack(const uint8_t* bytes, size_t length) {
+    size_t start = LastUtf8Start(bytes, length);
+    return start < length && bytes[start] == 0xCC ? LastUtf8Start(bytes, start) : start;
+}
+
+size_t DecodeUtf8(const uint8_t* bytes, size_t length, uint8_t* out, uint64_t& standIns) {
+    const uint8_t* p = bytes;
+    const uint8_t* end = bytes + length;
+    uint8_t* o = out;
+    while (p < end) {
+        if (end - p >= 16) {
+            _mm_storeu_si128((__m128i*)o, _mm_loadu_si128((const __m128i*)p));
+            unsigned other = NotPlainAscii(p);
+            if (!other) {
+                p += 16;
+                o += 16;
+                continue;
+            }
+            unsigned ascii = (unsigned)__builtin_ctz(other);
+            p += ascii;
+            o += ascii;
+        }
+        uint8_t c = *p++;
+        if (c < 0x80) {
+            *o++ = c == CtrlZ ? ' ' : c;
+            continue;
+        }
+        // The lead byte gives the number of continuation bytes and the range
+        // of the first of them, which rules out overlong forms, surrogates
+        // and code points beyond U+10FFFF.
+        unsigned more;
+        uint32_t cp;
+        uint8_t low = 0x80, high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            cp = c & 0x0F;
+            if (c == 0xE0) low = 0xA0;
+            if (c == 0xED) high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            cp = c & 0x07;
+            if (c == 0xF0) low = 0x90;
+            if (c == 0xF4) high = 0x8F;
+        } else {
+            o = Put(o, out, StandInForm, standIns);
+            continue;
+        }
+        bool valid = true;
+        for (unsigned k = 0; k < more; ++k, low = 0x80, high = 0xBF) {
+            if (p == end || *p < low || *p > high) {
+                valid = false;
+                break;
+            }
+            cp = cp << 6 | (*p++ & 0x3F);
+        }
+        o = Put(o, out, valid ? Cp437Form(cp) : StandInForm, standIns);
+    }
+    return (size_t)(o - out);
+}
+
+inline bool IsHighSurrogate(unsigned u) { return u >= 0xD800 && u <= 0xDBFF; }
+inline bool IsLowSurrogate(unsigned u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+template <bool BigEndian>
+inline unsigned Unit(const uint8_t* p) {
+    return BigEndian ? (unsigned)p[0] << 8 | p[1] : (unsigned)p[1] << 8 | p[0];
+}
+
+// Where the last character of the even-sized bytes begins: the last unit, or
+// the surrogate pair that ends them.
+template <bool BigEndian>
+size_t LastUtf16Start(const uint8_t* bytes, size_t length) {
+    if (length < 2) return 0;
+    size_t i = length - 2;
+    if (i >= 2 && IsLowSurrogate(Unit<BigEndian>(bytes + i)) && IsHighSurrogate(Unit<BigEndian>(bytes + i - 2))) i -= 2;
+    return i;
+}
+
+// As for UTF-8: the last character, and the one before a composing mark.
+template <bool BigEndian>
+size_t Utf16HoldBack(const uint8_t* bytes, size_t length) {
+    size_t start = LastUtf16Start<BigEndian>(bytes, length & ~(size_t)1);
+    unsigned u = start < length ? Unit<BigEndian>(bytes + start) : 0;
+    return u >= 0x0300 && u <= 0x033F ? LastUtf16Start<BigEndian>(bytes, start) : start;
+}
+
+template <bool BigEndian>
+size_t DecodeUtf16(const uint8_t* bytes, size_t length, uint8_t* out, uint64_t& standIns) {
+    const uint8_t* p = bytes;
+    const uint8_t* end = bytes + (length & ~(size_t)1);
+    uint8_t* o = out;
+    while (p < end) {
+        if (end - p >= 16) {
+            // Eight units of ASCII other than Ctrl-Z become eight codes at once.
+            __m128i v = _mm_loadu_si128((const __m128i*)p);
+            if (BigEndian) v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+            __m128i plain = _mm_andnot_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(CtrlZ)),
+                                             _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16((short)0xFF80)),
+                                                             _mm_setzero_si128()));
+            if (_mm_movemask_epi8(plain) == 0xFFFF) {
+                _mm_storel_epi64((__m128i*)o, _mm_packus_epi16(v, v));
+                p += 16;
+                o += 8;
+                continue;
+            }
+        }
+        unsigned u = Unit<BigEndian>(p);
+        p += 2;
+        if (u < 0x80) {
+            *o++ = u == CtrlZ ? ' ' : (uint8_t)u;
+            continue;
+        }
+        uint32_t form = StandInForm;
+        if (IsHighSurrogate(u)) {
+            if (p < end && IsLowSurrogate(Unit<BigEndian>(p))) {
+                form = Cp437Form(0x10000 + ((u - 0xD800) << 10) + (Unit<BigEndian>(p) - 0xDC00));
+                p += 2;
+            }
+        } else if (!IsLowSurrogate(u)) {
+            form = Cp437Form(u);
+        }
+        o = Put(o, out, form, standIns);
+    }
+    if (length & 1) o = Put(o, out, StandInForm, standIns);  // half a unit at the end of the text
+    return (size_t)(o - out);
+}
+
+}  // namespace
+
+size_t DecodeToCp437(TextEncoding encoding, const uint8_t* bytes, size_t length, bool last, uint8_t* out,
+                     size_t& consumed, uint64_t& standIns) {
+    switch (encoding) {
+    case TextEncoding::Windows1252:
+        consumed = length;
+        return DecodeWindows1252(bytes, length, out, standIns);
+    case TextEncoding::Utf8:
+        consumed = last ? length : Utf8HoldBack(bytes, length);
+        return DecodeUtf8(bytes, consumed, out, standIns);
+    case TextEncoding::Utf16Le:
+        consumed = last ? length : Utf16HoldBack<false>(bytes, length);
+        return DecodeUtf16<false>(bytes, consumed, out, standIns);
+    case TextEncoding::Utf16Be:
+        consumed = last ? length : Utf16HoldBack<true>(bytes, length);
+        return DecodeUtf16<true>(bytes, consumed, out, standIns);
+    case TextEncoding::Cp437:
+    case TextEncoding::Detect:
+        break;
+    }
+    consumed = length;
+    memcpy(out, bytes, length);
+    return length;
+}
