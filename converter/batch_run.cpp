@@ -15,6 +15,7 @@
 #include "converter/progress_bar.h"
 #include "converter/self_listing_file.h"
 #include "converter/viewer_machine.h"
+#include "platform/dos_files.h"
 #include "platform/dos_names.h"
 
 namespace {
@@ -71,14 +72,6 @@ std::string Grouped(uint64_t value) {
     return s;
 }
 
-// The code-page-437 form that the file services take, when it names exactly
-// this file: the services read "\" and a drive letter the DOS way and fall
-// back to a case-insensitive match, which a script's name must not meet.
-bool ExactName(const std::string& name, String& dosName) {
-    dosName = Utf8ToCp437(name);
-    return name.size() <= 255 && Cp437ToUtf8(dosName) == name && ResolveName(dosName) == name;
-}
-
 std::string DirectoryOf(const std::string& path) {
     size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -101,20 +94,11 @@ bool ConvertOne(const std::string& source, const BatchOptions& options) {
     }
     struct stat st;
     if (stat(source.c_str(), &st) != 0) {
-        Report(source, errno == ENOENT ? "Datei nicht gefunden" : strerror(errno));
+        Report(source, Reason(DosErrorFromErrno(errno, false)));
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
         Report(source, S_ISDIR(st.st_mode) ? "ist ein Verzeichnis" : "ist keine gewöhnliche Datei");
-        return false;
-    }
-    String sourceName, targetName;
-    if (!ExactName(source, sourceName)) {
-        Report(source, "Name mit Zeichen, die Brevikon nicht genau so öffnen kann (nur Codepage 437, keine Steuerzeichen, kein \\)");
-        return false;
-    }
-    if (!ExactName(target, targetName)) {
-        Report(target, "Name mit Zeichen, die Brevikon nicht genau so anlegen kann (nur Codepage 437, keine Steuerzeichen, kein \\)");
         return false;
     }
     struct stat existing;
@@ -137,9 +121,9 @@ bool ConvertOne(const std::string& source, const BatchOptions& options) {
     }
 
     ProgressBarStart((uint64_t)st.st_size, !options.quiet && isatty(STDERR_FILENO));
-    WriteOutcome outcome = WriteSelfListing(sourceName, targetName,
-                                            {options.margin, options.textColour, options.helpColour, options.wrap},
-                                            {nullptr, ProgressBarUpdate});
+    WriteOutcome outcome = WriteSelfListingAtPaths(
+        source, target, {options.margin, options.textColour, options.helpColour, options.wrap, options.encoding},
+        {nullptr, ProgressBarUpdate});
     ProgressBarEnd();
     switch (outcome.failed) {
     case WriteStep::Done:
@@ -163,7 +147,13 @@ bool ConvertOne(const std::string& source, const BatchOptions& options) {
     if (!options.quiet) {
         struct stat written;
         uint64_t size = stat(target.c_str(), &written) == 0 ? (uint64_t)written.st_size : 0;
-        Report(source, "nach " + Shown(target) + " umgewandelt, " + Grouped(size) + " Bytes");
+        std::string said = "nach " + Shown(target) + " umgewandelt, " + Grouped(size) + " Bytes";
+        TextEncoding read = outcome.reading.encoding;
+        if (read != TextEncoding::Cp437 && read != TextEncoding::Detect)
+            said += ", gelesen als " + Cp437ToUtf8(TextEncodingName(read));
+        if (outcome.reading.standIns)
+            said += "; " + Grouped(outcome.reading.standIns) + " Zeichen ohne Gegenstück in Codepage 437 als ¿";
+        Report(source, said);
     }
     return true;
 }

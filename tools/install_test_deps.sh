@@ -5,9 +5,10 @@
 #   qemu-user              runs that image in the end-to-end tests
 #   tmux                   end-to-end tests in a real terminal
 #   groff-base, man-db     the manual page checked with groff -ww and man -l
+#   file                   what a recipient sees of a written file
 set -euo pipefail
 
-packages=(g++-aarch64-linux-gnu qemu-user tmux groff-base man-db)
+packages=(g++-aarch64-linux-gnu qemu-user tmux groff-base man-db file)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -158,7 +158,7 @@ std::vector<Item> Parse(packing::Machine machine, const std::vector<unsigned cha
         if (!am && here.lastOffset && here.lastOffset <= i) {
             size_t l = matchLength(i, here.lastOffset);
             for (size_t len = 2; len <= l; ++len)
-                relax(i, i + len, matchFlag + prices.bit[1][packing::IsRepeat] + prices.Number(packing::Lengths, (unsigned)len - 1),
+                relax(i, i + len, matchFlag + prices.bit[1][packing::IsRepeat] + prices.Number(packing::LengthContext(machine, (uint32_t)i), (unsigned)len - 1),
                       {(unsigned)len, here.lastOffset});
         }
         if (i + 1 < n) {
@@ -172,7 +172,7 @@ std::vector<Item> Parse(packing::Machine machine, const std::vector<unsigned cha
                 if (l <= best) continue;
                 double offsetPrice = explicitFlag + prices.Number(packing::Offsets, (unsigned)offset);
                 for (size_t len = best + 1; len <= l; ++len)
-                    relax(i, i + len, offsetPrice + prices.Number(packing::Lengths, (unsigned)len - 1),
+                    relax(i, i + len, offsetPrice + prices.Number(packing::LengthContext(machine, (uint32_t)i), (unsigned)len - 1),
                           {(unsigned)len, (unsigned)offset});
                 best = l;
             }
@@ -204,7 +204,7 @@ std::vector<unsigned char> Encode(packing::Machine machine, const std::vector<un
             bool repeat = !afterMatch && item.offset == lastOffset;
             if (!afterMatch) encoder.Bit(packing::IsRepeat, repeat);
             if (!repeat) encoder.Number(packing::Offsets, item.offset);
-            encoder.Number(packing::Lengths, item.length - 1);
+            encoder.Number(packing::LengthContext(machine, (uint32_t)at), item.length - 1);
             lastOffset = item.offset;
             afterMatch = 1;
         }

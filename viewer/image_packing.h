@@ -16,8 +16,9 @@
 //     absolute, so that calls of one function look alike.
 //   - aarch64: instructions are words of four bytes, each byte of a word
 //     with a character of its own (register fields low, the operation high):
-//     the context of "match?" is also the byte's place in its word, a
-//     literal's context its place and the top bit of the byte before it.
+//     the context of "match?" and of a match's length is also the byte's
+//     place in its word, a literal's context its place and the top two bits
+//     of the byte before it.
 //     Before coding, the relative targets of the branches with link (BL)
 //     and of the address computations (ADR) are made absolute.
 // The unpacker of each machine turns its filter back.
@@ -49,22 +50,27 @@ enum class Machine { X86_64, Aarch64 };
 // 256 (one tree of 256 per context), so that a tree index is the context in
 // its high byte and the symbol so far in its low byte. "match?" has 2
 // contexts (after a literal, after a match) on x86-64, times 4 places in the
-// word on aarch64; the places of the others are the same on both.
+// word on aarch64, and so have the lengths; x86-64 uses 8 literal trees,
+// aarch64 16.
 inline constexpr unsigned IsMatch = 0;   // 2 or 8
 inline constexpr unsigned IsRepeat = 8;  // 1
 inline constexpr unsigned Offsets = 9;   // 2 per position
 inline constexpr unsigned Lengths = Offsets + 2 * NumberPositions;
 inline constexpr unsigned Literals = 256;
-inline constexpr unsigned ModelSize = Literals + 8 * 256;
-static_assert(Lengths + 2 * NumberPositions <= Literals, "numbers and flags below the literal trees");
+inline constexpr unsigned ModelSize = Literals + 16 * 256;  // the larger model, aarch64's
+static_assert(Lengths + 8 * NumberPositions <= Literals, "numbers and flags below the literal trees");
 
-// The context of "match?" and of a literal, by the byte's place from the
-// program's first byte (which lies on a word) and the byte before it.
+// The context of "match?", of a length and of a literal, by the byte's place
+// from the program's first byte (which lies on a word) and the byte before
+// it.
 inline constexpr unsigned MatchContext(Machine m, uint32_t place, unsigned afterMatch) {
     return IsMatch + afterMatch + (m == Machine::Aarch64 ? (place & 3) * 2 : 0);
 }
+inline constexpr unsigned LengthContext(Machine m, uint32_t place) {
+    return Lengths + (m == Machine::Aarch64 ? (place & 3) * 2 * NumberPositions : 0);
+}
 inline constexpr unsigned LiteralContext(Machine m, uint32_t place, uint8_t previous) {
-    return Literals + (m == Machine::Aarch64 ? (place & 3) * 2 + (previous >> 7) : previous >> 5) * 256u;
+    return Literals + (m == Machine::Aarch64 ? (place & 3) * 4 + (previous >> 6) : previous >> 5) * 256u;
 }
 
 // The filter of each machine, from the program's bytes to the coded ones
@@ -203,7 +209,7 @@ struct Decoder {
                 afterMatch = 0;
             } else {
                 if (afterMatch || !Bit(IsRepeat)) offset = Number(Offsets);
-                unsigned length = Number(Lengths) + 1;
+                unsigned length = Number(LengthContext(machine, place)) + 1;
                 do {
                     *out = out[-(long)offset];
                     ++out;

@@ -111,9 +111,8 @@ TEST_F(BatchRun, FailuresNameTheFileAndLeaveNothingBehind) {
         {"ordner.txt", "", "brevikon: ordner.txt: ist ein Verzeichnis\n"},
         {"doc.txt", "schon", "brevikon: schon: ist ein Verzeichnis\n"},
         {"doc.txt", "fehlt/ziel", "brevikon: fehlt/ziel: kann nicht angelegt werden: Pfad nicht gefunden\n"},
-        {"doc.txt", "Esc\x1b[2Jx", "brevikon: Esc?[2Jx: Name mit Zeichen, die Brevikon nicht genau so anlegen kann"},
-        {"doc.txt", "Łódź", "brevikon: Łódź: Name mit Zeichen, die Brevikon nicht genau so anlegen kann"},
-        {"doc.txt", "back\\slash", "brevikon: back\\slash: Name mit Zeichen, die Brevikon nicht genau so anlegen kann"},
+        {"doc.txt", "fehlt\x1b[2J/x", "brevikon: fehlt?[2J/x: kann nicht angelegt werden: Pfad nicht gefunden\n"},
+        {"fehlt/doc.txt", "", "brevikon: fehlt/doc.txt: Datei nicht gefunden\n"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.source + " " + c.output);
@@ -124,6 +123,45 @@ TEST_F(BatchRun, FailuresNameTheFileAndLeaveNothingBehind) {
         auto names = DirectoryNames(dir.Path());
         EXPECT_EQ(names.size(), 4u);
     }
+}
+
+// Names reach the file system as they stand: no case-insensitive match, no
+// DOS reading of "\\", any character, and a shown name without control codes.
+TEST_F(BatchRun, NamesAreUsedExactlyAsGiven) {
+    WriteFile("doc.txt", "x\n");
+    WriteFile("DOC", "anders");
+    struct Case {
+        std::string source, output, shown;
+    } cases[] = {
+        {"doc.txt", "", "doc"},
+        {"doc.txt", "Łódź", "Łódź"},
+        {"doc.txt", "back\\slash", "back\\slash"},
+        {"doc.txt", "C:ziel", "C:ziel"},
+        {"doc.txt", "Esc\x1b[2Jx", "Esc?[2Jx"},
+    };
+    options.quiet = false;
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        options.output = c.output;
+        EXPECT_EQ(Convert({c.source}), 0);
+        std::string target = c.output.empty() ? "doc" : c.output;
+        EXPECT_EQ(ReadFile(target), Converted("x"));
+        EXPECT_EQ(said, "brevikon: doc.txt: nach " + c.shown + " umgewandelt, 13.015 Bytes\n");
+    }
+    EXPECT_EQ(ReadFile("DOC"), "anders");
+}
+
+TEST_F(BatchRun, EncodingReadAndStandInsAreReported) {
+    WriteFile("utf8.txt", "Gr\xc3\xbc\xc3\x9f Gott \xe4\xb8\xad\n");  // "Grüß Gott 中": code page 437 has nothing near 中
+    options.quiet = false;
+    EXPECT_EQ(Convert({"utf8.txt"}), 0);
+    EXPECT_EQ(ReadFile("utf8").substr(13000), "Gr\x81\xe1 Gott \xa8\r\n\r\n--Ende--\r\n");
+    EXPECT_EQ(said, "brevikon: utf8.txt: nach utf8 umgewandelt, 13.025 Bytes, gelesen als UTF-8; "
+                    "1 Zeichen ohne Gegenstück in Codepage 437 als ¿\n");
+    options.encoding = TextEncoding::Cp437;
+    options.force = true;
+    EXPECT_EQ(Convert({"utf8.txt"}), 0);
+    EXPECT_EQ(ReadFile("utf8").substr(13000), "Gr\xc3\xbc\xc3\x9f Gott \xe4\xb8\xad\r\n\r\n--Ende--\r\n");
 }
 
 TEST_F(BatchRun, TooLittleSpaceIsAFailureOfThatSource) {

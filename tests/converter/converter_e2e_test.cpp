@@ -3,7 +3,9 @@
 // and the ends by ESC, by a missing source and by an altered executable.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -31,6 +33,15 @@ bool HasLine(const std::vector<std::string>& lines, const std::string& text) {
 }
 
 std::string Screen(const TmuxSession& tmux) { return "\n" + tmux.Capture(); }
+
+// Enter at the margin field and in both colour pickers: what they offer.
+bool AcceptMarginAndColours(const TmuxSession& tmux) {
+    for (const char* prompt : {"Länge für linken Rand", "Bitte Farbe auswählen", "Farbe für die Hilfsanzeige"}) {
+        if (!tmux.WaitFor(prompt)) return false;
+        tmux.SendKeys({"Enter"});
+    }
+    return true;
+}
 
 TEST(ConverterEndToEnd, FullDialogueThenTheWrittenFileShowsTheDocument) {
     REQUIRE_TMUX();
@@ -176,4 +187,59 @@ TEST(ConverterEndToEnd, CopyWithOneByteChangedShowsTheIntegrityWarning) {
     EXPECT_FALSE(Exists(dir / "OUT.EXE"));
 }
 
+
+// Closing the terminal in the middle of a long conversion (tmux sends the
+// pane's processes SIGHUP) leaves the directory as it was. Before that, the
+// screen shows the summary and the line at work although the source is one
+// endless line of sparse zeros.
+TEST(ConverterEndToEnd, ClosingThePaneWhileWritingLeavesNothingBehind) {
+    REQUIRE_TMUX();
+    TemporaryDirectory dir;
+    WriteFile(dir / "null.txt", "");
+    ASSERT_EQ(truncate((dir / "null.txt").c_str(), (off_t)64 << 30), 0);
+    WriteFile(dir / "ALT.EXE", "old target");
+    std::vector<std::string> before = DirectoryNames(dir.Path());
+    std::sort(before.begin(), before.end());
+    TmuxSession tmux(InDirectory(dir, ShellQuote(Converter) + " null.txt alt"));
+    ASSERT_TRUE(AcceptMarginAndColours(tmux)) << Screen(tmux);
+    ASSERT_TRUE(tmux.WaitFor("Überschreiben")) << Screen(tmux);
+    tmux.SendKeys({"j"});
+    ASSERT_TRUE(tmux.WaitFor("Bearbeite Zeile  : 1", 10000)) << Screen(tmux);
+    EXPECT_NE(Screen(tmux).find("║  Zieldatei        : ALT.EXE  "), std::string::npos) << Screen(tmux);
+
+    std::vector<pid_t> processes = tmux.PaneProcesses();
+    tmux.Tmux({"kill-pane", "-t", "0"});
+    for (int i = 0; i < 500; ++i) {
+        bool alive = false;
+        for (pid_t p : processes) alive |= kill(p, 0) == 0;
+        if (!alive) break;
+        usleep(10000);
+    }
+    std::vector<std::string> after = DirectoryNames(dir.Path());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(ReadFile(dir / "ALT.EXE"), "old target");
+}
+
+// Two files whose names differ only in case, and a directory beside its
+// twin: the dialogue converts what was typed, into the directory typed.
+TEST(ConverterEndToEnd, CaseTwinsThroughTheDialogue) {
+    REQUIRE_TMUX();
+    TemporaryDirectory dir;
+    WriteFile(dir / "notes.txt", "klein\r\n");
+    WriteFile(dir / "NOTES.TXT", "GROSS\r\n");
+    mkdir((dir / "Dir").c_str(), 0755);
+    mkdir((dir / "DIR").c_str(), 0755);
+    TmuxSession tmux(InDirectory(dir, ShellQuote(Converter) + "; echo ENDE $?"));
+    ASSERT_TRUE(tmux.WaitFor("Quelldatei      :")) << Screen(tmux);
+    tmux.SendText("notes.txt");
+    tmux.SendKeys({"Enter"});
+    ASSERT_TRUE(tmux.WaitFor("Zieldatei [.EXE]:")) << Screen(tmux);
+    tmux.SendText("Dir/out");
+    tmux.SendKeys({"Enter"});
+    ASSERT_TRUE(AcceptMarginAndColours(tmux)) << Screen(tmux);
+    ASSERT_TRUE(tmux.WaitFor("ENDE 0")) << Screen(tmux);
+    EXPECT_EQ(ReadFile(dir / "Dir/OUT.EXE").substr(13000), " klein\r\n\r\n--Ende--\r\n");
+    EXPECT_TRUE(DirectoryNames(dir / "DIR").empty());
+}
 }  // namespace

@@ -22,7 +22,7 @@
 
 // The constants that the instructions below spell out.
 static_assert(packing::IsMatch == 0 && packing::IsRepeat == 8 && packing::Offsets == 9 && packing::Lengths == 57 &&
-              packing::Literals == 256 && packing::ModelSize == 2304 && packing::ProbabilityBits == 11 &&
+              packing::Literals == 256 && packing::LiteralContext(packing::Machine::X86_64, 0, 255) + 256 == 2304 && packing::ProbabilityBits == 11 &&
               packing::ProbabilityOne / 2 == 1024 && packing::AdaptShift == 4 && packing::TopValue == 0x1000000);
 static_assert(offsetof(packing::StreamHeader, entry) == 0 && offsetof(packing::StreamHeader, output) == 4 &&
               offsetof(packing::StreamHeader, size) == 8 && offsetof(packing::StreamHeader, model) == 12 && sizeof packing::CorruptMessage == 19 && sizeof(packing::StreamHeader) == 16);
