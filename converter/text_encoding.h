@@ -20,6 +20,9 @@ enum class TextEncoding : uint8_t {
 // "utf-16le", "utf16le"; "utf-16be", "utf16be". Gives false for any other.
 bool TextEncodingFromName(const char* name, TextEncoding& encoding);
 
+// The names above, one of each, for a help text or an error message.
+inline constexpr const char* TextEncodingChoices = "auto, cp437, windows-1252 (latin1), utf-8, utf-16le, utf-16be";
+
 // The name shown to the user: "Codepage 437", "Windows-1252", "UTF-8",
 // "UTF-16 LE", "UTF-16 BE" (empty for Detect).
 StringRef TextEncodingName(TextEncoding encoding);
