@@ -27,7 +27,7 @@ std::string HelpText() {
                "  -d, --directory=VERZ   Verzeichnis für die Ziele ohne -o\n"
                "  -m, --margin=N         linker Rand, 0 bis 20 Spalten (Vorgabe 0)\n") +
            colours +
-           "  -e, --encoding=NAME    Kodierung der Quelle; Vorgabe auto, erkannt aus der Quelle:\n" +
+           "  -e, --encoding=NAME    Kodierung der Quelle (Vorgabe auto: aus ihr erkannt)\n" +
            "        " + TextEncodingChoices + "\n" +
            "  -w, --wrap             lange Zeilen auf den nächsten Zeilen fortsetzen\n"
            "                         statt sie nach 80 Spalten abzuschneiden\n"

@@ -16,6 +16,7 @@ using namespace converter_test;
 namespace {
 
 int64_t freeFigure = -1;
+uint64_t (*const defaultClock)() = ProgressClockMs;
 int64_t FixedFreeBytes(const std::string&) { return freeFigure; }
 
 class BatchRun : public ::testing::Test {
@@ -138,6 +139,7 @@ TEST_F(BatchRun, NamesAreUsedExactlyAsGiven) {
         {"doc.txt", "back\\slash", "back\\slash"},
         {"doc.txt", "C:ziel", "C:ziel"},
         {"doc.txt", "Esc\x1b[2Jx", "Esc?[2Jx"},
+        {"doc.txt", "Csi\xc2\x9b" "2J\xc2\xa0", "Csi?2J\xc2\xa0"},  // U+009B goes, the no-break space stays
     };
     options.quiet = false;
     for (auto& c : cases) {
@@ -194,6 +196,44 @@ TEST(ProgressBar, RowShowsBytesPercentSpeedAndTimeLeft) {
                  "[................]   0 %  1,0 MiB/9,8 GiB  1,0 MiB/s  noch 2:46:39");
     // The widest figures still fit a row of 80 columns with the cursor behind it.
     EXPECT_LE(strlen(ProgressBarRow(1023 * MiB + MiB / 2, 1023 * MiB + MiB / 2 + 1, 1)), 79u);
+}
+
+uint64_t clockMs = 0;
+uint64_t TestClock() { return clockMs; }
+
+// What the bar writes to standard error for a run of the given steps: the
+// clock in ms and the bytes read at each report.
+std::string BarOutput(uint64_t total, std::vector<std::pair<uint64_t, uint64_t>> steps) {
+    ProgressClockMs = TestClock;
+    clockMs = 5000;
+    int saved = dup(STDERR_FILENO);
+    char path[] = "/tmp/bvk-bar-XXXXXX";
+    int log = mkstemp(path);
+    dup2(log, STDERR_FILENO);
+    ProgressBarStart(total, true);
+    for (auto [ms, bytes] : steps) {
+        clockMs = 5000 + ms;
+        ProgressBarUpdate(0, bytes);
+    }
+    ProgressBarEnd();
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    close(log);
+    std::string out = ReadFile(path);
+    unlink(path);
+    return out;
+}
+
+TEST(ProgressBar, DrawnAfterASecondAtMostFiveTimesASecondAndWipedAtTheEnd) {
+    const uint64_t MiB = 1 << 20;
+    EXPECT_EQ(BarOutput(100 * MiB, {{100, MiB}, {900, 90 * MiB}, {999, 100 * MiB}}), "");  // done within a second
+    std::string first = ProgressBarRow(50 * MiB, 100 * MiB, 1000);
+    std::string second = ProgressBarRow(60 * MiB, 100 * MiB, 1250);
+    std::string out = BarOutput(100 * MiB, {{1000, 50 * MiB}, {1100, 55 * MiB}, {1250, 60 * MiB}});
+    size_t width = 0;
+    for (unsigned char c : second) width += (c & 0xC0) != 0x80;
+    EXPECT_EQ(out, "\r" + first + "\r" + second + "\r" + std::string(width, ' ') + "\r");
+    ProgressClockMs = defaultClock;
 }
 
 }  // namespace

@@ -34,6 +34,15 @@ bool HasLine(const std::vector<std::string>& lines, const std::string& text) {
 
 std::string Screen(const TmuxSession& tmux) { return "\n" + tmux.Capture(); }
 
+// Enter at the margin field and in both colour pickers: what they offer.
+bool AcceptMarginAndColours(const TmuxSession& tmux) {
+    for (const char* prompt : {"Länge für linken Rand", "Bitte Farbe auswählen", "Farbe für die Hilfsanzeige"}) {
+        if (!tmux.WaitFor(prompt)) return false;
+        tmux.SendKeys({"Enter"});
+    }
+    return true;
+}
+
 TEST(ConverterEndToEnd, FullDialogueThenTheWrittenFileShowsTheDocument) {
     REQUIRE_TMUX();
     TemporaryDirectory dir;
@@ -192,12 +201,7 @@ TEST(ConverterEndToEnd, ClosingThePaneWhileWritingLeavesNothingBehind) {
     std::vector<std::string> before = DirectoryNames(dir.Path());
     std::sort(before.begin(), before.end());
     TmuxSession tmux(InDirectory(dir, ShellQuote(Converter) + " null.txt alt"));
-    ASSERT_TRUE(tmux.WaitFor("Länge für linken Rand")) << Screen(tmux);
-    tmux.SendKeys({"Enter"});
-    ASSERT_TRUE(tmux.WaitFor("Bitte Farbe auswählen")) << Screen(tmux);
-    tmux.SendKeys({"Enter"});
-    ASSERT_TRUE(tmux.WaitFor("Farbe für die Hilfsanzeige")) << Screen(tmux);
-    tmux.SendKeys({"Enter"});
+    ASSERT_TRUE(AcceptMarginAndColours(tmux)) << Screen(tmux);
     ASSERT_TRUE(tmux.WaitFor("Überschreiben")) << Screen(tmux);
     tmux.SendKeys({"j"});
     ASSERT_TRUE(tmux.WaitFor("Bearbeite Zeile  : 1", 10000)) << Screen(tmux);
@@ -233,12 +237,7 @@ TEST(ConverterEndToEnd, CaseTwinsThroughTheDialogue) {
     ASSERT_TRUE(tmux.WaitFor("Zieldatei [.EXE]:")) << Screen(tmux);
     tmux.SendText("Dir/out");
     tmux.SendKeys({"Enter"});
-    ASSERT_TRUE(tmux.WaitFor("Länge für linken Rand")) << Screen(tmux);
-    tmux.SendKeys({"Enter"});
-    ASSERT_TRUE(tmux.WaitFor("Bitte Farbe auswählen")) << Screen(tmux);
-    tmux.SendKeys({"Enter"});
-    ASSERT_TRUE(tmux.WaitFor("Farbe für die Hilfsanzeige")) << Screen(tmux);
-    tmux.SendKeys({"Enter"});
+    ASSERT_TRUE(AcceptMarginAndColours(tmux)) << Screen(tmux);
     ASSERT_TRUE(tmux.WaitFor("ENDE 0")) << Screen(tmux);
     EXPECT_EQ(ReadFile(dir / "Dir/OUT.EXE").substr(13000), " klein\r\n\r\n--Ende--\r\n");
     EXPECT_TRUE(DirectoryNames(dir / "DIR").empty());

@@ -685,6 +685,21 @@ TEST_F(ConverterRunTest, SettingsFileInADeepDirectoryKeepsItsWholeName) {
     }
 }
 
+// F1 in the source field, the mark moved down over `downs` entries, Enter;
+// then the target typed over what the field offers.
+void ChooseWithF1AndTarget(int downs, const std::string& target) {
+    memory::After(500);
+    memory::Extended(59);
+    for (int i = 0; i < downs; ++i) {
+        memory::After(500);
+        memory::Extended(80);
+    }
+    TypeEnter();
+    TypeKey(CtrlY);
+    TypeKeys(target);
+    TypeEnter();
+}
+
 // Two names that differ only in case are two files: the one named is the
 // one used, on the command line, in the file selector and as a directory.
 TEST_F(ConverterRunTest, CaseTwinsTheOneNamedIsTheOneUsed) {
@@ -705,16 +720,7 @@ TEST_F(ConverterRunTest, CaseTwinsTheOneNamedIsTheOneUsed) {
         {"lower-case source", {"notes.txt", "out"}, [] {}, " lower", "OUT.EXE"},
         {"upper-case source", {"NOTES.TXT", "out"}, [] {}, " UPPER", "OUT.EXE"},
         // The list holds A.TXT before a.txt (alike apart from case, then by bytes).
-        {"F1 on the second twin", {}, [] {
-             memory::After(500);
-             memory::Extended(59);
-             memory::After(500);
-             memory::Extended(80);
-             TypeEnter();
-             TypeKey(CtrlY);
-             TypeKeys("out");
-             TypeEnter();
-         }, " small a", "OUT.EXE"},
+        {"F1 on the second twin", {}, [] { ChooseWithF1AndTarget(1, "out"); }, " small a", "OUT.EXE"},
         {"source in the directory named", {"Dir/x.txt", "out"}, [] {}, " in Dir", "OUT.EXE"},
         {"target in the directory named", {"Dir/x.txt", "Dir/out"}, [] {}, " in Dir", "Dir/OUT.EXE"},
     };
@@ -746,16 +752,7 @@ TEST_F(ConverterRunTest, FileSelectorChoiceOfANameOutsideTheCodePageOpensThatFil
         SCOPED_TRACE(c.text);
         memory::Reset();
         memory::At(10000);
-        memory::After(500);
-        memory::Extended(59);
-        for (int i = 0; i < c.downs; ++i) {
-            memory::After(500);
-            memory::Extended(80);
-        }
-        TypeEnter();
-        TypeKey(CtrlY);
-        TypeKeys("out");
-        TypeEnter();
+        ChooseWithF1AndTarget(c.downs, "out");
         AcceptMarginAndColours();
         auto end = Run({});
         EXPECT_EQ(end.code, 0);
@@ -873,5 +870,59 @@ TEST_F(ConverterRunTest, ControlCharactersInANameAreShownAsGlyphs) {
         EXPECT_EQ(memory::Bells(), overwrite ? 1u : 0u);  // only the overwrite question rings
         unlink(c.name.c_str());
     }
+}
+
+// Where the directory may not be written but the target may, J writes the
+// target in place, and a write that fails there is reported as a failure.
+// A link that points nowhere is no target: the file-error screen, and the
+// link stays. In a child without the rights of root, whom no mode bits stop.
+TEST_F(ConverterRunTest, TargetsInAReadOnlyDirectoryAndDanglingLinks) {
+    mkdir("fest", 0755);
+    WriteFile("fest/OUT.EXE", "old");
+    chmod("fest/OUT.EXE", 0666);
+    chmod("fest", 0555);
+    std::string lines;
+    for (int i = 0; i < 20000; ++i) lines += "eine Zeile Text\n";
+    WriteFile("src.txt", "x\n");
+    WriteFile("big.txt", lines);
+    ASSERT_EQ(symlink("nirgends/ziel.exe", "link.exe"), 0);
+    chmod(dir.Path().c_str(), 0777);
+
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
+        int result = 0;
+        AcceptMarginAndColours();
+        TypeKeys("J");
+        if (Run({"src.txt", "fest/out.exe"}).code != 0 || ReadFile("fest/OUT.EXE").substr(13000) != " x\r\n\r\n--Ende--\r\n")
+            result |= 1;
+        memory::Reset();
+        memory::At(10000);
+        AcceptMarginAndColours();
+        TypeKeys("J");
+        rlimit small = {100000, 100000};
+        setrlimit(RLIMIT_FSIZE, &small);
+        auto end = Run({"big.txt", "fest/out.exe"});
+        if (end.code != 1 || TrimmedCodes(8).find(" konnte nicht zu FEST/OUT.EXEumgewandelt werden.") == std::string::npos)
+            result |= 2;
+        _exit(result);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 100) << "could not give up the rights of root";
+    EXPECT_EQ(WEXITSTATUS(status) & 1, 0) << "not written in place";
+    EXPECT_EQ(WEXITSTATUS(status) & 2, 0) << "a failed write in place not reported";
+    EXPECT_EQ(DirectoryNames("fest"), std::vector<std::string>{"OUT.EXE"});
+
+    memory::Reset();
+    memory::At(10000);
+    AcceptMarginAndColours();
+    EXPECT_EQ(Run({"src.txt", "link.exe"}).code, 1);
+    EXPECT_EQ(TrimmedCodes(8), "Es trat ein Fehler bei der Bearbeitung der Ziel-Datei auf!");
+    char target[64] = {};
+    ASSERT_GT(readlink("link.exe", target, sizeof target - 1), 0);
+    EXPECT_STREQ(target, "nirgends/ziel.exe");
 }
 }  // namespace

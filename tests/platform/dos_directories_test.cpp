@@ -1,6 +1,7 @@
 // Directory search, attributes, current directory, free bytes and full names
 // on real temporary directories.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/statvfs.h>
 #include <time.h>
 
@@ -173,12 +174,16 @@ TEST_F(DirectoryTest, FreeBytesAreWhatTheFileSystemGivesTheUser) {
     WriteFile("quelle.txt", "x");
     // Other processes may write meanwhile: compare when the figure held still.
     bool compared = false;
-    for (int attempt = 0; attempt < 20 && !compared; ++attempt) {
+    // Tests running beside this one write in bursts: wait a little between tries.
+    for (int attempt = 0; attempt < 200 && !compared; ++attempt) {
         struct statvfs before, after;
         ASSERT_EQ(statvfs(dir.c_str(), &before), 0);
         int64_t free = FreeBytes(Cp(dir + "/QUELLE.TXT"));
         ASSERT_EQ(statvfs(dir.c_str(), &after), 0);
-        if (before.f_bavail != after.f_bavail) continue;
+        if (before.f_bavail != after.f_bavail) {
+            usleep(5000);
+            continue;
+        }
         EXPECT_EQ(free, (int64_t)(before.f_bavail * before.f_frsize));
         compared = true;
     }
