@@ -40,11 +40,20 @@ void Put(const std::string& text) {
 }
 
 // A name as it may be shown: control characters become "?", so that a file
-// name cannot send escape sequences to the terminal.
+// name cannot send escape sequences to the terminal. That includes the C1
+// controls in their UTF-8 form (C2 80 to C2 9F), since xterm and others take
+// U+009B as the start of a sequence, like ESC [.
 std::string Shown(const std::string& name) {
-    std::string s = name;
-    for (char& c : s)
-        if ((uint8_t)c < 32 || c == 127) c = '?';
+    std::string s;
+    for (size_t i = 0; i < name.size(); ++i) {
+        uint8_t c = (uint8_t)name[i];
+        if (c == 0xC2 && i + 1 < name.size() && (uint8_t)name[i + 1] >= 0x80 && (uint8_t)name[i + 1] <= 0x9F) {
+            s += '?';
+            ++i;
+        } else {
+            s += c < 32 || c == 127 ? '?' : (char)c;
+        }
+    }
     return s;
 }
 
@@ -158,6 +167,13 @@ bool ConvertOne(const std::string& source, const BatchOptions& options) {
     return true;
 }
 
+// Help and version on standard output; a failed write (a closed pipe, a full
+// disk) is not passed off as success.
+int PrintText(const std::string& text) {
+    return fwrite(text.data(), 1, text.size(), stdout) == text.size() && fflush(stdout) == 0 ? AllWritten
+                                                                                             : SourceFailed;
+}
+
 }  // namespace
 
 int BatchConvert(const BatchOptions& options) {
@@ -176,16 +192,10 @@ int BatchConvert(const BatchOptions& options) {
 int BatchMain(int argc, char** argv) {
     Command command = ParseCommandLine(argc, argv);
     switch (command.kind) {
-    case CommandKind::Help: {
-        std::string text = HelpText();
-        return fwrite(text.data(), 1, text.size(), stdout) == text.size() && fflush(stdout) == 0 ? AllWritten
-                                                                                                 : SourceFailed;
-    }
-    case CommandKind::Version: {
-        std::string text = VersionText();
-        return fwrite(text.data(), 1, text.size(), stdout) == text.size() && fflush(stdout) == 0 ? AllWritten
-                                                                                                 : SourceFailed;
-    }
+    case CommandKind::Help:
+        return PrintText(HelpText());
+    case CommandKind::Version:
+        return PrintText(VersionText());
     case CommandKind::UsageError:
         Put("brevikon: " + command.problem + "\nMehr mit: brevikon --help\n");
         return UsageFailed;

@@ -139,6 +139,7 @@ TEST_F(BatchRun, NamesAreUsedExactlyAsGiven) {
         {"doc.txt", "back\\slash", "back\\slash"},
         {"doc.txt", "C:ziel", "C:ziel"},
         {"doc.txt", "Esc\x1b[2Jx", "Esc?[2Jx"},
+        {"doc.txt", "Csi\xc2\x9b" "2J\xc2\xa0", "Csi?2J\xc2\xa0"},  // U+009B goes, the no-break space stays
     };
     options.quiet = false;
     for (auto& c : cases) {

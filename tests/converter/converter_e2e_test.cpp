@@ -94,6 +94,53 @@ TEST(ConverterEndToEnd, FullDialogueThenTheWrittenFileShowsTheDocument) {
     EXPECT_EQ(ReadFile(dir / "BREVIKON.CFG").size(), 92u);
 }
 
+// 80 × 24, the default of most terminal emulators: every screen of the
+// dialogue lies in the rows shown, the file list, the colour pickers and the
+// report included; the written file then shows its page of 22 rows.
+TEST(ConverterEndToEnd, WholeDialogueAt80x24) {
+    REQUIRE_TMUX();
+    TemporaryDirectory dir;
+    WriteFile(dir / "notiz.txt", "Erste Zeile\r\nZweite Zeile\r\n");
+    TmuxSession tmux(InDirectory(dir, ShellQuote(Converter) + "; echo ENDE $?; ./NOTIZ.EXE; echo VIEWER $?"), 80, 24);
+
+    ASSERT_TRUE(tmux.WaitFor("Quelldatei      :")) << Screen(tmux);
+    EXPECT_EQ(tmux.Lines()[0].substr(0, 3), "╔") << Screen(tmux);  // the banner's top row is on screen
+    tmux.SendKeys({"F1"});
+    ASSERT_TRUE(tmux.WaitFor("Ver.wechseln")) << Screen(tmux);
+    auto lines = tmux.Lines();
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& l) { return l.find("notiz   .txt") != std::string::npos; }),
+              lines.end())
+        << Screen(tmux);
+    tmux.SendKeys({"Enter"});
+    ASSERT_TRUE(tmux.WaitFor("Zieldatei [.EXE]:")) << Screen(tmux);
+    tmux.SendText("notiz");
+    tmux.SendKeys({"Enter"});
+    ASSERT_TRUE(tmux.WaitFor("Länge für linken Rand (0..20) :")) << Screen(tmux);
+    tmux.SendKeys({"Enter"});
+    ASSERT_TRUE(tmux.WaitFor("Bitte Farbe auswählen")) << Screen(tmux);
+    // The picker's frame ends on row 23 and its shadow on row 24.
+    lines = tmux.Lines();
+    ASSERT_EQ(lines.size(), 24u) << Screen(tmux);
+    EXPECT_NE(lines[22].find("Cursortasten um Farben auszuwählen, ENTER/ESC für Ende."), std::string::npos)
+        << Screen(tmux);
+    EXPECT_NE(lines[17].find("--Textfarben--"), std::string::npos) << Screen(tmux);
+    tmux.SendKeys({"Enter"});
+    ASSERT_TRUE(tmux.WaitFor("Farbe für die Hilfsanzeige")) << Screen(tmux);
+    tmux.SendKeys({"Enter"});
+
+    ASSERT_TRUE(tmux.WaitFor("Erste Zeile", 10000)) << Screen(tmux);
+    auto viewer = tmux.Lines();
+    EXPECT_EQ(viewer[1].substr(0, 12), " Erste Zeile") << Screen(tmux);
+    EXPECT_EQ(viewer[23].substr(0, 12), "  F1 = Hilfe") << Screen(tmux);
+    tmux.SendKeys({"Escape"});
+    ASSERT_TRUE(tmux.WaitFor("VIEWER 0")) << Screen(tmux);
+    lines = tmux.Lines();
+    EXPECT_TRUE(HasLine(lines, "Programm Brevikon beendet!")) << Screen(tmux);
+    EXPECT_TRUE(HasLine(lines, "ENDE 0")) << Screen(tmux);
+    EXPECT_EQ(tmux.Capture().find("vergrößern"), std::string::npos) << Screen(tmux);
+}
+
 // tmux's colour number of a PC colour.
 int AnsiOf(int pc) { return (pc & 2) | (pc & 1) << 2 | (pc & 4) >> 2 | (pc & 8); }
 

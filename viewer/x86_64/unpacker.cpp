@@ -129,18 +129,28 @@ UnpackLength:
     pop rsi
     mov r9b, 1
     jmp UnpackNext
-UnpackCalls:                        # call targets back to relative ones
+UnpackCalls:                        # branch targets back to relative ones
     pop rdx
     mov ebx, [_end+4]
     mov edi, ebx
 UnpackScan:
-    lea eax, [rdi+5]
+    lea eax, [rdi+6]
     cmp eax, edx
     ja UnpackDone
+    mov al, [rdi]
     inc edi
-    cmp byte ptr [rdi-1], 0xE8
+    cmp al, 0x0F                    # jcc: 0Fh 80h to 8Fh, the target after both
+    jne 1f
+    mov al, [rdi]
+    and al, 0xF0
+    cmp al, 0x80
     jne UnpackScan
-    lea eax, [rdi+4]
+    inc edi
+    jmp 2f
+1:  and al, 0xFE                    # call, jmp: E8h, E9h
+    cmp al, 0xE8
+    jne UnpackScan
+2:  lea eax, [rdi+4]
     sub eax, ebx
     sub [rdi], eax
     add edi, 4
