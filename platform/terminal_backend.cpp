@@ -71,17 +71,15 @@ void WriteText(const char (&text)[N]) {
     WriteOut(text, N - 1);
 }
 
-// Leaving: the terminal as it was found. At the program's end the mouse
-// reports that were on their way are read away first, so that they do not
-// reach the shell, and input still waiting is dropped.
+// Leaving: the terminal as it was found. At the program's end input still
+// waiting is dropped, after a moment for the mouse reports that were on
+// their way when the reports were switched off, so that they do not reach
+// the shell.
 void RestoreTerminal(bool leaving) {
     if (!active) return;
     if (outputTerminal) WriteText(Restore);
     if (inputTerminal) {
-        sys::PollFd fd{In, sys::kPOLLIN, 0};
-        for (int i = 0; leaving && mousePresent && i < 20; ++i)
-            if (sys::Poll(&fd, 1, 30) <= 0 || sys::Read(In, InputBytes, InputBufferSize) <= 0)
-                break;
+        if (leaving && mousePresent) sys::Poll(nullptr, 0, 60);
         sys::Ioctl(In, leaving ? sys::kTCSETSF : sys::kTCSETS, &original);
     }
     active = false;
@@ -126,7 +124,8 @@ bool Monochrome() {
 
 // Raw mode, the alternate screen and mouse reports; the next drawing
 // starts afresh. Async-signal-safe.
-void EnterTerminal() {
+void TakeTerminal() {
+    if (active) return;
     active = true;
     if (inputTerminal) {
         sys::Termios raw = original;
@@ -145,10 +144,6 @@ void EnterTerminal() {
     shownSize = ~0u;
 }
 
-void TakeTerminal() {
-    if (!active) EnterTerminal();
-}
-
 // SIGTSTP (kill -TSTP, or Ctrl-Z while the terminal is not raw): the
 // terminal goes back to the shell and the process stops (SIGSTOP, which
 // needs no handler put back). When SIGCONT lets it go on, the shell has had
@@ -158,7 +153,7 @@ void OnSuspend(int) {
     bool taken = active;
     RestoreTerminal(false);
     sys::Kill(sys::Getpid(), sys::kSIGSTOP);
-    if (taken) EnterTerminal();
+    if (taken) TakeTerminal();
     resized = true;  // a program that follows the size lays its page out again
 }
 
@@ -264,10 +259,9 @@ void BackendStart() {
                                                                              : ColourMode::Palette;
     // The escape delay in milliseconds, as curses programs take it.
     const char* delay = Environment("ESCDELAY");
-    escapeDelayMs = 25;
-    if ((unsigned)(*delay - '0') < 10)
-        for (escapeDelayMs = 0; (unsigned)(*delay - '0') < 10 && escapeDelayMs < 100000; ++delay)
-            escapeDelayMs = escapeDelayMs * 10 + (unsigned)(*delay - '0');
+    unsigned ms = 0;
+    for (const char* d = delay; (unsigned)(*d - '0') < 10 && ms < 100000; ++d) ms = ms * 10 + (unsigned)(*d - '0');
+    escapeDelayMs = (unsigned)(*delay - '0') < 10 ? ms : 25;
     VideoAdapterStart(mono ? 7 : 3);
 
     // Every signal whose default action ends the process, 1 to 64, but
@@ -368,7 +362,9 @@ void BackendWait(int timeoutMs) {
 uint64_t BackendNowMs() { return sys::MonotonicMs(); }
 
 bool BackendPauseYields(unsigned remainingMs) {
-    return toneHz && Now() - toneStartMs + remainingMs < BellToneMs && KeyboardHasKey();
+    // A click shorter than the bell's 100 ms is silent anyway; a longer tone
+    // keeps at least that long (and rings).
+    return toneHz && remainingMs < BellToneMs && !KeyboardEmpty();
 }
 
 void BackendTone(unsigned hz) {
