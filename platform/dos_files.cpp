@@ -463,13 +463,15 @@ void CreateTemporaryFileAtPath(DosFile& f, const std::string& target, TemporaryF
 
     int fd = -1;
     int failure = 0;
-    if (UnnamedTemporaryFiles) {
+    // The unnamed file gets its name through /proc/self/fd, which a system
+    // without /proc lacks.
+    if (UnnamedTemporaryFiles && access("/proc/self/fd", X_OK) == 0) {
         do fd = open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
         while (fd < 0 && errno == EINTR);
         failure = fd < 0 ? errno : 0;
     }
     // File systems without unnamed files say so in several ways.
-    bool named = fd < 0 && (!UnnamedTemporaryFiles || failure == EOPNOTSUPP || failure == EISDIR || failure == EINVAL);
+    bool named = fd < 0 && (failure == 0 || failure == EOPNOTSUPP || failure == EISDIR || failure == EINVAL);
     for (int attempt = 0; named && attempt < 100; ++attempt) {
         std::string path = TemporaryName(directory);
         fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
