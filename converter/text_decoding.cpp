@@ -85,60 +85,76 @@ size_t Utf8HoldBack(const uint8_t* bytes, size_t length) {
     return start < length && bytes[start] == 0xCC ? LastUtf8Start(bytes, start) : start;
 }
 
+// A character of more than one byte at p (p[0] at least 0x80), or a broken
+// sequence: its form, with p moved behind it. The lead byte gives the number
+// of continuation bytes and the range of the first of them, which rules out
+// overlong forms, surrogates and code points beyond U+10FFFF; a broken
+// sequence ends before the first byte that does not fit.
+inline uint32_t NextUtf8Form(const uint8_t*& p, const uint8_t* end) {
+    auto continues = [](uint8_t b) { return (b & 0xC0) == 0x80; };
+    uint8_t c = p[0];
+    // Two bytes: the Latin letters, Greek and the combining marks; from
+    // U+0400 on (Cyrillic, Hebrew, Arabic ...) nothing the code page has.
+    if (c >= 0xC2 && c <= 0xDF && end - p >= 2 && continues(p[1])) {
+        uint32_t cp = (uint32_t)(c & 0x1F) << 6 | (p[1] & 0x3F);
+        p += 2;
+        return cp < LatinFormsEnd ? LatinForms[cp - LatinFormsFirst] : StandInForm;
+    }
+    // Three bytes without the overlong forms (E0 80..9F) and surrogates (ED A0..BF).
+    if (c >= 0xE0 && c <= 0xEF && end - p >= 3 && continues(p[1]) && continues(p[2]) &&
+        !(c == 0xE0 && p[1] < 0xA0) && !(c == 0xED && p[1] > 0x9F)) {
+        uint32_t cp = (uint32_t)(c & 0x0F) << 12 | (uint32_t)(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
+        p += 3;
+        return Cp437Form(cp);
+    }
+    ++p;
+    unsigned more;
+    uint32_t cp;
+    uint8_t low = 0x80, high = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+        more = 1;
+        cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        more = 2;
+        cp = c & 0x0F;
+        if (c == 0xE0) low = 0xA0;
+        if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        more = 3;
+        cp = c & 0x07;
+        if (c == 0xF0) low = 0x90;
+        if (c == 0xF4) high = 0x8F;
+    } else {
+        return StandInForm;
+    }
+    for (unsigned k = 0; k < more; ++k, low = 0x80, high = 0xBF) {
+        if (p == end || *p < low || *p > high) return StandInForm;
+        cp = cp << 6 | (*p++ & 0x3F);
+    }
+    return Cp437Form(cp);
+}
+
 size_t DecodeUtf8(const uint8_t* bytes, size_t length, uint8_t* out, uint64_t& standIns) {
     const uint8_t* p = bytes;
     const uint8_t* end = bytes + length;
     uint8_t* o = out;
     while (p < end) {
+        uint8_t c = *p;
+        if (c >= 0x80) {
+            o = Put(o, out, NextUtf8Form(p, end), standIns);
+            continue;
+        }
+        // A run of ASCII, sixteen characters at a time.
         if (end - p >= 16) {
             _mm_storeu_si128((__m128i*)o, _mm_loadu_si128((const __m128i*)p));
             unsigned other = NotPlainAscii(p);
-            if (!other) {
-                p += 16;
-                o += 16;
-                continue;
-            }
-            unsigned ascii = (unsigned)__builtin_ctz(other);
+            unsigned ascii = other ? (unsigned)__builtin_ctz(other) : 16u;
             p += ascii;
             o += ascii;
+            if (ascii) continue;
         }
-        uint8_t c = *p++;
-        if (c < 0x80) {
-            *o++ = c == CtrlZ ? ' ' : c;
-            continue;
-        }
-        // The lead byte gives the number of continuation bytes and the range
-        // of the first of them, which rules out overlong forms, surrogates
-        // and code points beyond U+10FFFF.
-        unsigned more;
-        uint32_t cp;
-        uint8_t low = 0x80, high = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            more = 1;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            more = 2;
-            cp = c & 0x0F;
-            if (c == 0xE0) low = 0xA0;
-            if (c == 0xED) high = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            more = 3;
-            cp = c & 0x07;
-            if (c == 0xF0) low = 0x90;
-            if (c == 0xF4) high = 0x8F;
-        } else {
-            o = Put(o, out, StandInForm, standIns);
-            continue;
-        }
-        bool valid = true;
-        for (unsigned k = 0; k < more; ++k, low = 0x80, high = 0xBF) {
-            if (p == end || *p < low || *p > high) {
-                valid = false;
-                break;
-            }
-            cp = cp << 6 | (*p++ & 0x3F);
-        }
-        o = Put(o, out, valid ? Cp437Form(cp) : StandInForm, standIns);
+        *o++ = c == CtrlZ ? ' ' : c;
+        ++p;
     }
     return (size_t)(o - out);
 }
@@ -214,24 +230,33 @@ size_t DecodeUtf16(const uint8_t* bytes, size_t length, uint8_t* out, uint64_t& 
 
 size_t DecodeToCp437(TextEncoding encoding, const uint8_t* bytes, size_t length, bool last, uint8_t* out,
                      size_t& consumed, uint64_t& standIns) {
+    // Counted here, where nothing written through `out` can change the count.
+    uint64_t count = 0;
+    size_t made = 0;
     switch (encoding) {
     case TextEncoding::Windows1252:
         consumed = length;
-        return DecodeWindows1252(bytes, length, out, standIns);
+        made = DecodeWindows1252(bytes, length, out, count);
+        break;
     case TextEncoding::Utf8:
         consumed = last ? length : Utf8HoldBack(bytes, length);
-        return DecodeUtf8(bytes, consumed, out, standIns);
+        made = DecodeUtf8(bytes, consumed, out, count);
+        break;
     case TextEncoding::Utf16Le:
         consumed = last ? length : Utf16HoldBack<false>(bytes, length);
-        return DecodeUtf16<false>(bytes, consumed, out, standIns);
+        made = DecodeUtf16<false>(bytes, consumed, out, count);
+        break;
     case TextEncoding::Utf16Be:
         consumed = last ? length : Utf16HoldBack<true>(bytes, length);
-        return DecodeUtf16<true>(bytes, consumed, out, standIns);
+        made = DecodeUtf16<true>(bytes, consumed, out, count);
+        break;
     case TextEncoding::Cp437:
     case TextEncoding::Detect:
+        consumed = length;
+        memcpy(out, bytes, length);
+        made = length;
         break;
     }
-    consumed = length;
-    memcpy(out, bytes, length);
-    return length;
+    standIns += count;
+    return made;
 }

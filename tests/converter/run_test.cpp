@@ -737,6 +737,16 @@ TEST_F(ConverterRunTest, CaseTwinsTheOneNamedIsTheOneUsed) {
         EXPECT_EQ(ReadFile(c.target).substr(13000), c.text + "\r\n\r\n--Ende--\r\n");
     }
     EXPECT_EQ(DirectoryNames("DIR"), std::vector<std::string>{});
+
+    // The twin holding the target's name does not draw the target to it.
+    WriteFile("DIR/OUT.EXE", "the twin's");
+    unlink("Dir/OUT.EXE");
+    memory::Reset();
+    memory::At(10000);
+    AcceptMarginAndColours();
+    EXPECT_EQ(Run({"Dir/x.txt", "Dir/out"}).code, 0);
+    EXPECT_EQ(ReadFile("Dir/OUT.EXE").substr(13000), " in Dir\r\n\r\n--Ende--\r\n");
+    EXPECT_EQ(ReadFile("DIR/OUT.EXE"), "the twin's");
 }
 
 // Names that code page 437 cannot show look alike in the list; the choice

@@ -437,7 +437,8 @@ bool WritesInto(pid_t pid, const std::string& directory, const std::string& sour
 
 // A conversion ended by a signal while it writes leaves the directory as it
 // was: the old target byte for byte and no other entry, with the unnamed new
-// file and with the named one of file systems that lack unnamed files. The
+// file (even SIGKILL) and with the named one of file systems that lack
+// unnamed files. The
 // source is one endless line of sparse zeros, which takes seconds to read.
 TEST_F(Writer, SignalWhileWritingLeavesTheDirectoryAsItWas) {
     WriteFile(request.target, "old target");
@@ -448,7 +449,9 @@ TEST_F(Writer, SignalWhileWritingLeavesTheDirectoryAsItWas) {
     std::vector<std::string> before = DirectoryNames(dir.Path());
     std::sort(before.begin(), before.end());
     for (bool unnamed : {true, false}) {
-        for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2}) {
+        std::vector<int> signals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2};
+        if (unnamed) signals.push_back(SIGKILL);  // nothing to remove, so nothing to leave
+        for (int signal : signals) {
             SCOPED_TRACE(std::string(unnamed ? "unnamed " : "named ") + strsignal(signal));
             pid_t pid = fork();
             ASSERT_GE(pid, 0);
