@@ -152,8 +152,9 @@ void RemovePendingFiles() {
 
 // Removes the temporary files, then lets the signal do what it did before:
 // the previous handler (the terminal backend's, which puts the terminal back)
-// or the default action. Installed with SA_RESETHAND | SA_NODEFER, so the
-// signal raised again is delivered at once.
+// or the default action. Every signal is blocked while this runs, so the
+// signal raised again waits until it returns and then meets that action; a
+// fault signal meets it when the faulting instruction runs again.
 void RemoveOnSignal(int signal) {
     int savedErrno = errno;
     RemovePendingFiles();
@@ -175,7 +176,7 @@ void InstallSignalHandlers() {
         struct sigaction a;
         memset(&a, 0, sizeof a);
         a.sa_handler = RemoveOnSignal;
-        a.sa_flags = SA_RESETHAND | SA_NODEFER;
+        a.sa_flags = SA_RESETHAND;
         sigfillset(&a.sa_mask);
         if (sigaction(s, nullptr, &previousActions[s]) != 0) return;
         // A signal ignored at the start (nohup) stays ignored.
