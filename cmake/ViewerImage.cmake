@@ -27,16 +27,20 @@ set(VIEWER_UNPACKER_TEXT 0x3F0080)
 set(viewer_freestanding_options -Os -ffreestanding -fno-exceptions -fno-rtti -fno-threadsafe-statics
   -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector -fno-stack-clash-protection
   -fno-pic -fno-pie -ffunction-sections -fdata-sections -fno-ident -fno-jump-tables)
-# Per machine: x86-64 without the landing pads of branch protection and with
-# data aligned no more than the ABI asks; aarch64 with the tiny code model,
-# where the program and its data lie within 1 MiB and one ADR takes an
-# address that otherwise needs ADRP and ADD (about 600 bytes of program).
-set(viewer_machine_options_x86_64 -fcf-protection=none -malign-data=abi)
-set(viewer_machine_options_aarch64 -mcmodel=tiny -mbranch-protection=none)
+# Per machine: x86-64 without the landing pads of branch protection, with
+# data aligned no more than the ABI asks and the stack kept to 8 bytes (the
+# few places that need 16 align it themselves; nothing outside the program
+# calls into it but the kernel's signal delivery); aarch64 with the tiny code
+# model, where the program and its data lie within 1 MiB and one ADR takes
+# an address that otherwise needs ADRP and ADD (about 600 bytes of program).
+# On both, registers are not kept across calls by saving them around each
+# call (-fno-caller-saves), and pointer analysis across modules (-fipa-pta)
+# where it helps. Measured: x86-64 84 bytes and aarch64 20 bytes of image.
+set(viewer_machine_options_x86_64 -fcf-protection=none -malign-data=abi -mpreferred-stack-boundary=3 -fno-caller-saves)
+set(viewer_machine_options_aarch64 -mcmodel=tiny -mbranch-protection=none -fno-caller-saves -fipa-pta)
 set(viewer_static_options -nostdlib -static -no-pie -Wl,--gc-sections -Wl,-N -Wl,-z,noseparate-code
   -Wl,-z,norelro -Wl,--build-id=none -Wl,--no-warn-rwx-segments)
 set(viewer_image_dir ${CMAKE_BINARY_DIR}/viewer)
-set(viewer_machines x86_64 aarch64)
 set(viewer_machine_triple_x86_64 x86_64-linux-gnu)
 set(viewer_machine_triple_aarch64 aarch64-linux-gnu)
 
@@ -156,7 +160,7 @@ endfunction()
 # Converter writes it by default.
 set(viewer_image_sources_built)
 set(viewer_image_names)
-foreach(machine ${BREVIKON_HOST_MACHINE} ${viewer_machines})
+foreach(machine ${BREVIKON_HOST_MACHINE} ${BREVIKON_MACHINES})
   if(machine IN_LIST viewer_images_done)
     continue()
   endif()

@@ -1,9 +1,9 @@
 #include "converter/text_decoding.h"
 
-#include <emmintrin.h>
 #include <string.h>
 
 #include "converter/cp437_forms.h"
+#include "platform/byte_vectors.h"
 
 namespace {
 
@@ -18,11 +18,15 @@ constexpr uint16_t Windows1252High[32] = {
 };
 
 // Writes the form's codes at o (all four bytes of it: the room behind a
-// piece allows that) and gives the place behind them. A combining mark
-// changes the letter before it, when there is one in this piece to change.
-inline uint8_t* Put(uint8_t* o, const uint8_t* start, uint32_t form, uint64_t& standIns) {
+// piece allows that) and gives the place behind them. A combining mark right
+// behind an ASCII letter (`afterAscii`: the character before it in the
+// source was ASCII, and so is o[-1]) turns the letter into the composed one,
+// when the code page has that; any other mark is dropped. A mark composes
+// with nothing further back, so that a piece whose last character is a mark
+// need hold back only the ASCII letter before it.
+inline uint8_t* Put(uint8_t* o, uint32_t form, uint64_t& standIns, bool afterAscii = false) {
     if (form & FormCombining) {
-        if (o > start)
+        if (afterAscii)
             if (uint8_t composed = Cp437Composed(o[-1], form)) o[-1] = composed;
         return o;
     }
@@ -35,8 +39,8 @@ constexpr uint32_t StandInForm = StandInCode | 1u << FormLengthShift | FormStand
 
 // Sixteen bytes at p are all ASCII other than Ctrl-Z: a bit for each that is not.
 inline unsigned NotPlainAscii(const uint8_t* p) {
-    __m128i v = _mm_loadu_si128((const __m128i*)p);
-    return (unsigned)(_mm_movemask_epi8(v) | _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(CtrlZ))));
+    Bytes16 v = Load16(p);
+    return TopBits(v) | ByteMask(v == CtrlZ);
 }
 
 size_t DecodeWindows1252(const uint8_t* bytes, size_t length, uint8_t* out, uint64_t& standIns) {
@@ -45,9 +49,9 @@ size_t DecodeWindows1252(const uint8_t* bytes, size_t length, uint8_t* out, uint
     uint8_t* o = out;
     while (p < end) {
         if (end - p >= 16) {
-            __m128i v = _mm_loadu_si128((const __m128i*)p);
-            _mm_storeu_si128((__m128i*)o, v);
-            unsigned high = (unsigned)_mm_movemask_epi8(v);
+            Bytes16 v = Load16(p);
+            Store16(o, v);
+            unsigned high = TopBits(v);
             if (!high) {
                 p += 16;
                 o += 16;
@@ -61,7 +65,7 @@ size_t DecodeWindows1252(const uint8_t* bytes, size_t length, uint8_t* out, uint
         if (c < 0x80)
             *o++ = c;
         else
-            o = Put(o, out, Cp437Form(c < 0xA0 ? Windows1252High[c - 0x80] : c), standIns);
+            o = Put(o, Cp437Form(c < 0xA0 ? Windows1252High[c - 0x80] : c), standIns);
     }
     return (size_t)(o - out);
 }
@@ -76,13 +80,13 @@ size_t LastUtf8Start(const uint8_t* bytes, size_t length) {
     return (bytes[i] & 0xC0) == 0x80 ? length : i;
 }
 
-// What a piece that is not the last holds back: its last character, and the
-// letter before it too when that character is (or, cut off, may be) one of
-// the combining marks that compose, all of which lie in U+0300 to U+033F,
-// lead byte CC.
+// A piece that is not the last holds back its last character, and when that
+// is (or, cut off, may be) a composing mark, the ASCII letter right before
+// it. The composing marks all lie in U+0300 to U+033F, lead byte CC.
 size_t Utf8HoldBack(const uint8_t* bytes, size_t length) {
     size_t start = LastUtf8Start(bytes, length);
-    return start < length && bytes[start] == 0xCC ? LastUtf8Start(bytes, start) : start;
+    if (start > 0 && start < length && bytes[start] == 0xCC && bytes[start - 1] < 0x80) --start;
+    return start;
 }
 
 // A character of more than one byte at p (p[0] at least 0x80), or a broken
@@ -138,15 +142,18 @@ size_t DecodeUtf8(const uint8_t* bytes, size_t length, uint8_t* out, uint64_t& s
     const uint8_t* p = bytes;
     const uint8_t* end = bytes + length;
     uint8_t* o = out;
+    bool afterAscii = false;
     while (p < end) {
         uint8_t c = *p;
         if (c >= 0x80) {
-            o = Put(o, out, NextUtf8Form(p, end), standIns);
+            o = Put(o, NextUtf8Form(p, end), standIns, afterAscii);
+            afterAscii = false;
             continue;
         }
+        afterAscii = true;
         // A run of ASCII, sixteen characters at a time.
         if (end - p >= 16) {
-            _mm_storeu_si128((__m128i*)o, _mm_loadu_si128((const __m128i*)p));
+            Store16(o, Load16(p));
             unsigned other = NotPlainAscii(p);
             unsigned ascii = other ? (unsigned)__builtin_ctz(other) : 16u;
             p += ascii;
@@ -177,12 +184,15 @@ size_t LastUtf16Start(const uint8_t* bytes, size_t length) {
     return i;
 }
 
-// As for UTF-8: the last character, and the one before a composing mark.
+// As for UTF-8: the last character, and the ASCII letter before a composing mark.
 template <bool BigEndian>
 size_t Utf16HoldBack(const uint8_t* bytes, size_t length) {
     size_t start = LastUtf16Start<BigEndian>(bytes, length & ~(size_t)1);
-    unsigned u = start < length ? Unit<BigEndian>(bytes + start) : 0;
-    return u >= 0x0300 && u <= 0x033F ? LastUtf16Start<BigEndian>(bytes, start) : start;
+    if (start >= 2 && start + 1 < length) {
+        unsigned u = Unit<BigEndian>(bytes + start);
+        if (u >= 0x0300 && u <= 0x033F && Unit<BigEndian>(bytes + start - 2) < 0x80) start -= 2;
+    }
+    return start;
 }
 
 template <bool BigEndian>
@@ -190,18 +200,20 @@ size_t DecodeUtf16(const uint8_t* bytes, size_t length, uint8_t* out, uint64_t& 
     const uint8_t* p = bytes;
     const uint8_t* end = bytes + (length & ~(size_t)1);
     uint8_t* o = out;
+    bool afterAscii = false;
     while (p < end) {
         if (end - p >= 16) {
             // Eight units of ASCII other than Ctrl-Z become eight codes at once.
-            __m128i v = _mm_loadu_si128((const __m128i*)p);
-            if (BigEndian) v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
-            __m128i plain = _mm_andnot_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(CtrlZ)),
-                                             _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16((short)0xFF80)),
-                                                             _mm_setzero_si128()));
-            if (_mm_movemask_epi8(plain) == 0xFFFF) {
-                _mm_storel_epi64((__m128i*)o, _mm_packus_epi16(v, v));
+            Units8 v;
+            memcpy(&v, p, 16);
+            if (BigEndian) v = v << 8 | v >> 8;
+            if (ByteMask((Bytes16)((v != CtrlZ) & ((v & 0xFF80) == 0))) == 0xFFFF) {
+                typedef unsigned char Codes8 __attribute__((vector_size(8)));
+                Codes8 codes = __builtin_convertvector(v, Codes8);
+                memcpy(o, &codes, 8);
                 p += 16;
                 o += 8;
+                afterAscii = true;
                 continue;
             }
         }
@@ -209,6 +221,7 @@ size_t DecodeUtf16(const uint8_t* bytes, size_t length, uint8_t* out, uint64_t& 
         p += 2;
         if (u < 0x80) {
             *o++ = u == CtrlZ ? ' ' : (uint8_t)u;
+            afterAscii = true;
             continue;
         }
         uint32_t form = StandInForm;
@@ -220,9 +233,10 @@ size_t DecodeUtf16(const uint8_t* bytes, size_t length, uint8_t* out, uint64_t& 
         } else if (!IsLowSurrogate(u)) {
             form = Cp437Form(u);
         }
-        o = Put(o, out, form, standIns);
+        o = Put(o, form, standIns, afterAscii);
+        afterAscii = false;
     }
-    if (length & 1) o = Put(o, out, StandInForm, standIns);  // half a unit at the end of the text
+    if (length & 1) o = Put(o, StandInForm, standIns);  // half a unit at the end of the text
     return (size_t)(o - out);
 }
 
