@@ -85,11 +85,6 @@ void RestoreTerminal(bool leaving) {
     active = false;
 }
 
-void OnSignal(int signal) {
-    RestoreTerminal(false);
-    sys::Kill(sys::Getpid(), signal);  // the default action, restored on entry
-    sys::ExitGroup(128 + signal);
-}
 
 void OnResize(int) { resized = true; }  // and interrupts the wait, which then draws at the new size
 
@@ -144,15 +139,18 @@ void TakeTerminal() {
     shownSize = ~0u;
 }
 
-// SIGTSTP (kill -TSTP, or Ctrl-Z while the terminal is not raw): the
-// terminal goes back to the shell and the process stops (SIGSTOP, which
-// needs no handler put back). When SIGCONT lets it go on, the shell has had
-// the terminal: raw mode and the modes go in again, and the waiting program
-// (its wait interrupted) draws the whole page.
-void OnSuspend(int) {
+// An ending signal: the terminal back, then the signal's default action
+// (restored on entry). SIGTSTP (kill -TSTP, or Ctrl-Z while the terminal is
+// not raw) likewise, and then the process stops; when SIGCONT lets it go on,
+// the shell has had the terminal, so raw mode and the modes go in again, the
+// handler is put back, and the waiting program (its wait interrupted) draws
+// the whole page.
+void OnSignal(int signal) {
     bool taken = active;
     RestoreTerminal(false);
-    sys::Kill(sys::Getpid(), sys::kSIGSTOP);
+    sys::Kill(sys::Getpid(), signal);
+    if (signal != sys::kSIGTSTP) sys::ExitGroup(128 + signal);
+    Catch(signal, OnSignal, sys::kSA_RESETHAND | sys::kSA_NODEFER);
     if (taken) TakeTerminal();
     resized = true;  // a program that follows the size lays its page out again
 }
@@ -269,12 +267,11 @@ void BackendStart() {
     // SIGURG and SIGWINCH (whose default does not end it), SIGXFSZ (the file
     // services ignore it, so that a write past the size limit fails) and 32
     // and 33, which the C library keeps for its threads.
-    constexpr uint64_t Kept = 1ull << (sys::kSIGKILL - 1) | 0x7Full << (sys::kSIGCHLD - 1) |
+    constexpr uint64_t Kept = 1ull << (sys::kSIGKILL - 1) | 0x77ull << (sys::kSIGCHLD - 1) |
                               1ull << (sys::kSIGXFSZ - 1) | 1ull << (sys::kSIGWINCH - 1) | 3ull << 31;
     for (int s = 1; s <= 64; ++s)
         // Reset on entry, so that the signal raised again takes its default action.
         if (!(Kept >> (s - 1) & 1)) Catch(s, OnSignal, sys::kSA_RESETHAND | sys::kSA_NODEFER);
-    Catch(sys::kSIGTSTP, OnSuspend, sys::kSA_RESTART);
     sys::SetSignalAction(sys::kSIGWINCH, OnResize, sys::kSA_RESTART);
     startMs = lastRenderMs = Now();
 }

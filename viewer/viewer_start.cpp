@@ -102,15 +102,10 @@ void ShowMessageBox(StringRef text, int row) {
 
 
 void LoadDocument() {
-    // The own file's path as the kernel names it, whole: a directory may be
-    // far deeper than the message (255 characters) or the bar can show.
-    char own[OwnPathLimit];
-    const char* bytes = ViewerOwnFile ? ViewerOwnFile : own;
-    unsigned long length = ViewerOwnFile ? Length(ViewerOwnFile) : OwnPathBytes(own, sizeof own);
-    String path = Cp437FromUtf8(bytes, length);
+    String path = ViewerOwnFile ? Cp437FromUtf8(ViewerOwnFile, Length(ViewerOwnFile)) : OwnPath();
     // The own file is opened read-only: a running program's file cannot be
     // opened for writing, and the document may lie on read-only media.
-    OwnFile = length ? (int)sys::Open(ViewerOwnFile ? ViewerOwnFile : "/proc/self/exe", sys::kO_RDONLY) : -1;
+    OwnFile = path.len ? (int)sys::Open(ViewerOwnFile ? ViewerOwnFile : "/proc/self/exe", sys::kO_RDONLY) : -1;
     if (OwnFile < 0) {
         WriteText("#### Fehler! \r\nDatei \""_cp);
         WriteText(path);
@@ -133,17 +128,15 @@ void LoadDocument() {
     long fileSize = sys::Lseek(OwnFile, 0, sys::kSEEK_END);
 
     ResetWindows();
-    unsigned long name = length;
-    while (name > 0 && bytes[name - 1] != '/') --name;
-    path = Cp437FromUtf8(bytes + name, length - name);
-    FileName.Assign(path);
+    unsigned name = path.len;
+    while (name > 0 && path.ch[name - 1] != '/') --name;
+    FileName.Assign(StringRef{path.ch + name, (uint8_t)(path.len - name)});
     if (FileName.len > MaxBarName) FileName.len = MaxBarName;
 
     SetColourTextMode();
     CurrentAttribute = BarColour();
     WriteText("Brevikon │ "_cp);
-    // The name's characters as glyphs: a CR or LF in it moves nothing.
-    WriteName(FileName);
+    WriteText(FileName);
     WriteText(" │ "_cp);
     WriteText(FormatGrouped(fileSize));
     WriteText(" Bytes"_cp);
