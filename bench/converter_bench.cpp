@@ -331,8 +331,9 @@ int main(int argc, char** argv) {
     printf("  dialogue (tmux):      %.2f x cat   %.2f x mawk\n", cat.seconds / tmux.seconds, mawk.seconds / tmux.seconds);
     printf("  UTF-8 source:         %.2f x the code-page-437 source (%.1f million lines of %.1f MiB)\n",
            (utf8MiB / utf8.seconds) / (sourceMiB / piped.seconds), (double)utf8Lines / 1e6, utf8MiB);
-    printf("Peak memory of the Converter: %ld KiB for 16 MiB, %ld KiB for %.0f MiB (batch), %ld KiB (dialogue, tmux)\n",
-           smallRun.maxRssKiB, piped.maxRssKiB, sourceMiB, tmux.maxRssKiB);
+    printf("Peak memory of the Converter: %ld KiB for 16 MiB, %ld KiB for %.0f MiB (batch), %ld KiB (dialogue, tmux),"
+           " %ld KiB for the UTF-8 source (batch)\n",
+           smallRun.maxRssKiB, piped.maxRssKiB, sourceMiB, tmux.maxRssKiB, utf8.maxRssKiB);
 
     if (!keep) {
         unlink(source.c_str());

@@ -32,23 +32,26 @@ set(viewer_freestanding_options -Os -ffreestanding -fno-exceptions -fno-rtti -fn
 # scheduling, which interleaves independent instructions so that the same
 # steps rarely come out as the same bytes twice; copies of code hoisted out
 # of loops or into both arms of a branch; registers kept across calls by
-# saving them on the way; conditional moves; redundancy elimination that
-# keeps values alive in registers for longer; and the peephole pass, whose
-# wider forms pack worse than the plain ones. The Viewer's hot loops (the
-# search and the block formatting, 16 bytes at a time) keep their speed:
-# their work is in the vector compares, which none of these changes.
+# saving them around each call; conditional moves; redundancy elimination
+# that keeps values alive in registers for longer; and the peephole pass,
+# whose wider forms pack worse than the plain ones. The Viewer's hot loops
+# (the search and the block formatting, 16 bytes at a time) keep their
+# speed: their work is in the vector compares, which none of these changes.
 set(viewer_size_options -fno-schedule-insns2 -fno-caller-saves -fno-optimize-sibling-calls -fno-if-conversion
   -fno-tree-loop-optimize -fno-expensive-optimizations -fno-code-hoisting -fno-move-loop-invariants -fno-shrink-wrap
   -fno-tree-pre -fno-tree-loop-im -fno-peephole2 -fno-tree-dominator-opts)
-# Per machine: x86-64 without the landing pads of branch protection and with
-# data aligned no more than the ABI asks; aarch64 with the tiny code model,
-# where the program and its data lie within 1 MiB and one ADR takes an
-# address that otherwise needs ADRP and ADD (about 600 bytes of program).
-# Then the passes whose absence packs smaller on one machine alone (on
-# x86-64 about 40 bytes, on aarch64 about 180).
-set(viewer_machine_options_x86_64 -fcf-protection=none -malign-data=abi -fno-forward-propagate -fno-tree-slsr)
-set(viewer_machine_options_aarch64 -mcmodel=tiny -mbranch-protection=none -fno-reorder-blocks -fno-ira-hoist-pressure
-  -fno-guess-branch-probability)
+# Per machine: x86-64 without the landing pads of branch protection, with
+# data aligned no more than the ABI asks and the stack kept to 8 bytes (the
+# few places that need 16 align it themselves; nothing outside the program
+# calls into it but the kernel's signal delivery); aarch64 with the tiny code
+# model, where the program and its data lie within 1 MiB and one ADR takes
+# an address that otherwise needs ADRP and ADD (about 600 bytes of program),
+# and pointer analysis across modules (-fipa-pta). Then the passes whose
+# absence packs smaller on one machine alone.
+set(viewer_machine_options_x86_64 -fcf-protection=none -malign-data=abi -mpreferred-stack-boundary=3
+  -fno-forward-propagate -fno-tree-slsr)
+set(viewer_machine_options_aarch64 -mcmodel=tiny -mbranch-protection=none -fipa-pta -fno-reorder-blocks
+  -fno-ira-hoist-pressure -fno-guess-branch-probability)
 set(viewer_static_options -nostdlib -static -no-pie -Wl,--gc-sections -Wl,-N -Wl,-z,noseparate-code
   -Wl,-z,norelro -Wl,--build-id=none -Wl,--no-warn-rwx-segments)
 set(viewer_image_dir ${CMAKE_BINARY_DIR}/viewer)

@@ -18,11 +18,15 @@ constexpr uint16_t Windows1252High[32] = {
 };
 
 // Writes the form's codes at o (all four bytes of it: the room behind a
-// piece allows that) and gives the place behind them. A combining mark
-// changes the letter before it, when there is one in this piece to change.
-inline uint8_t* Put(uint8_t* o, const uint8_t* start, uint32_t form, uint64_t& standIns) {
+// piece allows that) and gives the place behind them. A combining mark right
+// behind an ASCII letter (`afterAscii`: the character before it in the
+// source was ASCII, and so is o[-1]) turns the letter into the composed one,
+// when the code page has that; any other mark is dropped. A mark composes
+// with nothing further back, so that a piece whose last character is a mark
+// need hold back only the ASCII letter before it.
+inline uint8_t* Put(uint8_t* o, uint32_t form, uint64_t& standIns, bool afterAscii = false) {
     if (form & FormCombining) {
-        if (o > start)
+        if (afterAscii)
             if (uint8_t composed = Cp437Composed(o[-1], form)) o[-1] = composed;
         return o;
     }
@@ -61,7 +65,7 @@ size_t DecodeWindows1252(const uint8_t* bytes, size_t length, uint8_t* out, uint
         if (c < 0x80)
             *o++ = c;
         else
-            o = Put(o, out, Cp437Form(c < 0xA0 ? Windows1252High[c - 0x80] : c), standIns);
+            o = Put(o, Cp437Form(c < 0xA0 ? Windows1252High[c - 0x80] : c), standIns);
     }
     return (size_t)(o - out);
 }
@@ -76,13 +80,13 @@ size_t LastUtf8Start(const uint8_t* bytes, size_t length) {
     return (bytes[i] & 0xC0) == 0x80 ? length : i;
 }
 
-// What a piece that is not the last holds back: its last character, and the
-// letter before it too when that character is (or, cut off, may be) one of
-// the combining marks that compose, all of which lie in U+0300 to U+033F,
-// lead byte CC.
+// A piece that is not the last holds back its last character, and when that
+// is (or, cut off, may be) a composing mark, the ASCII letter right before
+// it. The composing marks all lie in U+0300 to U+033F, lead byte CC.
 size_t Utf8HoldBack(const uint8_t* bytes, size_t length) {
     size_t start = LastUtf8Start(bytes, length);
-    return start < length && bytes[start] == 0xCC ? LastUtf8Start(bytes, start) : start;
+    if (start > 0 && start < length && bytes[start] == 0xCC && bytes[start - 1] < 0x80) --start;
+    return start;
 }
 
 // A character of more than one byte at p (p[0] at least 0x80), or a broken
@@ -138,12 +142,15 @@ size_t DecodeUtf8(const uint8_t* bytes, size_t length, uint8_t* out, uint64_t& s
     const uint8_t* p = bytes;
     const uint8_t* end = bytes + length;
     uint8_t* o = out;
+    bool afterAscii = false;
     while (p < end) {
         uint8_t c = *p;
         if (c >= 0x80) {
-            o = Put(o, out, NextUtf8Form(p, end), standIns);
+            o = Put(o, NextUtf8Form(p, end), standIns, afterAscii);
+            afterAscii = false;
             continue;
         }
+        afterAscii = true;
         // A run of ASCII, sixteen characters at a time.
         if (end - p >= 16) {
             _mm_storeu_si128((__m128i*)o, _mm_loadu_si128((const __m128i*)p));
@@ -177,12 +184,15 @@ size_t LastUtf16Start(const uint8_t* bytes, size_t length) {
     return i;
 }
 
-// As for UTF-8: the last character, and the one before a composing mark.
+// As for UTF-8: the last character, and the ASCII letter before a composing mark.
 template <bool BigEndian>
 size_t Utf16HoldBack(const uint8_t* bytes, size_t length) {
     size_t start = LastUtf16Start<BigEndian>(bytes, length & ~(size_t)1);
-    unsigned u = start < length ? Unit<BigEndian>(bytes + start) : 0;
-    return u >= 0x0300 && u <= 0x033F ? LastUtf16Start<BigEndian>(bytes, start) : start;
+    if (start >= 2 && start + 1 < length) {
+        unsigned u = Unit<BigEndian>(bytes + start);
+        if (u >= 0x0300 && u <= 0x033F && Unit<BigEndian>(bytes + start - 2) < 0x80) start -= 2;
+    }
+    return start;
 }
 
 template <bool BigEndian>
@@ -190,6 +200,7 @@ size_t DecodeUtf16(const uint8_t* bytes, size_t length, uint8_t* out, uint64_t& 
     const uint8_t* p = bytes;
     const uint8_t* end = bytes + (length & ~(size_t)1);
     uint8_t* o = out;
+    bool afterAscii = false;
     while (p < end) {
         if (end - p >= 16) {
             // Eight units of ASCII other than Ctrl-Z become eight codes at once.
@@ -202,6 +213,7 @@ size_t DecodeUtf16(const uint8_t* bytes, size_t length, uint8_t* out, uint64_t& 
                 _mm_storel_epi64((__m128i*)o, _mm_packus_epi16(v, v));
                 p += 16;
                 o += 8;
+                afterAscii = true;
                 continue;
             }
         }
@@ -209,6 +221,7 @@ size_t DecodeUtf16(const uint8_t* bytes, size_t length, uint8_t* out, uint64_t& 
         p += 2;
         if (u < 0x80) {
             *o++ = u == CtrlZ ? ' ' : (uint8_t)u;
+            afterAscii = true;
             continue;
         }
         uint32_t form = StandInForm;
@@ -220,9 +233,10 @@ size_t DecodeUtf16(const uint8_t* bytes, size_t length, uint8_t* out, uint64_t& 
         } else if (!IsLowSurrogate(u)) {
             form = Cp437Form(u);
         }
-        o = Put(o, out, form, standIns);
+        o = Put(o, form, standIns, afterAscii);
+        afterAscii = false;
     }
-    if (length & 1) o = Put(o, out, StandInForm, standIns);  // half a unit at the end of the text
+    if (length & 1) o = Put(o, StandInForm, standIns);  // half a unit at the end of the text
     return (size_t)(o - out);
 }
 

@@ -21,8 +21,8 @@ inline constexpr size_t MostCodesPerByte = 3;
 // which must have room for MostCodesPerByte × length + 16 codes; gives the
 // number of codes and adds the stand-ins written to standIns. Unless `last`,
 // the final character is held back, since it may be cut off or a combining
-// mark may follow it, and with a combining mark the letter before it:
-// `consumed` gives how many bytes were decoded, and the rest must begin the
-// next piece.
+// mark may follow it, and with combining marks the letter before them (at
+// most 16 bytes in all): `consumed` gives how many bytes were decoded, and
+// the rest must begin the next piece.
 size_t DecodeToCp437(TextEncoding encoding, const uint8_t* bytes, size_t length, bool last, uint8_t* out,
                      size_t& consumed, uint64_t& standIns);

@@ -880,6 +880,15 @@ TEST_F(ConverterRunTest, ControlCharactersInANameAreShownAsGlyphs) {
         EXPECT_EQ(memory::Bells(), overwrite ? 1u : 0u);  // only the overwrite question rings
         unlink(c.name.c_str());
     }
+
+    // A remembered name in the source field, the same.
+    WriteFile("BREVIKON.CFG", SettingsBytes("ab\a\rc", "", 1, 0x17, 0x70));
+    memory::Reset();
+    memory::At(10000);
+    auto end = Run();
+    ASSERT_TRUE(end.inputExhausted);
+    EXPECT_EQ(AreaRow(5), "Quelldatei      : ab\a\rc");
+    EXPECT_EQ(memory::Bells(), 0u);
 }
 
 // Where the directory may not be written but the target may, J writes the

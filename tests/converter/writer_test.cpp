@@ -497,4 +497,17 @@ TEST_F(Writer, SourceCutShortWhileReadIsAFailedRead) {
     EXPECT_EQ(DirectoryNames(dir.Path()).size(), 2u);
 }
 
+
+// A device or a pipe is no document: refused at the opening, without waiting
+// for a writer to the pipe and without reading /dev/zero forever.
+TEST_F(Writer, SourceThatIsNoOrdinaryFileIsNotOpened) {
+    ASSERT_EQ(mkfifo("pipe.txt", 0644), 0);
+    for (std::string source : {std::string("/dev/zero"), std::string("pipe.txt")}) {
+        SCOPED_TRACE(source);
+        WriteOutcome outcome = WriteSelfListingAtPaths(source, request.target, {0, 0x17, 0x70, false}, {nullptr, nullptr});
+        EXPECT_EQ(outcome.failed, WriteStep::OpenSource);
+        EXPECT_EQ(outcome.error, 5);
+        EXPECT_FALSE(Exists(request.target));
+    }
+}
 }  // namespace

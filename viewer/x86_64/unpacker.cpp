@@ -18,6 +18,7 @@
 // The stack holds the program's entry and the end of the output.
 #include <stddef.h>
 
+#include "platform/syscalls.h"
 #include "viewer/image_packing.h"
 
 // The constants that the instructions below spell out.
@@ -26,6 +27,9 @@ static_assert(packing::IsMatch == 0 && packing::IsRepeat == 8 && packing::Offset
               packing::ProbabilityOne / 2 == 1024 && packing::AdaptShift == 4 && packing::TopValue == 0x1000000);
 static_assert(offsetof(packing::StreamHeader, entry) == 0 && offsetof(packing::StreamHeader, output) == 4 &&
               offsetof(packing::StreamHeader, size) == 8 && offsetof(packing::StreamHeader, model) == 12 && sizeof packing::CorruptMessage == 19 && sizeof(packing::StreamHeader) == 16);
+
+static_assert(sys::nr::RtSigprocmask == 14 && sys::nr::Write == 1 && sys::nr::Exit == 60,
+              "the system calls that the instructions below spell out");
 
 __asm__(R"(
     .intel_syntax noprefix
