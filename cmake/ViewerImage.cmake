@@ -55,7 +55,6 @@ set(viewer_machine_options_aarch64 -mcmodel=tiny -mbranch-protection=none -fipa-
 set(viewer_static_options -nostdlib -static -no-pie -Wl,--gc-sections -Wl,-N -Wl,-z,noseparate-code
   -Wl,-z,norelro -Wl,--build-id=none -Wl,--no-warn-rwx-segments)
 set(viewer_image_dir ${CMAKE_BINARY_DIR}/viewer)
-set(viewer_machines x86_64 aarch64)
 set(viewer_machine_triple_x86_64 x86_64-linux-gnu)
 set(viewer_machine_triple_aarch64 aarch64-linux-gnu)
 
@@ -175,7 +174,7 @@ endfunction()
 # Converter writes it by default.
 set(viewer_image_sources_built)
 set(viewer_image_names)
-foreach(machine ${BREVIKON_HOST_MACHINE} ${viewer_machines})
+foreach(machine ${BREVIKON_HOST_MACHINE} ${BREVIKON_MACHINES})
   if(machine IN_LIST viewer_images_done)
     continue()
   endif()

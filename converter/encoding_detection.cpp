@@ -1,6 +1,7 @@
 #include "converter/encoding_detection.h"
 
-#include <emmintrin.h>
+#include "platform/byte_vectors.h"
+
 
 namespace {
 
@@ -37,7 +38,7 @@ bool ReadsAsUtf8(const uint8_t* bytes, size_t length) {
     bool multiByte = false;
     size_t i = 0;
     while (i < length) {
-        if (length - i >= 16 && _mm_movemask_epi8(_mm_loadu_si128((const __m128i*)(bytes + i))) == 0) {
+        if (length - i >= 16 && TopBits(Load16(bytes + i)) == 0) {
             i += 16;
             continue;
         }

@@ -1,9 +1,9 @@
 #include "converter/text_decoding.h"
 
-#include <emmintrin.h>
 #include <string.h>
 
 #include "converter/cp437_forms.h"
+#include "platform/byte_vectors.h"
 
 namespace {
 
@@ -39,8 +39,8 @@ constexpr uint32_t StandInForm = StandInCode | 1u << FormLengthShift | FormStand
 
 // Sixteen bytes at p are all ASCII other than Ctrl-Z: a bit for each that is not.
 inline unsigned NotPlainAscii(const uint8_t* p) {
-    __m128i v = _mm_loadu_si128((const __m128i*)p);
-    return (unsigned)(_mm_movemask_epi8(v) | _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(CtrlZ))));
+    Bytes16 v = Load16(p);
+    return TopBits(v) | ByteMask(v == CtrlZ);
 }
 
 size_t DecodeWindows1252(const uint8_t* bytes, size_t length, uint8_t* out, uint64_t& standIns) {
@@ -49,9 +49,9 @@ size_t DecodeWindows1252(const uint8_t* bytes, size_t length, uint8_t* out, uint
     uint8_t* o = out;
     while (p < end) {
         if (end - p >= 16) {
-            __m128i v = _mm_loadu_si128((const __m128i*)p);
-            _mm_storeu_si128((__m128i*)o, v);
-            unsigned high = (unsigned)_mm_movemask_epi8(v);
+            Bytes16 v = Load16(p);
+            Store16(o, v);
+            unsigned high = TopBits(v);
             if (!high) {
                 p += 16;
                 o += 16;
@@ -153,7 +153,7 @@ size_t DecodeUtf8(const uint8_t* bytes, size_t length, uint8_t* out, uint64_t& s
         afterAscii = true;
         // A run of ASCII, sixteen characters at a time.
         if (end - p >= 16) {
-            _mm_storeu_si128((__m128i*)o, _mm_loadu_si128((const __m128i*)p));
+            Store16(o, Load16(p));
             unsigned other = NotPlainAscii(p);
             unsigned ascii = other ? (unsigned)__builtin_ctz(other) : 16u;
             p += ascii;
@@ -204,13 +204,13 @@ size_t DecodeUtf16(const uint8_t* bytes, size_t length, uint8_t* out, uint64_t& 
     while (p < end) {
         if (end - p >= 16) {
             // Eight units of ASCII other than Ctrl-Z become eight codes at once.
-            __m128i v = _mm_loadu_si128((const __m128i*)p);
-            if (BigEndian) v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
-            __m128i plain = _mm_andnot_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(CtrlZ)),
-                                             _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16((short)0xFF80)),
-                                                             _mm_setzero_si128()));
-            if (_mm_movemask_epi8(plain) == 0xFFFF) {
-                _mm_storel_epi64((__m128i*)o, _mm_packus_epi16(v, v));
+            Units8 v;
+            memcpy(&v, p, 16);
+            if (BigEndian) v = v << 8 | v >> 8;
+            if (ByteMask((Bytes16)((v != CtrlZ) & ((v & 0xFF80) == 0))) == 0xFFFF) {
+                typedef unsigned char Codes8 __attribute__((vector_size(8)));
+                Codes8 codes = __builtin_convertvector(v, Codes8);
+                memcpy(o, &codes, 8);
                 p += 16;
                 o += 8;
                 afterAscii = true;
