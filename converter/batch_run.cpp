@@ -15,6 +15,7 @@
 #include "converter/progress_bar.h"
 #include "converter/self_listing_file.h"
 #include "converter/viewer_machine.h"
+#include "platform/dos_files.h"
 #include "platform/dos_names.h"
 
 namespace {
@@ -38,12 +39,45 @@ void Put(const std::string& text) {
     }
 }
 
+// The length of the well-formed UTF-8 sequence at p (at most n bytes), 0
+// when none begins there: no overlong form, no surrogate, nothing past
+// U+10FFFF.
+size_t Utf8SequenceLength(const uint8_t* p, size_t n) {
+    if (p[0] < 0x80) return 1;
+    size_t length = p[0] >= 0xC2 && p[0] <= 0xDF   ? 2
+                    : p[0] >= 0xE0 && p[0] <= 0xEF ? 3
+                    : p[0] >= 0xF0 && p[0] <= 0xF4 ? 4
+                                                   : 0;
+    if (length == 0 || length > n) return 0;
+    for (size_t i = 1; i < length; ++i)
+        if ((p[i] & 0xC0) != 0x80) return 0;
+    if (p[0] == 0xE0 && p[1] < 0xA0) return 0;   // overlong
+    if (p[0] == 0xED && p[1] >= 0xA0) return 0;  // surrogate
+    if (p[0] == 0xF0 && p[1] < 0x90) return 0;   // overlong
+    if (p[0] == 0xF4 && p[1] >= 0x90) return 0;  // past U+10FFFF
+    return length;
+}
+
 // A name as it may be shown: control characters become "?", so that a file
-// name cannot send escape sequences to the terminal.
+// name cannot send escape sequences to the terminal. That includes the C1
+// controls in their UTF-8 form (C2 80 to C2 9F), since xterm and others take
+// U+009B as the start of a sequence, like ESC [, and every byte that is no
+// part of well-formed UTF-8: a terminal set to an 8-bit character set takes
+// a lone 9B for that too, and a lax decoder reads C0 9B as ESC.
 std::string Shown(const std::string& name) {
-    std::string s = name;
-    for (char& c : s)
-        if ((uint8_t)c < 32 || c == 127) c = '?';
+    std::string s;
+    const uint8_t* p = (const uint8_t*)name.data();
+    for (size_t i = 0; i < name.size();) {
+        size_t length = Utf8SequenceLength(p + i, name.size() - i);
+        bool control = length == 1 ? p[i] < 32 || p[i] == 127 : length == 2 && p[i] == 0xC2 && p[i + 1] <= 0x9F;
+        if (length == 0 || control) {
+            s += '?';
+            i += length ? length : 1;
+        } else {
+            s.append(name, i, length);
+            i += length;
+        }
+    }
     return s;
 }
 
@@ -71,14 +105,6 @@ std::string Grouped(uint64_t value) {
     return s;
 }
 
-// The code-page-437 form that the file services take, when it names exactly
-// this file: the services read "\" and a drive letter the DOS way and fall
-// back to a case-insensitive match, which a script's name must not meet.
-bool ExactName(const std::string& name, String& dosName) {
-    dosName = Utf8ToCp437(name);
-    return name.size() <= 255 && Cp437ToUtf8(dosName) == name && ResolveName(dosName) == name;
-}
-
 std::string DirectoryOf(const std::string& path) {
     size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -101,20 +127,11 @@ bool ConvertOne(const std::string& source, const BatchOptions& options) {
     }
     struct stat st;
     if (stat(source.c_str(), &st) != 0) {
-        Report(source, errno == ENOENT ? "Datei nicht gefunden" : strerror(errno));
+        Report(source, Reason(DosErrorFromErrno(errno, false)));
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
         Report(source, S_ISDIR(st.st_mode) ? "ist ein Verzeichnis" : "ist keine gewöhnliche Datei");
-        return false;
-    }
-    String sourceName, targetName;
-    if (!ExactName(source, sourceName)) {
-        Report(source, "Name mit Zeichen, die Brevikon nicht genau so öffnen kann (nur Codepage 437, keine Steuerzeichen, kein \\)");
-        return false;
-    }
-    if (!ExactName(target, targetName)) {
-        Report(target, "Name mit Zeichen, die Brevikon nicht genau so anlegen kann (nur Codepage 437, keine Steuerzeichen, kein \\)");
         return false;
     }
     struct stat existing;
@@ -137,9 +154,9 @@ bool ConvertOne(const std::string& source, const BatchOptions& options) {
     }
 
     ProgressBarStart((uint64_t)st.st_size, !options.quiet && isatty(STDERR_FILENO));
-    WriteOutcome outcome = WriteSelfListing(sourceName, targetName,
-                                            {options.margin, options.textColour, options.helpColour, options.wrap},
-                                            {nullptr, ProgressBarUpdate});
+    WriteOutcome outcome = WriteSelfListingAtPaths(
+        source, target, {options.margin, options.textColour, options.helpColour, options.wrap, options.encoding},
+        {nullptr, ProgressBarUpdate});
     ProgressBarEnd();
     switch (outcome.failed) {
     case WriteStep::Done:
@@ -163,9 +180,22 @@ bool ConvertOne(const std::string& source, const BatchOptions& options) {
     if (!options.quiet) {
         struct stat written;
         uint64_t size = stat(target.c_str(), &written) == 0 ? (uint64_t)written.st_size : 0;
-        Report(source, "nach " + Shown(target) + " umgewandelt, " + Grouped(size) + " Bytes");
+        std::string said = "nach " + Shown(target) + " umgewandelt, " + Grouped(size) + " Bytes";
+        TextEncoding read = outcome.reading.encoding;
+        if (read != TextEncoding::Cp437 && read != TextEncoding::Detect)
+            said += ", gelesen als " + Cp437ToUtf8(TextEncodingName(read));
+        if (outcome.reading.standIns)
+            said += "; " + Grouped(outcome.reading.standIns) + " Zeichen ohne Gegenstück in Codepage 437 als ¿";
+        Report(source, said);
     }
     return true;
+}
+
+// Help and version on standard output; a failed write (a closed pipe, a full
+// disk) is not passed off as success.
+int PrintText(const std::string& text) {
+    return fwrite(text.data(), 1, text.size(), stdout) == text.size() && fflush(stdout) == 0 ? AllWritten
+                                                                                             : SourceFailed;
 }
 
 }  // namespace
@@ -186,16 +216,10 @@ int BatchConvert(const BatchOptions& options) {
 int BatchMain(int argc, char** argv) {
     Command command = ParseCommandLine(argc, argv);
     switch (command.kind) {
-    case CommandKind::Help: {
-        std::string text = HelpText();
-        return fwrite(text.data(), 1, text.size(), stdout) == text.size() && fflush(stdout) == 0 ? AllWritten
-                                                                                                 : SourceFailed;
-    }
-    case CommandKind::Version: {
-        std::string text = VersionText();
-        return fwrite(text.data(), 1, text.size(), stdout) == text.size() && fflush(stdout) == 0 ? AllWritten
-                                                                                                 : SourceFailed;
-    }
+    case CommandKind::Help:
+        return PrintText(HelpText());
+    case CommandKind::Version:
+        return PrintText(VersionText());
     case CommandKind::UsageError:
         Put("brevikon: " + command.problem + "\nMehr mit: brevikon --help\n");
         return UsageFailed;

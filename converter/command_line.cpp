@@ -100,11 +100,6 @@ std::string MachineByName(const std::string& name) {
     return {};
 }
 
-const std::vector<std::string>& EncodingNames() {
-    static const std::vector<std::string> names = {"auto", "cp437"};
-    return names;
-}
-
 bool ChoosesBatchMode(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (argv[i][0] == '-' && argv[i][1] != 0) return true;
@@ -144,20 +139,10 @@ Command ParseCommandLine(int argc, char** argv) {
             if (!ParseColour(optarg, c == TextColourOption ? o.textColour : o.helpColour))
                 return Usage("Farbe " + Quoted(optarg) + ": erwartet sind zwei Hex-Ziffern wie 1E");
             break;
-        case 'e': {
-            std::string name = optarg;
-            for (char& ch : name)
-                if (ch >= 'A' && ch <= 'Z') ch = (char)(ch - 'A' + 'a');
-            bool known = false;
-            for (auto& n : EncodingNames()) known |= n == name;
-            if (!known) {
-                std::string list;
-                for (auto& n : EncodingNames()) list += (list.empty() ? "" : ", ") + n;
-                return Usage("unbekannte Kodierung " + Quoted(optarg) + " (bekannt: " + list + ")");
-            }
-            o.encoding = name;
+        case 'e':
+            if (!TextEncodingFromName(optarg, o.encoding))
+                return Usage("unbekannte Kodierung " + Quoted(optarg) + " (bekannt: " + TextEncodingChoices + ")");
             break;
-        }
         case ArchOption:
             o.machine = MachineByName(optarg);
             if (o.machine.empty()) return Usage("unbekannte Maschine " + Quoted(optarg) + " (bekannt: x86-64, aarch64)");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "converter/settings_file.h"
+#include "converter/text_encoding.h"
 
 // Batch mode's choices. The defaults are fixed: they never come from the
 // settings file, so that a script writes the same file everywhere.
@@ -22,7 +23,7 @@ struct BatchOptions {
     unsigned margin = 0;
     uint8_t textColour = DefaultTextColour;
     uint8_t helpColour = DefaultHelpColour;
-    std::string encoding = "auto";
+    TextEncoding encoding = TextEncoding::Detect;
     std::string machine;  // --arch: whose Viewer the targets carry ("x86-64", "aarch64"); empty: this machine's
     bool wrap = false;
     bool force = false;
@@ -41,9 +42,6 @@ struct Command {
 // Debian gives it ("x86_64", "amd64"; "arm64"): "x86-64" or "aarch64"; empty
 // when the name is none of them.
 std::string MachineByName(const std::string& name);
-
-// The names that -e accepts, "auto" first.
-const std::vector<std::string>& EncodingNames();
 
 // Whether the arguments choose batch mode.
 bool ChoosesBatchMode(int argc, char** argv);

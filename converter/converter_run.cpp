@@ -1,5 +1,7 @@
 #include "converter/converter_run.h"
 
+#include <ctype.h>
+
 #include "converter/converter_screens.h"
 #include "converter/integrity_check.h"
 #include "converter/self_listing_file.h"
@@ -90,7 +92,7 @@ std::string TargetDirectory() {
     size_t slash = Target.path.find_last_of('/');
     if (slash == std::string::npos) return CurrentDirectoryPath();
     std::string directory = FullPath(Target.path.substr(0, slash + 1));
-    if (directory.size() > 1) directory.pop_back();  // "/HOME/U", the root stays "/"
+    if (directory.size() > 1) directory.pop_back();  // shown without the "/" behind it, but the root
     return directory;
 }
 
@@ -138,8 +140,9 @@ std::string TargetPath(const std::string& given) {
     size_t ownStart = split == std::string::npos ? drive : split + 1;
     if (ownStart < drive) ownStart = drive;
     std::string directory = ownStart > 0 ? ResolveRealName(given.substr(0, ownStart)) : std::string();
-    if (!directory.empty() && directory.back() != '/') directory += '/';
-    return ResolveRealName(directory + UpperCasedName(given.substr(ownStart)));
+    // Only the own name is looked up in it: a twin directory that happens to
+    // hold that name is not the directory named.
+    return ResolveNameIn(directory, UpperCasedName(given.substr(ownStart)));
 }
 
 void AskNames() {
@@ -249,8 +252,10 @@ void AskOverwrite() {
     if (AskYesNo() == 'N') FileError(Target.shown);
 }
 
-// Gives whether the report tells of a success.
-bool ShowReport(bool written) {
+// Gives whether the report tells of a success. The report names the
+// characters written as the stand-in, since the progress line that counts
+// them goes with the main window.
+bool ShowReport(bool written, const TextReading& reading) {
     CloseWindow();
     ShowTitleBanner();
     MoveCursor(1, 8);
@@ -270,6 +275,11 @@ bool ShowReport(bool written) {
         WriteText(" ist nun "_cp);
         WriteText(FormatGrouped(size));
         WriteLine(" bytes lang!"_cp);
+        if (reading.standIns) {
+            WriteText("Ohne Gegenstück in Codepage 437 und als ¿ geschrieben: "_cp);
+            WriteText(RemoveSpaces(FormatGrouped((int64_t)reading.standIns)));
+            WriteLine(" Zeichen"_cp);
+        }
     } else {
         WriteText("Datei "_cp);
         WriteName(Source.shown);
@@ -314,12 +324,13 @@ int ConverterRun(int, char**) {
     EndLine();
     AskOverwrite();
 
-    bool written = WriteSelfListingFile(Source, Target, Margin, Settings.TextColour, Settings.HelpColour);
+    TextReading reading;
+    bool written = WriteSelfListingFile(Source, Target, Margin, Settings.TextColour, Settings.HelpColour, &reading);
 
     // A file that could not be written ends with 1, so that a script can
     // trust the end code; the run still reached its report and keeps the
     // answers.
-    bool success = ShowReport(written);
+    bool success = ShowReport(written, reading);
     SaveSettings(Source.shown, Target.shown, Margin);
     ExitProgram(success ? 0 : 1);
 }

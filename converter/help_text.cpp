@@ -5,8 +5,6 @@
 #include "converter/command_line.h"
 
 std::string HelpText() {
-    std::string encodings;
-    for (auto& n : EncodingNames()) encodings += (encodings.empty() ? "" : ", ") + n;
     char colours[160];
     snprintf(colours, sizeof colours,
              "      --text-colour=XX   Farbe des Textes, zwei Hex-Ziffern (Vorgabe %02X)\n"
@@ -29,7 +27,8 @@ std::string HelpText() {
                "  -d, --directory=VERZ   Verzeichnis für die Ziele ohne -o\n"
                "  -m, --margin=N         linker Rand, 0 bis 20 Spalten (Vorgabe 0)\n") +
            colours +
-           "  -e, --encoding=NAME    Kodierung der Quelle: " + encodings + " (Vorgabe auto)\n" +
+           "  -e, --encoding=NAME    Kodierung der Quelle (Vorgabe auto: aus ihr erkannt)\n" +
+           "        " + TextEncodingChoices + "\n" +
            "  -w, --wrap             lange Zeilen auf den nächsten Zeilen fortsetzen\n"
            "                         statt sie nach 80 Spalten abzuschneiden\n"
            "  -f, --force            ein vorhandenes Ziel ersetzen\n"
@@ -42,9 +41,9 @@ std::string HelpText() {
            "\n"
            "Endcodes mit Optionen: 0 alle Ziele geschrieben, 1 eine Quelle scheiterte,\n"
            "2 falscher Aufruf, 3 Programmdatei verändert oder zu wenig Speicher.\n"
-           "Endcodes des Dialogs: 0 fertig, 1 Dateifehler, 2 Abbruch mit ESC oder zu\n"
-           "wenig Platz, 3 Laufzeitfehler, Speichermangel oder veränderte Programmdatei,\n"
-           "255 Abbruch mit Ctrl-C.\n"
+           "Endcodes des Dialogs: 0 fertig, 1 Dateifehler oder Ziel nicht geschrieben,\n"
+           "2 Abbruch mit ESC oder zu wenig Platz, 3 Laufzeitfehler, Speichermangel oder\n"
+           "veränderte Programmdatei, 255 Abbruch mit Ctrl-C.\n"
            "\n"
            "Beispiel: brevikon -m 2 -d ausgabe kapitel*.txt\n"
            "Mehr in der Handbuchseite: man brevikon\n";

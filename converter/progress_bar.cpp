@@ -16,7 +16,7 @@ bool enabled;
 unsigned drawnWidth;  // columns of the row on the terminal, 0 when none
 char row[160];
 
-uint64_t NowMs() {
+uint64_t MonotonicMs() {
     timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
     return (uint64_t)t.tv_sec * 1000 + (uint64_t)t.tv_nsec / 1000000;
@@ -49,6 +49,8 @@ void FormatBytes(char* out, size_t size, double bytes) {
 
 }  // namespace
 
+uint64_t (*ProgressClockMs)() = MonotonicMs;
+
 const char* ProgressBarRow(uint64_t done, uint64_t total, uint64_t elapsedMs) {
     if (done > total) total = done;
     unsigned percent = total ? (unsigned)(done * 100 / total) : 100;
@@ -79,12 +81,12 @@ void ProgressBarStart(uint64_t total, bool shown) {
     totalBytes = total;
     enabled = shown;
     drawnWidth = 0;
-    startMs = lastDrawMs = NowMs();
+    startMs = lastDrawMs = ProgressClockMs();
 }
 
 void ProgressBarUpdate(uint64_t, uint64_t sourceBytes) {
     if (!enabled) return;
-    uint64_t now = NowMs();
+    uint64_t now = ProgressClockMs();
     if (now - startMs < ShowAfterMs || now - lastDrawMs < RedrawEveryMs) return;
     lastDrawMs = now;
     const char* text = ProgressBarRow(sourceBytes, totalBytes, now - startMs);

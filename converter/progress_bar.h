@@ -14,6 +14,9 @@ void ProgressBarUpdate(uint64_t lines, uint64_t sourceBytes);
 // Wipes the bar if it was drawn.
 void ProgressBarEnd();
 
+// Milliseconds of a monotonic clock; tests put in their own.
+extern uint64_t (*ProgressClockMs)();
+
 // The row for these figures, at most 79 columns (without the carriage
 // return): bar, bytes read of total, percent, speed, time left.
 // German number forms.

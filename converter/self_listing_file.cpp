@@ -1,6 +1,5 @@
 #include "converter/self_listing_file.h"
 
-#include <emmintrin.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
@@ -8,13 +7,16 @@
 #include <unistd.h>
 
 #include "converter/converter_screens.h"
+#include "converter/encoding_progress.h"
+#include "converter/source_text.h"
+#include "converter/viewer_machine.h"
 #include "dialogs/operator_error.h"
 #include "platform/backend.h"
+#include "platform/byte_vectors.h"
 #include "platform/dos_files.h"
 #include "platform/dos_names.h"
 #include "platform/video_adapter.h"
 #include "toolkit/console.h"
-#include "converter/viewer_machine.h"
 
 namespace {
 
@@ -22,13 +24,6 @@ constexpr int16_t FileNotClosed = 15;
 constexpr uint8_t CarriageReturn = 13;
 constexpr uint8_t LineFeed = 10;
 constexpr uint8_t CtrlZ = 26;
-
-// The source is read in large stretches into a buffer with room behind the
-// data: a line feed there stops every line scan at the end of the data, and
-// whole 16-byte loads may reach past it.
-constexpr size_t ReadStretch = 1u << 20;
-constexpr size_t VectorSlack = 64;
-alignas(64) uint8_t sourceBuffer[ReadStretch + VectorSlack];
 
 // Output goes straight into the target's write buffer, reserved a stretch at
 // a time. One line needs at most the margin, 80 characters and CR LF, and its
@@ -91,25 +86,21 @@ struct Progress {
 
 // Sixteen characters with the codes 14 to 31 turned into blanks: adding 114
 // maps exactly those codes onto the 18 smallest signed byte values.
-inline __m128i Blanked(__m128i v) {
-    __m128i control = _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(114)), _mm_set1_epi8(-128 + 18));
-    return _mm_or_si128(_mm_and_si128(control, _mm_set1_epi8(' ')), _mm_andnot_si128(control, v));
+inline Bytes16 Blanked(Bytes16 v) {
+    Bytes16 control = (Bytes16)((SignedBytes16)((UnsignedBytes16)v + 114) < -128 + 18);
+    return (control & ' ') | (~control & v);
 }
 
 // Bit i set where character i ends a line or the text: CR, LF or Ctrl-Z.
-inline unsigned LineEnds(__m128i v) {
-    __m128i ends = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(CarriageReturn)),
-                                             _mm_cmpeq_epi8(v, _mm_set1_epi8(LineFeed))),
-                                _mm_cmpeq_epi8(v, _mm_set1_epi8(CtrlZ)));
-    return (unsigned)_mm_movemask_epi8(ends);
-}
+inline unsigned LineEnds(Bytes16 v) { return ByteMask((v == CarriageReturn) | (v == LineFeed) | (v == CtrlZ)); }
 
 // The line loop for continued lines: a line longer than the row has room
 // for goes on in the next rows, each with the margin again. A row that fills
 // up is broken behind its last blank, and that blank is dropped; a row
 // without a blank is broken at its end. Lines are not cut at 255 characters
 // here, since nothing of them is to be lost.
-bool ConvertLinesWrapped(DosFile& source, DosFile& target, unsigned margin, Progress& progress) {
+bool ConvertLinesWrapped(DosFile& source, TextReading& reading, DosFile& target, unsigned margin,
+                         Progress& progress) {
     if (margin > MaxMargin) margin = MaxMargin;
     unsigned keep = OutputLineWidth - margin;
     uint8_t marginCells[MaxMargin];
@@ -124,14 +115,15 @@ bool ConvertLinesWrapped(DosFile& source, DosFile& target, unsigned margin, Prog
 
     bool inLine = false, afterCr = false;
     for (;;) {
-        size_t n = ReadBytes(source, sourceBuffer, ReadStretch);
+        TextStretch stretch = NextTextStretch(source, reading);
         if (source.error) return false;
+        size_t n = stretch.size;
         progress.reachedEnd = n == 0;
         if (n == 0) break;
-        progress.bytes += n;
+        progress.bytes = stretch.sourceBytes;
         bool textEnded = false;
         for (size_t i = 0; i < n && !textEnded; ++i) {
-            uint8_t c = sourceBuffer[i];
+            uint8_t c = stretch.data[i];
             if (afterCr) {
                 afterCr = false;
                 if (c == LineFeed) continue;
@@ -186,10 +178,13 @@ bool ConvertLinesWrapped(DosFile& source, DosFile& target, unsigned margin, Prog
 // or CR LF; Ctrl-Z and the end of the file end the text, and a last line
 // without a line end still counts. Characters past the 80th column are only
 // scanned for the line end. Gives false when reading or writing failed.
-bool ConvertLines(DosFile& source, DosFile& target, unsigned margin, Progress& progress) {
+// The text comes in large stretches of code page 437 with room behind them:
+// a line feed there stops every line scan at the end of the data, and whole
+// 16-byte loads may reach past it.
+bool ConvertLines(DosFile& source, TextReading& reading, DosFile& target, unsigned margin, Progress& progress) {
     if (margin > MaxMargin) margin = MaxMargin;
     unsigned keep = OutputLineWidth - margin;  // characters of a line that reach the output
-    const __m128i blanks = _mm_set1_epi8(' ');
+    const Bytes16 blanks = Splat16(' ');
 
     uint8_t* out = ReserveBuffered(target, OutputStretch);
     if (!out) return false;
@@ -202,14 +197,15 @@ bool ConvertLines(DosFile& source, DosFile& target, unsigned margin, Progress& p
     bool textEnded = false;
 
     while (!textEnded) {
-        size_t n = ReadBytes(source, sourceBuffer, ReadStretch);
+        TextStretch stretch = NextTextStretch(source, reading);
         if (source.error) return false;
+        size_t n = stretch.size;
         progress.reachedEnd = n == 0;
         if (n == 0) break;
-        progress.bytes += n;
-        const uint8_t* p = sourceBuffer;
+        progress.bytes = stretch.sourceBytes;
+        const uint8_t* p = stretch.data;
         const uint8_t* end = p + n;
-        sourceBuffer[n] = LineFeed;
+        stretch.data[n] = LineFeed;
         if (afterCr) {
             afterCr = false;
             if (*p == LineFeed) ++p;
@@ -228,17 +224,17 @@ bool ConvertLines(DosFile& source, DosFile& target, unsigned margin, Progress& p
                     o = out;
                     outLimit = out + OutputStretch - LineRoom;
                 }
-                _mm_storeu_si128((__m128i*)o, blanks);
-                _mm_storeu_si128((__m128i*)(o + 16), blanks);
+                Store16(o, blanks);
+                Store16(o + 16, blanks);
                 o += margin;
                 inLine = true;
                 kept = 0;
             }
             for (;;) {
-                __m128i v = _mm_loadu_si128((const __m128i*)p);
+                Bytes16 v = Load16(p);
                 unsigned ends = LineEnds(v);
                 unsigned room = keep - kept;
-                _mm_storeu_si128((__m128i*)o, Blanked(v));
+                Store16(o, Blanked(v));
                 unsigned step = ends ? (unsigned)__builtin_ctz(ends) : 16u;
                 unsigned taken = step < room ? step : room;
                 o += taken;
@@ -332,28 +328,30 @@ WriteOutcome WriteSelfListingAtPaths(const std::string& sourcePath, const std::s
         DiscardTemporaryFile(target, temporary);
         return {WriteStep::OpenSource, source.error};
     }
-    if (reports.opened) reports.opened();
+    TextReading reading;
+    BeginSourceText(source, layout.encoding, reading);
+    if (reports.opened) reports.opened(reading.encoding);
 
     Progress progress{reports.progress};
     bool reserved = ReserveRoomForText(target, source);
     if (layout.wrap)
-        ConvertLinesWrapped(source, target, layout.margin, progress);
+        ConvertLinesWrapped(source, reading, target, layout.margin, progress);
     else
-        ConvertLines(source, target, layout.margin, progress);
+        ConvertLines(source, reading, target, layout.margin, progress);
     if (reserved && target.error == 0) GiveBackUnusedRoom(target);
     // A source that another program cut short while it was read gives a
     // document without its end, which is no conversion.
     if (source.error == 0 && progress.reachedEnd && (int64_t)progress.bytes < sourceSize) source.error = 100;
 
     CloseFile(source);
-    WriteOutcome outcome{WriteStep::Done, 0};
-    if (source.error) outcome = {WriteStep::ReadSource, source.error};
-    else if (target.error) outcome = {WriteStep::WriteTarget, target.error};
+    WriteOutcome outcome{WriteStep::Done, 0, reading};
+    if (source.error) outcome = {WriteStep::ReadSource, source.error, reading};
+    else if (target.error) outcome = {WriteStep::WriteTarget, target.error, reading};
     if (outcome.failed != WriteStep::Done) {
         DiscardTemporaryFile(target, temporary);
         return outcome;
     }
-    if (uint16_t error = CommitTemporaryFile(target, temporary)) return {WriteStep::ReplaceTarget, error};
+    if (uint16_t error = CommitTemporaryFile(target, temporary)) return {WriteStep::ReplaceTarget, error, reading};
     return outcome;
 }
 
@@ -378,7 +376,7 @@ void BringToTerminal(bool now) {
     BackendWait(0);
 }
 
-void ShowWriting() {
+void ShowWriting(TextEncoding read) {
     WriteText("Schreibe nun "_cp);
     WriteName(shownSource->shown);
     WriteText(" nach "_cp);
@@ -386,6 +384,7 @@ void ShowWriting() {
     EndLine();
     WriteText("Wandle TABs um und addiere den linken Rand ..."_cp);
     EndLine();
+    WriteEncodingLine(read);
     EndLine();
     BringToTerminal(true);
 }
@@ -398,7 +397,7 @@ void ShowProgress(uint64_t lines, uint64_t bytes) {
 }  // namespace
 
 bool WriteSelfListingFile(const RunFile& source, const RunFile& target, unsigned margin, uint8_t textColour,
-                          uint8_t helpColour) {
+                          uint8_t helpColour, TextReading* reading) {
     shownSource = &source;
     shownTarget = &target;
     firstDigitCell = -1;
@@ -407,6 +406,10 @@ bool WriteSelfListingFile(const RunFile& source, const RunFile& target, unsigned
     EndLine();
     WriteOutcome outcome = WriteSelfListingAtPaths(source.path, target.path, {margin, textColour, helpColour, false},
                                                    {ShowWriting, ShowProgress});
+    if (reading) *reading = outcome.reading;
+    // The encoding line, then an empty one, then the progress row.
+    if (outcome.failed != WriteStep::CreateTarget && outcome.failed != WriteStep::OpenSource)
+        ShowStandInCount(outcome.reading, 2);
     switch (outcome.failed) {
     case WriteStep::Done:
         return true;

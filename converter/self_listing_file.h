@@ -6,6 +6,7 @@
 #include <stdint.h>
 #include <string>
 #include "converter/converter_screens.h"
+#include "converter/text_encoding.h"
 #include "platform/counted_string.h"
 #include "viewer/file_layout.h"
 
@@ -20,6 +21,7 @@ struct TextLayout {
     uint8_t textColour;
     uint8_t helpColour;
     bool wrap;  // continue long lines on further rows instead of cutting them
+    TextEncoding encoding = TextEncoding::Detect;  // what the source is read in
 };
 
 // The step at which a write stopped, with the DOS error code of the failure.
@@ -34,6 +36,7 @@ enum class WriteStep : uint8_t {
 struct WriteOutcome {
     WriteStep failed;
     uint16_t error;
+    TextReading reading = {};  // the encoding read and the stand-ins written, once the source was read
 };
 
 // Told the lines begun (read, and the one under way) and the source bytes
@@ -41,7 +44,7 @@ struct WriteOutcome {
 using WriteProgress = void (*)(uint64_t lines, uint64_t sourceBytes);
 // What a caller shows while a file is written; either may be null.
 struct WriteReports {
-    void (*opened)();  // source and target are open, the lines follow
+    void (*opened)(TextEncoding read);  // source and target are open, the lines follow
     WriteProgress progress;
 };
 
@@ -64,5 +67,7 @@ WriteOutcome WriteSelfListingAtPaths(const std::string& sourcePath, const std::s
 // target that cannot be created, or a source that cannot be opened, ends the
 // run with the file-error screen; a failure while reading, writing or
 // closing shows operator error 15 and leaves the old target as it was.
+// The source's encoding is detected; `reading`, when given, gets it and the
+// number of stand-ins written.
 bool WriteSelfListingFile(const RunFile& source, const RunFile& target, unsigned margin, uint8_t textColour,
-                          uint8_t helpColour);
+                          uint8_t helpColour, TextReading* reading = nullptr);

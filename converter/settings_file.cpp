@@ -58,6 +58,7 @@ void SaveSettings(StringRef sourceName, StringRef targetName, unsigned margin) {
 
     DosFile file;
     CreateFileAtPath(file, SettingsFileName);
+    RequireOrdinaryFile(file);
     WriteBytes(file, &Settings, sizeof Settings);
     CloseFile(file);
     if (file.error) ShowOperatorError(FileNotOpened);

@@ -1,6 +1,8 @@
 #include "dos_names.h"
 
 #include <dirent.h>
+#include <algorithm>
+#include <vector>
 #include <string.h>
 #include <sys/stat.h>
 
@@ -50,22 +52,66 @@ bool Glob(const uint8_t* name, size_t nameLen, const uint8_t* mask, size_t maskL
     return m == maskLen;
 }
 
-// The entry of the directory that a name component stands for when no entry
-// has exactly its name: the first in byte order whose shown name matches it
-// apart from case. Empty when there is none.
-std::string FindCaseInsensitive(const std::string& directory, StringRef component) {
+// The entries of the directory whose shown names match a name component
+// apart from case, in byte order of their names (so the choice is stable).
+std::vector<std::string> CaseInsensitiveMatches(const std::string& directory, StringRef component) {
+    std::vector<std::string> found;
     DIR* d = opendir(directory.empty() ? "." : directory.c_str());
-    if (!d) return std::string();
-    std::string best;
+    if (!d) return found;
     while (dirent* e = readdir(d)) {
         const char* n = e->d_name;
         if (!strcmp(n, ".") || !strcmp(n, "..")) continue;
-        if (!best.empty() && strcmp(n, best.c_str()) >= 0) continue;
         String shown = Cp437FromUtf8(n, strlen(n));
-        if (NamesEqual(shown, component)) best = n;
+        if (NamesEqual(shown, component)) found.push_back(n);
     }
     closedir(d);
-    return best;
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// Two directories alike apart from case each get a try; more are not
+// looked into, so that a tree of twins cannot make a lookup take long.
+constexpr size_t MaxTwinsTried = 8;
+
+// The real path of the components parts[i..] below path (which ends with "/"
+// or is empty). Each component as given when it exists, then each entry that
+// matches it apart from case; the first choice under which the whole rest
+// exists wins, otherwise the first choice. A component that matches nothing
+// is kept as given, with everything behind it. Gives whether the whole path
+// exists.
+bool ResolveBelow(const std::string& path, const std::vector<std::string>& parts, size_t i, std::string& out) {
+    if (i == parts.size()) {
+        struct stat st;
+        out = path;
+        return lstat(path.empty() ? "." : path.c_str(), &st) == 0;
+    }
+    const std::string& given = parts[i];
+    std::string directory = path;
+    auto below = [&](const std::string& name, std::string& result) {
+        return ResolveBelow(path + name + (i + 1 < parts.size() ? "/" : ""), parts, i + 1, result);
+    };
+    struct stat st;
+    std::vector<std::string> choices;
+    if (given == "." || given == ".." || lstat((path + given).c_str(), &st) == 0) choices.push_back(given);
+    if (given != "." && given != "..")
+        for (const std::string& m : CaseInsensitiveMatches(directory, Utf8ToCp437(given)))
+            if (m != given && choices.size() < MaxTwinsTried) choices.push_back(m);
+    if (choices.empty()) {
+        out = path;
+        for (size_t k = i; k < parts.size(); ++k) out += parts[k] + (k + 1 < parts.size() ? "/" : "");
+        return false;
+    }
+    std::string first;
+    for (size_t c = 0; c < choices.size(); ++c) {
+        std::string attempt;
+        if (below(choices[c], attempt)) {
+            out = attempt;
+            return true;
+        }
+        if (c == 0) first = attempt;
+    }
+    out = first;
+    return false;
 }
 
 }  // namespace
@@ -135,8 +181,9 @@ std::string ResolveRealName(const std::string& name) {
     if (n == std::string::npos) n = name.size();
     size_t i = 0;
     if (n >= 2 && name[1] == ':' && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) i = 2;
-    std::string path(i < n && IsSeparator((uint8_t)name[i]) ? 1 : 0, '/');
-    bool searching = true;  // false once a component exists under no name
+    if (i == n && i == 2) return ".";  // a drive alone: its current directory
+    std::string root(i < n && IsSeparator((uint8_t)name[i]) ? 1 : 0, '/');
+    std::vector<std::string> parts;
     bool trailing = false;
     while (i < n) {
         while (i < n && IsSeparator((uint8_t)name[i])) ++i;
@@ -144,25 +191,18 @@ std::string ResolveRealName(const std::string& name) {
         while (i < n && !IsSeparator((uint8_t)name[i])) ++i;
         if (i == start) break;
         trailing = i < n;
-        std::string given = name.substr(start, i - start);
-        std::string directory = path;
-        if (!path.empty() && path.back() != '/') path += '/';
-        bool dots = given == "." || given == "..";
-        size_t before = path.size();
-        path += given;
-        struct stat st;
-        if (dots || !searching || lstat(path.c_str(), &st) == 0) continue;
-        path.resize(before);
-        std::string found = FindCaseInsensitive(directory, Utf8ToCp437(given));
-        if (found.empty()) {
-            searching = false;
-            path += given;
-        } else {
-            path += found;
-        }
+        parts.push_back(name.substr(start, i - start));
     }
+    std::string path;
+    ResolveBelow(root, parts, 0, path);
     if (trailing && !path.empty() && path.back() != '/') path += '/';
-    if (path.empty() && i == 2 && n == 2) path.push_back('.');  // a drive alone: its current directory
+    return path;
+}
+
+std::string ResolveNameIn(const std::string& directory, const std::string& name) {
+    std::string prefix = directory.empty() || directory.back() == '/' ? directory : directory + "/";
+    std::string path;
+    ResolveBelow(prefix, {name}, 0, path);
     return path;
 }
 

@@ -12,12 +12,14 @@
 //     bit?" and the bit itself, each with its own probability per position.
 // The contexts and a filter differ by machine, as its code does:
 //   - x86-64: a literal's context is the top three bits of the byte before
-//     it; before coding, the relative targets of the calls (E8h) are made
-//     absolute, so that calls of one function look alike.
+//     it; before coding, the relative targets of the calls, jumps and
+//     conditional jumps are made absolute, so that branches to one place
+//     look alike.
 //   - aarch64: instructions are words of four bytes, each byte of a word
 //     with a character of its own (register fields low, the operation high):
-//     the context of "match?" is also the byte's place in its word, a
-//     literal's context its place and the top bit of the byte before it.
+//     the context of "match?" and of a match's length is also the byte's
+//     place in its word, a literal's context its place and the top two bits
+//     of the byte before it.
 //     Before coding, the relative targets of the branches with link (BL)
 //     and of the address computations (ADR) are made absolute.
 // The unpacker of each machine turns its filter back.
@@ -28,10 +30,10 @@
 // 0; the word at BalanceOffset, in padding of the ELF header that the kernel
 // never reads, is chosen for that. A single changed byte anywhere changes
 // the sum, and so does a file cut short, whose missing tail reads as zeros
-// (the image's last byte is never 0) or not at all. The unpacker first has the kernel copy the image's last 8
-// bytes (a copy that fails instead of faulting when the file ends early),
-// then checks the sum, and on either failure writes CorruptMessage to
-// standard error and ends with 1.
+// (the image's last byte is never 0) or not at all. The unpacker first has
+// the kernel copy the image's last 8 bytes (a copy that fails instead of
+// faulting when the file ends early), then checks the sum, and on either
+// failure writes CorruptMessage to standard error and ends with 1.
 #pragma once
 #include <stdint.h>
 
@@ -49,37 +51,47 @@ enum class Machine { X86_64, Aarch64 };
 // 256 (one tree of 256 per context), so that a tree index is the context in
 // its high byte and the symbol so far in its low byte. "match?" has 2
 // contexts (after a literal, after a match) on x86-64, times 4 places in the
-// word on aarch64; the places of the others are the same on both.
+// word on aarch64, and so have the lengths; x86-64 uses 8 literal trees,
+// aarch64 16.
 inline constexpr unsigned IsMatch = 0;   // 2 or 8
 inline constexpr unsigned IsRepeat = 8;  // 1
 inline constexpr unsigned Offsets = 9;   // 2 per position
 inline constexpr unsigned Lengths = Offsets + 2 * NumberPositions;
 inline constexpr unsigned Literals = 256;
-inline constexpr unsigned ModelSize = Literals + 8 * 256;
-static_assert(Lengths + 2 * NumberPositions <= Literals, "numbers and flags below the literal trees");
+inline constexpr unsigned ModelSize = Literals + 16 * 256;  // the larger model, aarch64's
+static_assert(Lengths + 8 * NumberPositions <= Literals, "numbers and flags below the literal trees");
 
-// The context of "match?" and of a literal, by the byte's place from the
-// program's first byte (which lies on a word) and the byte before it.
+// The context of "match?", of a length and of a literal, by the byte's place
+// from the program's first byte (which lies on a word) and the byte before
+// it.
 inline constexpr unsigned MatchContext(Machine m, uint32_t place, unsigned afterMatch) {
     return IsMatch + afterMatch + (m == Machine::Aarch64 ? (place & 3) * 2 : 0);
 }
+inline constexpr unsigned LengthContext(Machine m, uint32_t place) {
+    return Lengths + (m == Machine::Aarch64 ? (place & 3) * 2 * NumberPositions : 0);
+}
 inline constexpr unsigned LiteralContext(Machine m, uint32_t place, uint8_t previous) {
-    return Literals + (m == Machine::Aarch64 ? (place & 3) * 2 + (previous >> 7) : previous >> 5) * 256u;
+    return Literals + (m == Machine::Aarch64 ? (place & 3) * 4 + (previous >> 6) : previous >> 5) * 256u;
 }
 
 // The filter of each machine, from the program's bytes to the coded ones
 // (forward) or back. The targets become absolute relative to the first
 // byte, so that the filter does not depend on where the program lies.
 inline void FilterCalls(uint8_t* start, uint32_t size, bool forward) {
-    for (uint8_t* p = start; p + 5 <= start + size;) {
-        if (*p++ == 0xE8) {
-            uint32_t target;
-            __builtin_memcpy(&target, p, 4);
-            uint32_t next = (uint32_t)(p + 4 - start);
-            target = forward ? target + next : target - next;
-            __builtin_memcpy(p, &target, 4);
-            p += 4;
-        }
+    for (uint8_t* p = start; p + 6 <= start + size;) {
+        // call and jmp (E8h, E9h) with a 32-bit target after the opcode; the
+        // conditional jumps (0Fh 80h to 8Fh) with one after two bytes.
+        uint8_t op = *p++;
+        if (op == 0x0F && (*p & 0xF0) == 0x80)
+            ++p;
+        else if ((op & 0xFE) != 0xE8)
+            continue;
+        uint32_t target;
+        __builtin_memcpy(&target, p, 4);
+        uint32_t next = (uint32_t)(p + 4 - start);
+        target = forward ? target + next : target - next;
+        __builtin_memcpy(p, &target, 4);
+        p += 4;
     }
 }
 inline void FilterBranches(uint8_t* start, uint32_t size, bool forward) {
@@ -203,7 +215,7 @@ struct Decoder {
                 afterMatch = 0;
             } else {
                 if (afterMatch || !Bit(IsRepeat)) offset = Number(Offsets);
-                unsigned length = Number(Lengths) + 1;
+                unsigned length = Number(LengthContext(machine, place)) + 1;
                 do {
                     *out = out[-(long)offset];
                     ++out;

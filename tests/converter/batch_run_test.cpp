@@ -16,6 +16,7 @@ using namespace converter_test;
 namespace {
 
 int64_t freeFigure = -1;
+uint64_t (*const defaultClock)() = ProgressClockMs;
 int64_t FixedFreeBytes(const std::string&) { return freeFigure; }
 
 class BatchRun : public ::testing::Test {
@@ -111,9 +112,8 @@ TEST_F(BatchRun, FailuresNameTheFileAndLeaveNothingBehind) {
         {"ordner.txt", "", "brevikon: ordner.txt: ist ein Verzeichnis\n"},
         {"doc.txt", "schon", "brevikon: schon: ist ein Verzeichnis\n"},
         {"doc.txt", "fehlt/ziel", "brevikon: fehlt/ziel: kann nicht angelegt werden: Pfad nicht gefunden\n"},
-        {"doc.txt", "Esc\x1b[2Jx", "brevikon: Esc?[2Jx: Name mit Zeichen, die Brevikon nicht genau so anlegen kann"},
-        {"doc.txt", "Łódź", "brevikon: Łódź: Name mit Zeichen, die Brevikon nicht genau so anlegen kann"},
-        {"doc.txt", "back\\slash", "brevikon: back\\slash: Name mit Zeichen, die Brevikon nicht genau so anlegen kann"},
+        {"doc.txt", "fehlt\x1b[2J/x", "brevikon: fehlt?[2J/x: kann nicht angelegt werden: Pfad nicht gefunden\n"},
+        {"fehlt/doc.txt", "", "brevikon: fehlt/doc.txt: Datei nicht gefunden\n"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.source + " " + c.output);
@@ -124,6 +124,53 @@ TEST_F(BatchRun, FailuresNameTheFileAndLeaveNothingBehind) {
         auto names = DirectoryNames(dir.Path());
         EXPECT_EQ(names.size(), 4u);
     }
+}
+
+// Names reach the file system as they stand: no case-insensitive match, no
+// DOS reading of "\\", any character, and a shown name without control codes.
+TEST_F(BatchRun, NamesAreUsedExactlyAsGiven) {
+    for (const char* source : {"doc.txt", "日本.txt", "a\\b.txt"}) WriteFile(source, "x\n");
+    WriteFile("DOC", "anders");
+    struct Case {
+        std::string source, output, target, shown;
+    } cases[] = {
+        {"doc.txt", "", "doc", "doc"},
+        {"doc.txt", "Łódź", "Łódź", "Łódź"},
+        {"doc.txt", "back\\slash", "back\\slash", "back\\slash"},
+        {"doc.txt", "C:ziel", "C:ziel", "C:ziel"},
+        {"日本.txt", "中国", "中国", "中国"},
+        {"日本.txt", "", "日本", "日本"},
+        {"a\\b.txt", "", "a\\b", "a\\b"},
+        {"doc.txt", "Esc\x1b[2Jx", "Esc\x1b[2Jx", "Esc?[2Jx"},
+        {"doc.txt", "Csi\xc2\x9b" "2J\xc2\xa0", "Csi\xc2\x9b" "2J\xc2\xa0", "Csi?2J\xc2\xa0"},  // U+009B goes, the no-break space stays
+        // Bytes that are no UTF-8: a lone 9B is CSI to a terminal set to an
+        // 8-bit character set, C0 9B an overlong ESC to a lax decoder.
+        {"doc.txt", "Raw\x9b" "2J", "Raw\x9b" "2J", "Raw?2J"},
+        {"doc.txt", "Long\xc0\x9b" "2J", "Long\xc0\x9b" "2J", "Long??2J"},
+        {"doc.txt", "Cut\xe4\xb8", "Cut\xe4\xb8", "Cut??"},
+    };
+    options.quiet = false;
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        options.output = c.output;
+        EXPECT_EQ(Convert({c.source}), 0);
+        EXPECT_EQ(ReadFile(c.target), Converted("x"));
+        EXPECT_EQ(said, "brevikon: " + c.source + ": nach " + c.shown + " umgewandelt, 13.015 Bytes\n");
+    }
+    EXPECT_EQ(ReadFile("DOC"), "anders");
+}
+
+TEST_F(BatchRun, EncodingReadAndStandInsAreReported) {
+    WriteFile("utf8.txt", "Gr\xc3\xbc\xc3\x9f Gott \xe4\xb8\xad\n");  // "Grüß Gott 中": code page 437 has nothing near 中
+    options.quiet = false;
+    EXPECT_EQ(Convert({"utf8.txt"}), 0);
+    EXPECT_EQ(ReadFile("utf8").substr(13000), "Gr\x81\xe1 Gott \xa8\r\n\r\n--Ende--\r\n");
+    EXPECT_EQ(said, "brevikon: utf8.txt: nach utf8 umgewandelt, 13.025 Bytes, gelesen als UTF-8; "
+                    "1 Zeichen ohne Gegenstück in Codepage 437 als ¿\n");
+    options.encoding = TextEncoding::Cp437;
+    options.force = true;
+    EXPECT_EQ(Convert({"utf8.txt"}), 0);
+    EXPECT_EQ(ReadFile("utf8").substr(13000), "Gr\xc3\xbc\xc3\x9f Gott \xe4\xb8\xad\r\n\r\n--Ende--\r\n");
 }
 
 TEST_F(BatchRun, TooLittleSpaceIsAFailureOfThatSource) {
@@ -156,6 +203,44 @@ TEST(ProgressBar, RowShowsBytesPercentSpeedAndTimeLeft) {
                  "[................]   0 %  1,0 MiB/9,8 GiB  1,0 MiB/s  noch 2:46:39");
     // The widest figures still fit a row of 80 columns with the cursor behind it.
     EXPECT_LE(strlen(ProgressBarRow(1023 * MiB + MiB / 2, 1023 * MiB + MiB / 2 + 1, 1)), 79u);
+}
+
+uint64_t clockMs = 0;
+uint64_t TestClock() { return clockMs; }
+
+// What the bar writes to standard error for a run of the given steps: the
+// clock in ms and the bytes read at each report.
+std::string BarOutput(uint64_t total, std::vector<std::pair<uint64_t, uint64_t>> steps) {
+    ProgressClockMs = TestClock;
+    clockMs = 5000;
+    int saved = dup(STDERR_FILENO);
+    char path[] = "/tmp/bvk-bar-XXXXXX";
+    int log = mkstemp(path);
+    dup2(log, STDERR_FILENO);
+    ProgressBarStart(total, true);
+    for (auto [ms, bytes] : steps) {
+        clockMs = 5000 + ms;
+        ProgressBarUpdate(0, bytes);
+    }
+    ProgressBarEnd();
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    close(log);
+    std::string out = ReadFile(path);
+    unlink(path);
+    return out;
+}
+
+TEST(ProgressBar, DrawnAfterASecondAtMostFiveTimesASecondAndWipedAtTheEnd) {
+    const uint64_t MiB = 1 << 20;
+    EXPECT_EQ(BarOutput(100 * MiB, {{100, MiB}, {900, 90 * MiB}, {999, 100 * MiB}}), "");  // done within a second
+    std::string first = ProgressBarRow(50 * MiB, 100 * MiB, 1000);
+    std::string second = ProgressBarRow(60 * MiB, 100 * MiB, 1250);
+    std::string out = BarOutput(100 * MiB, {{1000, 50 * MiB}, {1100, 55 * MiB}, {1250, 60 * MiB}});
+    size_t width = 0;
+    for (unsigned char c : second) width += (c & 0xC0) != 0x80;
+    EXPECT_EQ(out, "\r" + first + "\r" + second + "\r" + std::string(width, ' ') + "\r");
+    ProgressClockMs = defaultClock;
 }
 
 }  // namespace

@@ -43,13 +43,16 @@ TEST(CommandLine, OptionsInEveryForm) {
         {{"--text-colour=1e", "a.txt"}, [](auto& o) { return o.textColour == 0x1E && o.helpColour == 0x70; }},
         {{"--bar-colour", "$4F", "a.txt"}, [](auto& o) { return o.helpColour == 0x4F && o.textColour == 0x17; }},
         {{"--text-color=07", "a.txt"}, [](auto& o) { return o.textColour == 0x07; }},
-        {{"-e", "CP437", "a.txt"}, [](auto& o) { return o.encoding == "cp437"; }},
-        {{"--encoding=auto", "a.txt"}, [](auto& o) { return o.encoding == "auto"; }},
+        {{"-e", "CP437", "a.txt"}, [](auto& o) { return o.encoding == TextEncoding::Cp437; }},
+        {{"--encoding=utf-8", "a.txt"}, [](auto& o) { return o.encoding == TextEncoding::Utf8; }},
+        {{"-elatin1", "a.txt"}, [](auto& o) { return o.encoding == TextEncoding::Windows1252; }},
+        {{"--encoding=auto", "-e", "utf16be", "a.txt"}, [](auto& o) { return o.encoding == TextEncoding::Utf16Be; }},
+        {{"--encoding=utf16le", "-e", "auto", "a.txt"}, [](auto& o) { return o.encoding == TextEncoding::Detect; }},
         {{"-fqw", "a.txt"}, [](auto& o) { return o.force && o.quiet && o.wrap; }},
         {{"--force", "--quiet", "--wrap", "a.txt"}, [](auto& o) { return o.force && o.quiet && o.wrap; }},
         {{"-q", "a.txt"}, [](auto& o) {  // the defaults of every other option
              return !o.force && !o.wrap && o.margin == 0 && o.textColour == 0x17 && o.helpColour == 0x70 &&
-                    o.encoding == "auto" && o.output.empty() && o.directory.empty();
+                    o.encoding == TextEncoding::Detect && o.output.empty() && o.directory.empty();
          }},
         {{"-q", "--", "-x.txt", "--help"}, [](auto& o) { return o.sources == std::vector<std::string>{"-x.txt", "--help"}; }},
         {{"--", "a.txt"}, [](auto& o) { return o.sources == std::vector<std::string>{"a.txt"}; }},
@@ -92,7 +95,8 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong) {
         {{"--text-colour=1", "a.txt"}, "Farbe »1«: erwartet sind zwei Hex-Ziffern wie 1E"},
         {{"--text-colour=123", "a.txt"}, "Farbe »123«: erwartet sind zwei Hex-Ziffern wie 1E"},
         {{"--bar-colour=g0", "a.txt"}, "Farbe »g0«: erwartet sind zwei Hex-Ziffern wie 1E"},
-        {{"-e", "ebcdic", "a.txt"}, "unbekannte Kodierung »ebcdic« (bekannt: auto, cp437)"},
+        {{"-e", "ebcdic", "a.txt"},
+         "unbekannte Kodierung »ebcdic« (bekannt: auto, cp437, windows-1252 (latin1), utf-8, utf-16le, utf-16be)"},
         {{"-q"}, "keine Quelldatei angegeben"},
         {{"-o", "out", "a.txt", "b.txt"}, "-o gilt für genau eine Quelldatei"},
         {{"-o", "out", "-d", "dir", "a.txt"}, "-o und -d schließen einander aus"},

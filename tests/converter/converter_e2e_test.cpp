@@ -3,9 +3,12 @@
 // and the ends by ESC, by a missing source and by an altered executable.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,15 @@ bool HasLine(const std::vector<std::string>& lines, const std::string& text) {
 }
 
 std::string Screen(const TmuxSession& tmux) { return "\n" + tmux.Capture(); }
+
+// Enter at the margin field and in both colour pickers: what they offer.
+bool AcceptMarginAndColours(const TmuxSession& tmux) {
+    for (const char* prompt : {"Länge für linken Rand", "Bitte Farbe auswählen", "Farbe für die Hilfsanzeige"}) {
+        if (!tmux.WaitFor(prompt)) return false;
+        tmux.SendKeys({"Enter"});
+    }
+    return true;
+}
 
 TEST(ConverterEndToEnd, FullDialogueThenTheWrittenFileShowsTheDocument) {
     REQUIRE_TMUX();
@@ -83,6 +95,100 @@ TEST(ConverterEndToEnd, FullDialogueThenTheWrittenFileShowsTheDocument) {
     EXPECT_EQ(ReadFile(dir / "BREVIKON.CFG").size(), 92u);
 }
 
+// 80 × 24, the default of most terminal emulators: every screen of the
+// dialogue lies in the rows shown, the file list, the colour pickers and the
+// report included; the written file then shows its page of 22 rows.
+TEST(ConverterEndToEnd, WholeDialogueAt80x24) {
+    REQUIRE_TMUX();
+    TemporaryDirectory dir;
+    WriteFile(dir / "notiz.txt", "Erste Zeile\r\nZweite Zeile\r\n");
+    TmuxSession tmux(InDirectory(dir, ShellQuote(Converter) + "; echo ENDE $?; ./NOTIZ.EXE; echo VIEWER $?"), 80, 24);
+
+    ASSERT_TRUE(tmux.WaitFor("Quelldatei      :")) << Screen(tmux);
+    EXPECT_EQ(tmux.Lines()[0].substr(0, 3), "╔") << Screen(tmux);  // the banner's top row is on screen
+    tmux.SendKeys({"F1"});
+    ASSERT_TRUE(tmux.WaitFor("Ver.wechseln")) << Screen(tmux);
+    auto lines = tmux.Lines();
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& l) { return l.find("notiz   .txt") != std::string::npos; }),
+              lines.end())
+        << Screen(tmux);
+    tmux.SendKeys({"Enter"});
+    ASSERT_TRUE(tmux.WaitFor("Zieldatei [.EXE]:")) << Screen(tmux);
+    tmux.SendText("notiz");
+    tmux.SendKeys({"Enter"});
+    ASSERT_TRUE(tmux.WaitFor("Länge für linken Rand (0..20) :")) << Screen(tmux);
+    tmux.SendKeys({"Enter"});
+    ASSERT_TRUE(tmux.WaitFor("Bitte Farbe auswählen")) << Screen(tmux);
+    // The picker's frame ends on row 23 and its shadow on row 24.
+    lines = tmux.Lines();
+    ASSERT_EQ(lines.size(), 24u) << Screen(tmux);
+    EXPECT_NE(lines[22].find("Cursortasten um Farben auszuwählen, ENTER/ESC für Ende."), std::string::npos)
+        << Screen(tmux);
+    EXPECT_NE(lines[17].find("--Textfarben--"), std::string::npos) << Screen(tmux);
+    tmux.SendKeys({"Enter"});
+    ASSERT_TRUE(tmux.WaitFor("Farbe für die Hilfsanzeige")) << Screen(tmux);
+    tmux.SendKeys({"Enter"});
+
+    ASSERT_TRUE(tmux.WaitFor("Erste Zeile", 10000)) << Screen(tmux);
+    auto viewer = tmux.Lines();
+    EXPECT_EQ(viewer[1].substr(0, 12), " Erste Zeile") << Screen(tmux);
+    EXPECT_EQ(viewer[23].substr(0, 12), "  F1 = Hilfe") << Screen(tmux);
+    tmux.SendKeys({"Escape"});
+    ASSERT_TRUE(tmux.WaitFor("VIEWER 0")) << Screen(tmux);
+    lines = tmux.Lines();
+    EXPECT_TRUE(HasLine(lines, "Programm Brevikon beendet!")) << Screen(tmux);
+    EXPECT_TRUE(HasLine(lines, "ENDE 0")) << Screen(tmux);
+    EXPECT_EQ(tmux.Capture().find("vergrößern"), std::string::npos) << Screen(tmux);
+}
+
+// tmux's colour number of a PC colour.
+int AnsiOf(int pc) { return (pc & 2) | (pc & 1) << 2 | (pc & 4) >> 2 | (pc & 8); }
+
+TEST(ConverterEndToEnd, Utf8DocumentIsShownInCodePage437AndFoundBySearch) {
+    REQUIRE_TMUX();
+    TemporaryDirectory dir;
+    WriteFile(dir / "gruss.txt", "Grüße aus Köln – 5 €\n┌───┐\n│ A │\n└───┘\nLachen: 😀\n");
+    TmuxSession tmux(InDirectory(dir, ShellQuote(Converter) + " gruss.txt gruss; echo ENDE $?; ./GRUSS.EXE; echo VIEWER $?"));
+    ASSERT_TRUE(tmux.WaitFor("Länge für linken Rand (0..20) : 1")) << Screen(tmux);
+    tmux.SendKeys({"C-y"});
+    tmux.SendText("0");
+    tmux.SendKeys({"Enter"});
+    ASSERT_TRUE(tmux.WaitFor("Bitte Farbe auswählen")) << Screen(tmux);
+    tmux.SendKeys({"Enter"});
+    ASSERT_TRUE(tmux.WaitFor("Farbe für die Hilfsanzeige")) << Screen(tmux);
+    ASSERT_TRUE(tmux.WaitFor("Bitte Farbe auswählen")) << Screen(tmux);
+    tmux.SendKeys({"Enter"});
+
+    ASSERT_TRUE(tmux.WaitFor("Grüße aus Köln", 10000)) << Screen(tmux);
+    auto viewer = tmux.Lines();
+    EXPECT_EQ(viewer[1], "Grüße aus Köln - 5 EUR") << Screen(tmux);
+    EXPECT_EQ(viewer[2], "┌───┐") << Screen(tmux);
+    EXPECT_EQ(viewer[3], "│ A │") << Screen(tmux);
+    EXPECT_EQ(viewer[4], "└───┘") << Screen(tmux);
+    EXPECT_EQ(viewer[5], "Lachen: ¿") << Screen(tmux);
+
+    tmux.SendKeys({"F7"});
+    ASSERT_TRUE(tmux.WaitFor("Suchen nach :")) << Screen(tmux);
+    tmux.SendText("köln");
+    tmux.SendKeys({"Enter"});
+    ASSERT_TRUE(tmux.WaitFor("ESC = Quit.")) << Screen(tmux);
+    auto cells = ParseCapture(tmux.Capture(true));
+    // "Köln" in columns 11 to 14 of screen row 2.
+    for (int c = 10; c < 14; ++c) {
+        EXPECT_EQ(cells[1][c].fg, AnsiOf(0)) << c;
+        EXPECT_EQ(cells[1][c].bg, AnsiOf(7)) << c;
+    }
+    EXPECT_NE(cells[1][9].bg, AnsiOf(7));
+    EXPECT_NE(cells[1][14].bg, AnsiOf(7));
+
+    tmux.SendKeys({"Escape"});
+    ASSERT_TRUE(tmux.WaitFor("VIEWER 0")) << Screen(tmux);
+    auto lines = tmux.Lines();
+    EXPECT_TRUE(HasLine(lines, "Ohne Gegenstück in Codepage 437 und als ¿ geschrieben: 1 Zeichen")) << Screen(tmux);
+    EXPECT_TRUE(HasLine(lines, "ENDE 0")) << Screen(tmux);
+}
+
 TEST(ConverterEndToEnd, EscInTheSourceFieldAbortsWithEndCode2) {
     REQUIRE_TMUX();
     TemporaryDirectory dir;
@@ -95,6 +201,38 @@ TEST(ConverterEndToEnd, EscInTheSourceFieldAbortsWithEndCode2) {
     EXPECT_TRUE(HasLine(lines, "Redarudire: Vom Benutzer abgebrochen.")) << Screen(tmux);
     EXPECT_EQ(tmux.Format("#{alternate_on}"), "0");
     EXPECT_FALSE(Exists(dir / "BREVIKON.CFG"));
+}
+
+// Under GNU screen too, ESC in a field aborts at once: the Converter asks
+// for no mouse reports there, for which screen would hold the ESC back.
+TEST(ConverterEndToEnd, UnderGnuScreenEscInTheSourceFieldAbortsAtOnce) {
+    REQUIRE_TMUX();
+    if (RunShell("command -v screen").empty()) GTEST_SKIP() << "GNU screen is not installed";
+    TemporaryDirectory dir;
+    TmuxSession tmux("screen -c /dev/null sh -c " + ShellQuote(InDirectory(dir, ShellQuote(Converter) + "; echo ENDE $?")));
+    ASSERT_TRUE(tmux.WaitFor("Quelldatei      :")) << Screen(tmux);
+    tmux.SendText("abc");
+    ASSERT_TRUE(tmux.WaitFor("Quelldatei      : abc")) << Screen(tmux);
+    tmux.SendKeys({"Escape"});
+    ASSERT_TRUE(tmux.WaitFor("ENDE 2", 1500)) << Screen(tmux);
+}
+
+// A name pasted into the source field, as long as the field holds (51
+// characters between the label and the window's frame), arrives whole: the
+// file is found.
+TEST(ConverterEndToEnd, PastedNameAsLongAsTheFieldArrivesWhole) {
+    REQUIRE_TMUX();
+    TemporaryDirectory dir;
+    std::string name = "quelle-" + std::string(40, 'q') + ".txt";
+    ASSERT_EQ(name.size(), 51u);
+    std::ofstream(dir / name) << "Eine Zeile\r\n";
+    TmuxSession tmux(InDirectory(dir, ShellQuote(Converter) + "; echo ENDE $?"));
+    ASSERT_TRUE(tmux.WaitFor("Quelldatei      :")) << Screen(tmux);
+    tmux.SendText(name);
+    tmux.SendKeys({"Enter"});
+    ASSERT_TRUE(tmux.WaitFor("Zieldatei [.EXE]:")) << Screen(tmux);
+    tmux.SendKeys({"Escape"});
+    ASSERT_TRUE(tmux.WaitFor("ENDE 2")) << Screen(tmux);
 }
 
 TEST(ConverterEndToEnd, MissingSourceGivesTheFileErrorScreenAndEndCode1) {
@@ -129,4 +267,59 @@ TEST(ConverterEndToEnd, CopyWithOneByteChangedShowsTheIntegrityWarning) {
     EXPECT_FALSE(Exists(dir / "OUT.EXE"));
 }
 
+
+// Closing the terminal in the middle of a long conversion (tmux sends the
+// pane's processes SIGHUP) leaves the directory as it was. Before that, the
+// screen shows the summary and the line at work although the source is one
+// endless line of sparse zeros.
+TEST(ConverterEndToEnd, ClosingThePaneWhileWritingLeavesNothingBehind) {
+    REQUIRE_TMUX();
+    TemporaryDirectory dir;
+    WriteFile(dir / "null.txt", "");
+    ASSERT_EQ(truncate((dir / "null.txt").c_str(), (off_t)64 << 30), 0);
+    WriteFile(dir / "ALT.EXE", "old target");
+    std::vector<std::string> before = DirectoryNames(dir.Path());
+    std::sort(before.begin(), before.end());
+    TmuxSession tmux(InDirectory(dir, ShellQuote(Converter) + " null.txt alt"));
+    ASSERT_TRUE(AcceptMarginAndColours(tmux)) << Screen(tmux);
+    ASSERT_TRUE(tmux.WaitFor("Überschreiben")) << Screen(tmux);
+    tmux.SendKeys({"j"});
+    ASSERT_TRUE(tmux.WaitFor("Bearbeite Zeile  : 1", 10000)) << Screen(tmux);
+    EXPECT_NE(Screen(tmux).find("║  Zieldatei        : ALT.EXE  "), std::string::npos) << Screen(tmux);
+
+    std::vector<pid_t> processes = tmux.PaneProcesses();
+    tmux.Tmux({"kill-pane", "-t", "0"});
+    for (int i = 0; i < 500; ++i) {
+        bool alive = false;
+        for (pid_t p : processes) alive |= kill(p, 0) == 0;
+        if (!alive) break;
+        usleep(10000);
+    }
+    std::vector<std::string> after = DirectoryNames(dir.Path());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(ReadFile(dir / "ALT.EXE"), "old target");
+}
+
+// Two files whose names differ only in case, and a directory beside its
+// twin: the dialogue converts what was typed, into the directory typed.
+TEST(ConverterEndToEnd, CaseTwinsThroughTheDialogue) {
+    REQUIRE_TMUX();
+    TemporaryDirectory dir;
+    WriteFile(dir / "notes.txt", "klein\r\n");
+    WriteFile(dir / "NOTES.TXT", "GROSS\r\n");
+    mkdir((dir / "Dir").c_str(), 0755);
+    mkdir((dir / "DIR").c_str(), 0755);
+    TmuxSession tmux(InDirectory(dir, ShellQuote(Converter) + "; echo ENDE $?"));
+    ASSERT_TRUE(tmux.WaitFor("Quelldatei      :")) << Screen(tmux);
+    tmux.SendText("notes.txt");
+    tmux.SendKeys({"Enter"});
+    ASSERT_TRUE(tmux.WaitFor("Zieldatei [.EXE]:")) << Screen(tmux);
+    tmux.SendText("Dir/out");
+    tmux.SendKeys({"Enter"});
+    ASSERT_TRUE(AcceptMarginAndColours(tmux)) << Screen(tmux);
+    ASSERT_TRUE(tmux.WaitFor("ENDE 0")) << Screen(tmux);
+    EXPECT_EQ(ReadFile(dir / "Dir/OUT.EXE").substr(13000), " klein\r\n\r\n--Ende--\r\n");
+    EXPECT_TRUE(DirectoryNames(dir / "DIR").empty());
+}
 }  // namespace

@@ -635,4 +635,313 @@ TEST_F(ConverterRunTest, UnalteredSealedImagePassesTheCheck) {
     EXPECT_EQ(Run({"src.txt", "out.exe"}).code, 0);
 }
 
+
+// The settings file found in a deep directory is read and rewritten under
+// its whole name. The file that a name cut to 79 characters would have
+// reached (resolved case-insensitively) is a bystander that must stay.
+TEST_F(ConverterRunTest, SettingsFileInADeepDirectoryKeepsItsWholeName) {
+    for (size_t depth : {70u, 200u}) {
+        SCOPED_TRACE(depth);
+        std::string deep = dir.Path();
+        while (deep.size() < depth) {
+            std::string part(std::min<size_t>(40, depth - deep.size() - 1), depth == 70 ? 'd' : 'e');
+            if (part.empty()) part = "e";
+            deep += "/" + part;
+            ASSERT_EQ(mkdir(deep.c_str(), 0755), 0);
+        }
+        ASSERT_EQ(chdir(deep.c_str()), 0);
+        std::string settings = deep + "/BREVIKON.CFG";
+        std::string cut = settings.substr(0, 79);
+        ASSERT_NE(cut.back(), '/');
+        std::transform(cut.begin() + (long)cut.rfind('/'), cut.end(), cut.begin() + (long)cut.rfind('/'),
+                       [](char c) { return (char)tolower((unsigned char)c); });
+        WriteFile(cut, "a bystander");
+        WriteFile("src.txt", "x\n");
+
+        memory::Reset();
+        memory::At(10000);
+        AcceptMarginAndColours();
+        EXPECT_EQ(Run({"src.txt", "out.exe"}).code, 0);
+        ASSERT_TRUE(Exists(settings));
+
+        // The second run finds the file by its full name, offers what it
+        // holds and writes it back.
+        memory::Reset();
+        memory::At(10000);
+        TypeEnter();  // the target field offers OUT
+        TypeKey(CtrlY);
+        TypeKeys("6");
+        TypeEnter();
+        TypeEnter();
+        TypeEnter();
+        TypeKeys("J");
+        auto end = Run({"src.txt"});
+        EXPECT_EQ(end.code, 0);
+        EXPECT_EQ(OperatorErrorAlarms(), 0);
+        EXPECT_EQ(ParseSettings(ReadFile(settings)).margin, 6);
+        EXPECT_EQ(ParseSettings(ReadFile(settings)).targetBase, "OUT");
+        EXPECT_EQ(ReadFile(cut), "a bystander");
+        ASSERT_EQ(chdir(dir.Path().c_str()), 0);
+    }
+}
+
+// F1 in the source field, the mark moved down over `downs` entries, Enter;
+// then the target typed over what the field offers.
+void ChooseWithF1AndTarget(int downs, const std::string& target) {
+    memory::After(500);
+    memory::Extended(59);
+    for (int i = 0; i < downs; ++i) {
+        memory::After(500);
+        memory::Extended(80);
+    }
+    TypeEnter();
+    TypeKey(CtrlY);
+    TypeKeys(target);
+    TypeEnter();
+}
+
+// Two names that differ only in case are two files: the one named is the
+// one used, on the command line, in the file selector and as a directory.
+TEST_F(ConverterRunTest, CaseTwinsTheOneNamedIsTheOneUsed) {
+    WriteFile("notes.txt", "lower\n");
+    WriteFile("NOTES.TXT", "UPPER\n");
+    WriteFile("a.txt", "small a\n");
+    WriteFile("A.TXT", "capital A\n");
+    mkdir("Dir", 0755);
+    mkdir("DIR", 0755);
+    WriteFile("Dir/x.txt", "in Dir\n");
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::function<void()> keys;
+        std::string text;    // the converted line
+        std::string target;  // where the file is written
+    } cases[] = {
+        {"lower-case source", {"notes.txt", "out"}, [] {}, " lower", "OUT.EXE"},
+        {"upper-case source", {"NOTES.TXT", "out"}, [] {}, " UPPER", "OUT.EXE"},
+        // The list holds A.TXT before a.txt (alike apart from case, then by bytes).
+        {"F1 on the second twin", {}, [] { ChooseWithF1AndTarget(1, "out"); }, " small a", "OUT.EXE"},
+        {"source in the directory named", {"Dir/x.txt", "out"}, [] {}, " in Dir", "OUT.EXE"},
+        {"target in the directory named", {"Dir/x.txt", "Dir/out"}, [] {}, " in Dir", "Dir/OUT.EXE"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        unlink("OUT.EXE");
+        unlink("Dir/OUT.EXE");
+        memory::Reset();
+        memory::At(10000);
+        c.keys();
+        AcceptMarginAndColours();
+        auto end = Run(c.args);
+        EXPECT_EQ(end.code, 0);
+        EXPECT_EQ(ReadFile(c.target).substr(13000), c.text + "\r\n\r\n--Ende--\r\n");
+    }
+    EXPECT_EQ(DirectoryNames("DIR"), std::vector<std::string>{});
+
+    // The twin holding the target's name does not draw the target to it.
+    WriteFile("DIR/OUT.EXE", "the twin's");
+    unlink("Dir/OUT.EXE");
+    memory::Reset();
+    memory::At(10000);
+    AcceptMarginAndColours();
+    EXPECT_EQ(Run({"Dir/x.txt", "Dir/out"}).code, 0);
+    EXPECT_EQ(ReadFile("Dir/OUT.EXE").substr(13000), " in Dir\r\n\r\n--Ende--\r\n");
+    EXPECT_EQ(ReadFile("DIR/OUT.EXE"), "the twin's");
+}
+
+// Names that code page 437 cannot show look alike in the list; the choice
+// still opens the file chosen.
+TEST_F(ConverterRunTest, FileSelectorChoiceOfANameOutsideTheCodePageOpensThatFile) {
+    WriteFile("中国.txt", "China\n");
+    WriteFile("日本.txt", "Japan\n");
+    struct Case {
+        int downs;
+        std::string text;
+    } cases[] = {{0, " China"}, {1, " Japan"}};  // in byte order of the names
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        memory::Reset();
+        memory::At(10000);
+        ChooseWithF1AndTarget(c.downs, "out");
+        AcceptMarginAndColours();
+        auto end = Run({});
+        EXPECT_EQ(end.code, 0);
+        EXPECT_EQ(ReadFile("OUT.EXE").substr(13000), c.text + "\r\n\r\n--Ende--\r\n");
+        unlink("OUT.EXE");  // not to stand in the list of the next case
+        unlink("BREVIKON.CFG");
+    }
+}
+
+// The free space is asked of the target's directory, which may lie on
+// another file system than the current directory, and the message names it.
+TEST_F(ConverterRunTest, FreeSpaceIsMeasuredWhereTheTargetGoes) {
+    mkdir("elsewhere", 0755);
+    WriteFile("src.txt", "ab\n");
+    MeasureFreeBytes = FixedFreeBytes;
+    freeFigure = 100;
+    auto end = Run({"src.txt", "elsewhere/out"});
+    EXPECT_EQ(end.code, 2);
+    EXPECT_EQ(measuredDirectory, dir / "elsewhere");
+    EXPECT_EQ(TrimmedCodes(8), "Auf Laufwerk " + dir / "elsewhere" + " sind nur 100 Bytes frei!");
+    EXPECT_FALSE(Exists("elsewhere/OUT.EXE"));
+
+    memory::Reset();
+    memory::At(10000);
+    freeFigure = 3 + 17000;
+    AcceptMarginAndColours();
+    EXPECT_EQ(Run({"src.txt", "elsewhere/out"}).code, 0);
+    EXPECT_EQ(measuredDirectory, dir / "elsewhere");
+}
+
+// A device or a pipe is no document: the source file-error screen, at once.
+// A settings file that is a pipe is an unreadable settings file and never
+// holds up the start.
+TEST_F(ConverterRunTest, SourcesThatAreNoOrdinaryFileAreRefused) {
+    ASSERT_EQ(mkfifo("pipe.txt", 0644), 0);
+    for (std::string source : {std::string("/dev/zero"), std::string("pipe.txt")}) {
+        SCOPED_TRACE(source);
+        memory::Reset();
+        memory::At(10000);
+        AcceptMarginAndColours();
+        auto end = Run({source, "out"});
+        EXPECT_EQ(end.code, 1);
+        EXPECT_EQ(TrimmedCodes(8), "Es trat ein Fehler bei der Bearbeitung der Quell-Datei auf!");
+        EXPECT_FALSE(Exists("OUT.EXE"));
+    }
+}
+
+TEST_F(ConverterRunTest, SettingsFileThatIsAPipeGivesOperatorError5) {
+    WriteFile("src.txt", "x\n");
+    ASSERT_EQ(mkfifo("BREVIKON.CFG", 0644), 0);
+    AcceptMarginAndColours();
+    auto end = Run({"src.txt", "out"});
+    EXPECT_EQ(end.code, 0);
+    EXPECT_EQ(OperatorErrorAlarms(), 2);  // reading at the start, writing at the end
+    struct stat st;
+    ASSERT_EQ(stat("BREVIKON.CFG", &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(Exists("OUT.EXE"));
+}
+
+// A name longer than a run can hold is refused, never cut to one that names
+// another file: here the first 255 characters name an existing document.
+TEST_F(ConverterRunTest, NamesLongerThan255CharactersGetTheFileErrorScreen) {
+    std::string stem = dir.Path() + "/";
+    std::string chain;
+    while (stem.size() + chain.size() < 200) {
+        chain += std::string(50, 'p') + "/";
+        ASSERT_EQ(mkdir((stem + chain).c_str(), 0755), 0);
+    }
+    std::string cutSource = stem + chain + std::string(255 - stem.size() - chain.size(), 'q');
+    ASSERT_EQ(cutSource.size(), 255u);
+    WriteFile(cutSource, "must not be converted\n");
+    WriteFile("src.txt", "x\n");
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string kind;
+    } cases[] = {
+        {"source", {cutSource + std::string(45, 'q'), "out"}, "Quell"},
+        {"target", {"src.txt", dir.Path() + "/" + std::string(299, 't')}, "Ziel"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        memory::Reset();
+        memory::At(10000);
+        AcceptMarginAndColours();
+        auto end = Run(c.args);
+        EXPECT_EQ(end.code, 1);
+        EXPECT_EQ(TrimmedCodes(8), "Es trat ein Fehler bei der Bearbeitung der " + c.kind + "-Datei auf!");
+    }
+    std::vector<std::string> names = DirectoryNames(dir.Path());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"empty", std::string(50, 'p'), "src.txt"}));
+}
+
+// Control characters of a file name are shown as their glyphs: none rings,
+// moves the cursor or splits a line.
+TEST_F(ConverterRunTest, ControlCharactersInANameAreShownAsGlyphs) {
+    struct Case {
+        std::string name;
+    } cases[] = {{"cr\rzz.txt"}, {"bs\bx.txt"}, {"bel\ax.txt"}, {"lf\nx.txt"}, {"esc\x1bx.txt"}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(c.name, "x\n");
+        memory::Reset();
+        memory::At(10000);
+        AcceptMarginAndColours();
+        if (Exists("OUT.EXE")) TypeKeys("J");
+        bool overwrite = Exists("OUT.EXE");
+        auto end = Run({c.name, "out"});
+        EXPECT_EQ(end.code, 0);
+        std::string shown = FullName(c.name);
+        EXPECT_EQ(TrimmedCodes(8), "Habe erfolgreich " + shown + " zu OUT.EXE konvertiert.");
+        EXPECT_EQ(TrimmedCodes(9), "OUT.EXE ist nun 13.016 bytes lang!");
+        EXPECT_EQ(memory::Bells(), overwrite ? 1u : 0u);  // only the overwrite question rings
+        unlink(c.name.c_str());
+    }
+
+    // A remembered name in the source field, the same.
+    WriteFile("BREVIKON.CFG", SettingsBytes("ab\a\rc", "", 1, 0x17, 0x70));
+    memory::Reset();
+    memory::At(10000);
+    auto end = Run();
+    ASSERT_TRUE(end.inputExhausted);
+    EXPECT_EQ(AreaRow(5), "Quelldatei      : ab\a\rc");
+    EXPECT_EQ(memory::Bells(), 0u);
+}
+
+// Where the directory may not be written but the target may, J writes the
+// target in place, and a write that fails there is reported as a failure.
+// A link that points nowhere is no target: the file-error screen, and the
+// link stays. In a child without the rights of root, whom no mode bits stop.
+TEST_F(ConverterRunTest, TargetsInAReadOnlyDirectoryAndDanglingLinks) {
+    mkdir("fest", 0755);
+    WriteFile("fest/OUT.EXE", "old");
+    chmod("fest/OUT.EXE", 0666);
+    chmod("fest", 0555);
+    std::string lines;
+    for (int i = 0; i < 20000; ++i) lines += "eine Zeile Text\n";
+    WriteFile("src.txt", "x\n");
+    WriteFile("big.txt", lines);
+    ASSERT_EQ(symlink("nirgends/ziel.exe", "link.exe"), 0);
+    chmod(dir.Path().c_str(), 0777);
+
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
+        int result = 0;
+        AcceptMarginAndColours();
+        TypeKeys("J");
+        if (Run({"src.txt", "fest/out.exe"}).code != 0 || ReadFile("fest/OUT.EXE").substr(13000) != " x\r\n\r\n--Ende--\r\n")
+            result |= 1;
+        memory::Reset();
+        memory::At(10000);
+        AcceptMarginAndColours();
+        TypeKeys("J");
+        rlimit small = {100000, 100000};
+        setrlimit(RLIMIT_FSIZE, &small);
+        auto end = Run({"big.txt", "fest/out.exe"});
+        if (end.code != 1 || TrimmedCodes(8).find(" konnte nicht zu FEST/OUT.EXEumgewandelt werden.") == std::string::npos)
+            result |= 2;
+        _exit(result);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 100) << "could not give up the rights of root";
+    EXPECT_EQ(WEXITSTATUS(status) & 1, 0) << "not written in place";
+    EXPECT_EQ(WEXITSTATUS(status) & 2, 0) << "a failed write in place not reported";
+    EXPECT_EQ(DirectoryNames("fest"), std::vector<std::string>{"OUT.EXE"});
+
+    memory::Reset();
+    memory::At(10000);
+    AcceptMarginAndColours();
+    EXPECT_EQ(Run({"src.txt", "link.exe"}).code, 1);
+    EXPECT_EQ(TrimmedCodes(8), "Es trat ein Fehler bei der Bearbeitung der Ziel-Datei auf!");
+    char target[64] = {};
+    ASSERT_GT(readlink("link.exe", target, sizeof target - 1), 0);
+    EXPECT_STREQ(target, "nirgends/ziel.exe");
+}
 }  // namespace

@@ -1,6 +1,10 @@
 // The writer of self-listing files on real files in a temporary directory.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +14,7 @@
 
 #include "converter/self_listing_file.h"
 #include "converter_test_support.h"
+#include "platform/dos_files.h"
 #include "platform/memory_backend.h"
 #include "platform/video_adapter.h"
 #include "toolkit/console.h"
@@ -406,8 +411,103 @@ TEST_F(Writer, ProgressLinesGoIntoTheTextArea) {
     EXPECT_EQ(TrimmedRow(8), "");
     EXPECT_EQ(TrimmedRow(9), "     Schreibe nun " + request.source + " nach " + request.target);
     EXPECT_EQ(TrimmedRow(10), "     Wandle TABs um und addiere den linken Rand ...");
-    EXPECT_EQ(TrimmedRow(11), "");
-    EXPECT_EQ(TrimmedRow(12), "     Bearbeite Zeile  : 3");
+    EXPECT_EQ(TrimmedRow(11), "     Lese Codepage 437 ohne Umwandlung ...");
+    EXPECT_EQ(TrimmedRow(12), "");
+    EXPECT_EQ(TrimmedRow(13), "     Bearbeite Zeile  : 3");
 }
 
+
+// Whether the process holds a file of the directory open other than the
+// source: the new file, named or not ("/dir/#123 (deleted)" for an unnamed one).
+bool WritesInto(pid_t pid, const std::string& directory, const std::string& source) {
+    std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    DIR* d = opendir(fds.c_str());
+    if (!d) return false;
+    bool writing = false;
+    while (dirent* e = readdir(d)) {
+        char link[4096];
+        ssize_t n = readlink((fds + "/" + e->d_name).c_str(), link, sizeof link - 1);
+        if (n <= 0) continue;
+        std::string target(link, (size_t)n);
+        if (target.rfind(directory + "/", 0) == 0 && target != directory + "/" + source) writing = true;
+    }
+    closedir(d);
+    return writing;
+}
+
+// A conversion ended by a signal while it writes leaves the directory as it
+// was: the old target byte for byte and no other entry, with the unnamed new
+// file (even SIGKILL) and with the named one of file systems that lack
+// unnamed files. The
+// source is one endless line of sparse zeros, which takes seconds to read.
+TEST_F(Writer, SignalWhileWritingLeavesTheDirectoryAsItWas) {
+    WriteFile(request.target, "old target");
+    int fd = open(request.source.c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, (off_t)16 << 30), 0);
+    close(fd);
+    std::vector<std::string> before = DirectoryNames(dir.Path());
+    std::sort(before.begin(), before.end());
+    for (bool unnamed : {true, false}) {
+        std::vector<int> signals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2};
+        if (unnamed) signals.push_back(SIGKILL);  // nothing to remove, so nothing to leave
+        for (int signal : signals) {
+            SCOPED_TRACE(std::string(unnamed ? "unnamed " : "named ") + strsignal(signal));
+            pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                UnnamedTemporaryFiles = unnamed;
+                RunWriter();
+                _exit(0);
+            }
+            bool writing = false;
+            for (int i = 0; i < 5000 && !writing; ++i) {
+                writing = WritesInto(pid, dir.Path(), request.source);
+                if (!writing) usleep(1000);
+            }
+            EXPECT_TRUE(writing);
+            kill(pid, signal);
+            int status = 0;
+            waitpid(pid, &status, 0);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+            std::vector<std::string> after = DirectoryNames(dir.Path());
+            std::sort(after.begin(), after.end());
+            EXPECT_EQ(after, before);
+            EXPECT_EQ(ReadFile(request.target), "old target");
+        }
+    }
+}
+
+// A source that another program cuts short while it is read is a failed
+// conversion: the old target stays and nothing else is left.
+TEST_F(Writer, SourceCutShortWhileReadIsAFailedRead) {
+    WriteFile(request.target, "old target");
+    std::string line(99, 'x');
+    std::string source;
+    while (source.size() < (3u << 20)) source += line + "\n";
+    WriteFile(request.source, source);
+    static std::string cutSource;
+    cutSource = request.source;
+    WriteOutcome outcome = WriteSelfListingAtPaths(request.source, request.target, {0, 0x17, 0x70, false},
+                                                   {nullptr, [](uint64_t, uint64_t) {
+                                                        if (truncate(cutSource.c_str(), 1000) != 0) abort();
+                                                    }});
+    EXPECT_EQ(outcome.failed, WriteStep::ReadSource);
+    EXPECT_EQ(ReadFile(request.target), "old target");
+    EXPECT_EQ(DirectoryNames(dir.Path()).size(), 2u);
+}
+
+
+// A device or a pipe is no document: refused at the opening, without waiting
+// for a writer to the pipe and without reading /dev/zero forever.
+TEST_F(Writer, SourceThatIsNoOrdinaryFileIsNotOpened) {
+    ASSERT_EQ(mkfifo("pipe.txt", 0644), 0);
+    for (std::string source : {std::string("/dev/zero"), std::string("pipe.txt")}) {
+        SCOPED_TRACE(source);
+        WriteOutcome outcome = WriteSelfListingAtPaths(source, request.target, {0, 0x17, 0x70, false}, {nullptr, nullptr});
+        EXPECT_EQ(outcome.failed, WriteStep::OpenSource);
+        EXPECT_EQ(outcome.error, 5);
+        EXPECT_FALSE(Exists(request.target));
+    }
+}
 }  // namespace

@@ -32,6 +32,6 @@ done
 
 offered=$(bash -c 'source share/bash-completion/completions/brevikon
   COMP_WORDS=(brevikon --enc); COMP_CWORD=1; _brevikon; echo "${COMPREPLY[*]}"
-  COMP_WORDS=(brevikon -e c); COMP_CWORD=2; _brevikon; echo "${COMPREPLY[*]}"')
-[ "$offered" = $'--encoding=\ncp437' ] || fail "completion offered: $offered"
+  COMP_WORDS=(brevikon -e utf-16); COMP_CWORD=2; _brevikon; echo "${COMPREPLY[*]}"')
+[ "$offered" = $'--encoding=\nutf-16le utf-16be' ] || fail "completion offered: $offered"
 echo "installed, stripped, converting; manual page and completion in place"

@@ -1,6 +1,7 @@
 // Directory search, attributes, current directory, free bytes and full names
 // on real temporary directories.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/statvfs.h>
 #include <time.h>
 
@@ -171,16 +172,16 @@ TEST_F(DirectoryTest, CurrentDirectoryQueryAndChange) {
 
 TEST_F(DirectoryTest, FreeBytesAreWhatTheFileSystemGivesTheUser) {
     WriteFile("quelle.txt", "x");
-    // Other processes may write meanwhile: compare when the figure held still.
+    // Other processes may write meanwhile, in bursts: the figure must match
+    // one taken just before and just after it while those two agree.
     bool compared = false;
-    for (int attempt = 0; attempt < 20 && !compared; ++attempt) {
+    for (int attempt = 0; attempt < 200 && !compared; ++attempt) {
         struct statvfs before, after;
         ASSERT_EQ(statvfs(dir.c_str(), &before), 0);
         int64_t free = FreeBytes(Cp(dir + "/QUELLE.TXT"));
         ASSERT_EQ(statvfs(dir.c_str(), &after), 0);
-        if (before.f_bavail != after.f_bavail) continue;
-        EXPECT_EQ(free, (int64_t)(before.f_bavail * before.f_frsize));
-        compared = true;
+        compared = before.f_bavail == after.f_bavail && free == (int64_t)(before.f_bavail * before.f_frsize);
+        if (!compared) usleep(5000);
     }
     EXPECT_TRUE(compared);
     EXPECT_EQ(FreeBytes("fehlt\\gar\\nicht"_cp), -1);

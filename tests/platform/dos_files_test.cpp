@@ -2,6 +2,7 @@
 // reading, failing writes, and replacing a file through a temporary file.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <string.h>
 #include <sys/resource.h>
 
 #include "platform/dos_files.h"
@@ -169,7 +170,23 @@ uint16_t WriteThroughTemporary(StringRef target, const std::string& contents, bo
     return CommitTemporaryFile(f, temp);
 }
 
-TEST_F(FileTest, TemporaryFileReplacesTheTargetOnlyOnSuccess) {
+// Both kinds of new file: unnamed where the file system has them, named as
+// the fallback elsewhere.
+class ReplacementTest : public FileTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        FileTest::SetUp();
+        UnnamedTemporaryFiles = GetParam();
+    }
+    void TearDown() override {
+        UnnamedTemporaryFiles = true;
+        FileTest::TearDown();
+    }
+};
+INSTANTIATE_TEST_SUITE_P(Unnamed, ReplacementTest, ::testing::Values(true));
+INSTANTIATE_TEST_SUITE_P(Named, ReplacementTest, ::testing::Values(false));
+
+TEST_P(ReplacementTest, ReplacesTheTargetOnlyOnSuccess) {
     umask(022);
     WriteFile("Ziel.exe", "old target");
     uint16_t writeError = 0;
@@ -196,7 +213,7 @@ TEST_F(FileTest, TemporaryFileReplacesTheTargetOnlyOnSuccess) {
     umask(022);
 }
 
-TEST_F(FileTest, TemporaryFileFailsWhenTheWriteLimitIsHit) {
+TEST_P(ReplacementTest, FailsWhenTheWriteLimitIsHit) {
     WriteFile("Ziel.exe", "old target");
     std::vector<long> got = InChild([] {
         struct rlimit limit = {8192, 8192};
@@ -210,7 +227,7 @@ TEST_F(FileTest, TemporaryFileFailsWhenTheWriteLimitIsHit) {
     EXPECT_TRUE(NoTemporaryLeft());
 }
 
-TEST_F(FileTest, TemporaryFileRefusesWhatMayNotBeReplaced) {
+TEST_P(ReplacementTest, RefusesWhatMayNotBeReplaced) {
     mkdir("Ordner", 0755);
     uint16_t writeError = 0;
     EXPECT_EQ(WriteThroughTemporary("ORDNER"_cp, "x", false, writeError), 5);
@@ -227,7 +244,7 @@ TEST_F(FileTest, TemporaryFileRefusesWhatMayNotBeReplaced) {
     EXPECT_TRUE(NoTemporaryLeft());
 }
 
-TEST_F(FileTest, TemporaryFileReplacesWhatALinkPointsTo) {
+TEST_P(ReplacementTest, ReplacesWhatALinkPointsTo) {
     mkdir("echt", 0755);
     WriteFile("echt/ziel.exe", "old");
     ASSERT_EQ(symlink("echt/ziel.exe", "link.exe"), 0);
@@ -239,7 +256,7 @@ TEST_F(FileTest, TemporaryFileReplacesWhatALinkPointsTo) {
     EXPECT_EQ(ReadFile("echt/ziel.exe"), "new");
 }
 
-TEST_F(FileTest, TemporaryFileKeepsItsPlaceWhenTheCurrentDirectoryChanges) {
+TEST_P(ReplacementTest, KeepsItsPlaceWhenTheCurrentDirectoryChanges) {
     mkdir("anderswo", 0755);
     WriteFile("Ziel.exe", "old");
     DosFile f;
@@ -254,6 +271,80 @@ TEST_F(FileTest, TemporaryFileKeepsItsPlaceWhenTheCurrentDirectoryChanges) {
     EXPECT_TRUE(NoTemporaryLeft());
 }
 
+// A link that points nowhere is no target to write through: it stays.
+TEST_P(ReplacementTest, RefusesALinkThatPointsNowhere) {
+    ASSERT_EQ(symlink("nirgends/ziel.exe", "link.exe"), 0);
+    uint16_t writeError = 0;
+    EXPECT_EQ(WriteThroughTemporary("LINK.EXE"_cp, "new", false, writeError), 5);
+    char target[64] = {};
+    ASSERT_GT(readlink("link.exe", target, sizeof target - 1), 0);
+    EXPECT_STREQ(target, "nirgends/ziel.exe");
+    EXPECT_EQ(Listing(dir), std::vector<std::string>{"link.exe"});
+}
+
+// In a directory the user may not write, a target the user may write is
+// written in place (it keeps its owner and permission bits); a new target
+// cannot be made there. Run without the rights of root, whom no mode bits stop.
+TEST_P(ReplacementTest, WritesInPlaceWhereTheDirectoryIsReadOnly) {
+    mkdir("fest", 0755);
+    WriteFile("fest/ziel.exe", "old target", 0666);
+    chmod("fest", 0555);
+    std::vector<long> got = InChild(
+        [] {
+            uint16_t e = 0;
+            long replaced = WriteThroughTemporary("FEST/ZIEL.EXE"_cp, "new contents", false, e);
+            long created = WriteThroughTemporary("FEST/NEU.EXE"_cp, "x", false, e);
+            return std::vector<long>{replaced, created};
+        },
+        true);
+    EXPECT_EQ(got, (std::vector<long>{0, 5}));
+    EXPECT_EQ(ReadFile("fest/ziel.exe"), "new contents");
+    EXPECT_EQ(Listing(Path("fest")), std::vector<std::string>{"ziel.exe"});
+    struct stat st;
+    ASSERT_EQ(stat("fest/ziel.exe", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666u);
+}
+
+// The unnamed file has no name to leave behind: before the commit the
+// directory holds only what it held.
+TEST_F(FileTest, UnnamedNewFileIsNotInTheDirectoryBeforeTheCommit) {
+    WriteFile("Ziel.exe", "old");
+    DosFile f;
+    TemporaryFile temp;
+    CreateTemporaryFile(f, "ZIEL.EXE"_cp, temp);
+    ASSERT_EQ(f.error, 0);
+    WriteBytes(f, "new", 3);
+    EXPECT_EQ(Listing(dir), std::vector<std::string>{"Ziel.exe"});
+    EXPECT_TRUE(temp.path.empty());
+    EXPECT_EQ(CommitTemporaryFile(f, temp), 0);
+    EXPECT_EQ(ReadFile("Ziel.exe"), "new");
+    EXPECT_EQ(Listing(dir), std::vector<std::string>{"Ziel.exe"});
+}
+
+// A signal that ends the program while a named temporary file is open
+// removes the file and then reaches the handler that was there before (the
+// terminal backend puts the terminal back in its own).
+volatile sig_atomic_t previousHandlerRan = 0;
+
+TEST_F(FileTest, SignalRemovesTheNamedTemporaryFileAndReachesTheHandlerBefore) {
+    std::vector<long> got = InChild([] {
+        struct sigaction a;
+        memset(&a, 0, sizeof a);
+        a.sa_handler = [](int) { previousHandlerRan = 1; };
+        sigaction(SIGUSR1, &a, nullptr);
+        UnnamedTemporaryFiles = false;
+        DosFile f;
+        TemporaryFile temp;
+        CreateTemporaryFile(f, "ZIEL.EXE"_cp, temp);
+        long created = access(temp.path.c_str(), F_OK) == 0;
+        raise(SIGUSR1);
+        long left = access(temp.path.c_str(), F_OK) == 0;
+        return std::vector<long>{created, left, previousHandlerRan};
+    });
+    EXPECT_EQ(got, (std::vector<long>{1, 0, 1}));
+    EXPECT_TRUE(NoTemporaryLeft());
+}
+
 // A program that ends while its temporary file is still open.
 int EndsWhileWriting(int, char**) {
     static DosFile f;
@@ -263,7 +354,8 @@ int EndsWhileWriting(int, char**) {
     ExitProgram(1);
 }
 
-TEST_F(FileTest, TemporaryFileIsRemovedWhenTheProgramEnds) {
+TEST_F(FileTest, NamedTemporaryFileIsRemovedWhenTheProgramEnds) {
+    UnnamedTemporaryFiles = false;
     memory::Reset();
     ExitPathStart();
     memory::ProgramEnd end = memory::Run(EndsWhileWriting);
@@ -271,6 +363,7 @@ TEST_F(FileTest, TemporaryFileIsRemovedWhenTheProgramEnds) {
     EXPECT_TRUE(NoTemporaryLeft());
     EXPECT_EQ(Listing(dir), std::vector<std::string>{});
     EXPECT_EQ(ExitProc, nullptr);
+    UnnamedTemporaryFiles = true;
 }
 
 }  // namespace

@@ -97,4 +97,30 @@ TEST_F(ResolveNameTest, ShownNamesWithStandInsStillResolve) {
     EXPECT_EQ(ResolveName("BÜCHER.TXT"_cp), "B\xFC" "cher.txt");
 }
 
+// Real names (the bytes of the command line or the file selector): taken
+// as they are when they exist; of directories alike apart from case the one
+// under which the rest of the name exists, so that a remembered upper-case
+// name still finds its file.
+TEST_F(ResolveNameTest, RealNamesPreferWhatExistsBelowATwin) {
+    mkdir("Dir", 0755);
+    mkdir("DIR", 0755);
+    WriteFile("Dir/x.txt", "in Dir");
+    WriteFile("日本.txt", "Japan");
+    WriteFile("中国.txt", "China");
+    struct Case {
+        std::string given, real;
+    } cases[] = {
+        {"Dir/x.txt", "Dir/x.txt"},
+        {"dir/x.txt", "Dir/x.txt"},
+        {"DIR/X.TXT", "Dir/x.txt"},      // DIR exists, but holds no X.TXT
+        {"DIR/neu.exe", "DIR/neu.exe"},  // nothing below either: the exact one
+        {"日本.txt", "日本.txt"},
+        {"DIR\\", "DIR/"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ResolveRealName(c.given), c.real) << c.given;
+    WriteFile("DIR/x.txt", "in DIR");
+    EXPECT_EQ(ResolveRealName("DIR/X.TXT"), "DIR/x.txt");  // now the exact directory holds it
+    EXPECT_EQ(UpperCasedName("bücher-日本.exe"), "BÜCHER-日本.EXE");
+}
+
 }  // namespace

@@ -13,9 +13,9 @@
 namespace {
 
 std::string Render(TerminalView& view, const std::vector<uint16_t>& page, CursorState cursor,
-                   ColourMode mode = ColourMode::Palette) {
+                   ColourMode mode = ColourMode::Palette, bool wideBars = false) {
     std::vector<uint8_t> out(RenderBufferSize);
-    unsigned n = RenderPage(view, page.data(), cursor, mode, out.data());
+    unsigned n = RenderPage(view, page.data(), cursor, mode, out.data(), wideBars);
     return std::string(out.begin(), out.begin() + n);
 }
 
@@ -29,27 +29,32 @@ constexpr CursorState Hidden{26, 1, 6, 7};
 
 // A small terminal that understands what the renderer sends (cursor moves,
 // clearing, SGR colours of the 16-colour palette, cursor visibility and
-// shape, UTF-8 text) and fails on anything else.
+// shape, UTF-8 text) and fails on anything else; 80 × 25 unless told.
 struct Screen {
+    static constexpr int MaxColumns = 160;
     struct Cell {
         uint32_t glyph = ' ';
         int fg = -1, bg = -1;  // ANSI colour 0..15; -1 the terminal's default
         bool blink = false;
     };
-    Cell cells[25][80];
+    Cell cells[MaxScreenRows][MaxColumns];
+    int rows = 25, columns = 80;
     int row = 0, column = 0, fg = -1, bg = -1;
     bool blink = false, cursorShown = true;
     int cursorShape = 0;
     int regionTop = 0, regionBottom = 24;
+
+    Screen() = default;
+    Screen(int rows, int columns) : rows(rows), columns(columns), regionBottom(rows - 1) {}
     std::string error;
 
     // The rows of the region move by one (up for 1, down for -1); the row
     // coming in is blank in the current background, as terminals do it.
     void Scroll(int top, int bottom, int direction) {
         if (direction > 0) {
-            for (int r = top; r < bottom; ++r) std::copy(cells[r + 1], cells[r + 1] + 80, cells[r]);
+            for (int r = top; r < bottom; ++r) std::copy(cells[r + 1], cells[r + 1] + columns, cells[r]);
         } else {
-            for (int r = bottom; r > top; --r) std::copy(cells[r - 1], cells[r - 1] + 80, cells[r]);
+            for (int r = bottom; r > top; --r) std::copy(cells[r - 1], cells[r - 1] + columns, cells[r]);
         }
         for (auto& cell : cells[direction > 0 ? bottom : top]) cell = Cell{'?', fg, 3, false};
     }
@@ -103,7 +108,7 @@ struct Screen {
                 else if (final == 'q') cursorShape = numbers[0];
                 else if (final == 'r') {
                     regionTop = params.empty() ? 0 : numbers[0] - 1;
-                    regionBottom = params.empty() ? 24 : numbers[1] - 1;
+                    regionBottom = params.empty() ? rows - 1 : numbers[1] - 1;
                     if (regionTop >= regionBottom) error = "bad region";
                     row = column = 0;
                 }
@@ -116,17 +121,17 @@ struct Screen {
             if (extra) cp &= 0x3F >> extra;
             for (unsigned k = 1; k <= extra; ++k) cp = cp << 6 | ((uint8_t)bytes[i + k] & 0x3F);
             i += extra + 1;
-            if (row < 0 || row >= 25 || column < 0 || column >= 80) { error = "text outside the page"; return; }
+            if (row < 0 || row >= rows || column < 0 || column >= columns) { error = "text outside the terminal"; return; }
             cells[row][column] = Cell{cp, fg, bg, blink};
             ++column;
         }
     }
 };
 
-// The screen shows the page: every glyph in its PC colours.
-void ExpectShows(const Screen& screen, const std::vector<uint16_t>& page) {
+// The screen shows the page (its first rows): every glyph in its PC colours.
+void ExpectShows(const Screen& screen, const std::vector<uint16_t>& page, int rows = ScreenRows) {
     ASSERT_EQ(screen.error, "");
-    for (int i = 0; i < PageCells; ++i) {
+    for (int i = 0; i < rows * ScreenColumns; ++i) {
         const auto& cell = screen.cells[i / 80][i % 80];
         uint8_t a = (uint8_t)(page[i] >> 8);
         ASSERT_EQ(cell.glyph, Cp437Glyph[page[i] & 0xFF]) << "cell " << i;
@@ -362,6 +367,65 @@ TEST(TerminalOutput, RandomChangesKeepTheTerminalEqualToThePage) {
         }
     }
     EXPECT_LT(fullBytes, (size_t)RenderBufferSize);
+}
+
+// The rows the terminal shows and the bars of a page that fills a wider
+// terminal: a 24-row terminal gets the top rows of the 25-row page, a tall
+// page all its rows, and the first and last row go on to the right edge in
+// the colour of their last cell while the other rows end at column 80.
+TEST(TerminalOutput, PageRowsAndBarsFollowTheTerminal) {
+    constexpr CursorState Beyond{MaxScreenRows, 1, 6, 7};
+    struct Case {
+        const char* name;
+        int pageRows, terminalRows, columns;
+        bool wideBars;
+    } cases[] = {
+        {"25-row page at 80 x 24", 25, 24, 80, false},
+        {"fitted page at 80 x 24", 24, 24, 80, true},
+        {"fitted page at 120 x 40", 40, 40, 120, true},
+        {"tallest page, 160 columns", MaxScreenRows, MaxScreenRows, 160, true},
+        {"page that is not fitted at 120 x 25", 25, 25, 120, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint16_t> page(MaxPageCells, BlankCell);
+        for (int i = 0; i < c.pageRows * ScreenColumns; ++i) page[i] = (uint16_t)(0x1E00 | ('A' + i % 26));
+        for (int i = 0; i < ScreenColumns; ++i) {
+            page[i] = 0x3042;                                    // black on cyan
+            page[(c.pageRows - 1) * ScreenColumns + i] = 0x304B;
+        }
+        TerminalView view;
+        ForgetView(view);
+        view.rows = (uint8_t)c.terminalRows;
+        view.columns = (uint16_t)c.columns;
+        Screen screen(c.terminalRows, c.columns);
+        screen.Apply(Render(view, page, Beyond, ColourMode::Palette, c.wideBars));
+        ExpectShows(screen, page, c.terminalRows);
+        for (int row = 0; row < c.terminalRows; ++row) {
+            bool bar = c.wideBars && (row == 0 || row == c.terminalRows - 1);
+            for (int column = ScreenColumns; column < c.columns; ++column) {
+                ASSERT_EQ(screen.cells[row][column].glyph, (uint32_t)' ') << row << " " << column;
+                ASSERT_EQ(screen.cells[row][column].bg, bar ? AnsiOf(3) : -1) << row << " " << column;
+            }
+        }
+    }
+
+    // A bar's last cell brings the rest of the row along when it changes;
+    // its other cells do not.
+    std::vector<uint16_t> page(MaxPageCells, BlankCell);
+    for (int i = 0; i < ScreenColumns; ++i) page[i] = 0x3020;
+    TerminalView view;
+    ForgetView(view);
+    view.rows = 30;
+    view.columns = 100;
+    Screen screen(30, 100);
+    screen.Apply(Render(view, page, Beyond, ColourMode::Palette, true));
+    page[5] = 0x3041;
+    EXPECT_EQ(Render(view, page, Beyond, ColourMode::Palette, true), "\x1b[1;6H\x1b[30;46mA");
+    page[ScreenColumns - 1] = 0x4F20;  // the bar turns red at its end, as a prompt would paint it
+    screen.Apply(Render(view, page, Beyond, ColourMode::Palette, true));
+    EXPECT_EQ(screen.error, "");
+    for (int column = ScreenColumns - 1; column < 100; ++column) EXPECT_EQ(screen.cells[0][column].bg, AnsiOf(4)) << column;
 }
 
 }  // namespace

@@ -8,12 +8,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "tests/support/ansi_colour.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_session.h"
@@ -31,19 +33,27 @@ struct SelfListingFile {
     std::string directory = scratch.Path(), path;
     long size = 0;
 
-    SelfListingFile(const ViewerImage& image, int lines, const std::string& extra = "") {
+    SelfListingFile(const ViewerImage& image, int lines, const std::string& extra = "")
+        : SelfListingFile(image, NumberedDocument(lines, extra)) {}
+
+    // The document's bytes as they stand.
+    SelfListingFile(const ViewerImage& image, const std::string& document) {
         chmod(directory.c_str(), 0755);
         path = directory + "/BRIEF.EXE";
         std::string area((const char*)image.bytes, image.size);
         area.resize(TextColourOffset, ' ');
         area += (char)TextColour;
         area += (char)BarColour;
-        std::string document;
-        for (int i = 1; i <= lines; ++i) document += "Zeile " + std::to_string(i) + (i == 7 ? extra : "") + "\r\n";
-        document += "\r\n--Ende--\r\n";
         std::ofstream(path, std::ios::binary) << area << document;
         size = (long)(area.size() + document.size());
         chmod(path.c_str(), 0755);
+    }
+
+    // "Zeile 1" to "Zeile n" as the Converter writes them; line 7 gets the extra text.
+    static std::string NumberedDocument(int lines, const std::string& extra) {
+        std::string document;
+        for (int i = 1; i <= lines; ++i) document += "Zeile " + std::to_string(i) + (i == 7 ? extra : "") + "\r\n";
+        return document + "\r\n--Ende--\r\n";
     }
 };
 
@@ -226,6 +236,262 @@ TEST_P(ViewerEndToEnd, FileNamesTheMachineAndStaticLinking) {
     EXPECT_NE(kind.find(std::string(GetParam()) == "aarch64" ? "ARM aarch64" : "x86-64"), std::string::npos) << kind;
     EXPECT_NE(kind.find("statically linked"), std::string::npos) << kind;
     EXPECT_NE(kind.find("ELF 64-bit LSB executable"), std::string::npos) << kind;
+}
+
+// The terminals people have: 80 × 24, the default of most emulators, shows
+// a page of 22 rows; a taller and wider one a taller page with bars across.
+TEST_P(ViewerEndToEnd, At80x24ThePageHas22Rows) {
+    REQUIRE_TMUX();
+    REQUIRE_VIEWER_MACHINE(machine);
+    SelfListingFile file(*machine.image, 300);
+    TmuxSession tmux(Start(file), 80, 24);
+    ASSERT_TRUE(tmux.WaitFor("Zeile 22")) << tmux.Capture();
+    EXPECT_EQ(Row(tmux, 2), "Zeile 1");
+    EXPECT_EQ(Row(tmux, 23), "Zeile 22");
+    EXPECT_EQ(Row(tmux, 24).substr(0, 12), "  F1 = Hilfe");
+    EXPECT_EQ(tmux.Capture().find("vergrößern"), std::string::npos);
+    tmux.SendKeys({"End"});
+    ASSERT_TRUE(tmux.WaitFor("--Ende--")) << tmux.Capture();
+    EXPECT_EQ(Row(tmux, 2), "Zeile 281");  // the last 22 rows of 302
+    EXPECT_EQ(Row(tmux, 23), "--Ende--");
+    tmux.SendKeys({"PageUp"});
+    ASSERT_TRUE(tmux.WaitFor("Zeile 262")) << tmux.Capture();
+    EXPECT_EQ(Row(tmux, 2), "Zeile 262");  // 19 rows back: three of the page stay
+}
+
+TEST_P(ViewerEndToEnd, At120x40ThePageHas38RowsAndTheBarsSpanTheWidth) {
+    REQUIRE_TMUX();
+    REQUIRE_VIEWER_MACHINE(machine);
+    SelfListingFile file(*machine.image, 300);
+    TmuxSession tmux(Start(file), 120, 40);
+    ASSERT_TRUE(tmux.WaitFor("Zeile 38")) << tmux.Capture();
+    EXPECT_EQ(Row(tmux, 39), "Zeile 38");
+    EXPECT_EQ(Row(tmux, 40).substr(0, 12), "  F1 = Hilfe");
+    auto cells = ParseCapture(tmux.Capture(true));
+    ASSERT_EQ(cells.size(), 40u);
+    for (int row : {0, 39}) {
+        ASSERT_EQ(cells[row].size(), 120u) << row;
+        for (int c = 0; c < 120; ++c) ASSERT_EQ(cells[row][c].bg, AnsiOf(3)) << row << " " << c;
+    }
+    // The page itself stays 80 columns wide.
+    ASSERT_GE(cells[1].size(), 80u);
+    EXPECT_EQ(cells[1][79].bg, AnsiOf(1));
+    for (size_t c = 80; c < cells[1].size(); ++c) EXPECT_EQ(cells[1][c].bg, -1) << c;
+    tmux.SendKeys({"PageDown"});
+    ASSERT_TRUE(tmux.WaitFor("Zeile 73")) << tmux.Capture();
+    EXPECT_EQ(Row(tmux, 2), "Zeile 36");  // a page of 38 moves 35 rows
+}
+
+TEST_P(ViewerEndToEnd, ResizeKeepsTheTopRow) {
+    REQUIRE_TMUX();
+    REQUIRE_VIEWER_MACHINE(machine);
+    SelfListingFile file(*machine.image, 300);
+    TmuxSession tmux(Start(file));
+    ASSERT_TRUE(tmux.WaitFor("Zeile 23"));
+    tmux.SendKeys({"PageDown", "PageDown"});
+    ASSERT_TRUE(tmux.WaitFor("Zeile 63")) << tmux.Capture();
+    EXPECT_EQ(Row(tmux, 2), "Zeile 41");
+    tmux.Resize(100, 50);
+    ASSERT_TRUE(tmux.WaitFor("Zeile 88")) << tmux.Capture();
+    EXPECT_EQ(Row(tmux, 2), "Zeile 41");
+    EXPECT_EQ(Row(tmux, 49), "Zeile 88");
+    EXPECT_EQ(Row(tmux, 50).substr(0, 12), "  F1 = Hilfe");
+    tmux.Resize(80, 25);
+    ASSERT_TRUE(WaitUntilGone(tmux, "Zeile 88")) << tmux.Capture();
+    ASSERT_TRUE(tmux.WaitFor("ESC = Quit.")) << tmux.Capture();
+    EXPECT_EQ(Row(tmux, 2), "Zeile 41");
+    EXPECT_EQ(Row(tmux, 24), "Zeile 63");
+    EXPECT_EQ(Row(tmux, 25).substr(0, 12), "  F1 = Hilfe");
+}
+
+// With input from elsewhere the keys come from the terminal, as pagers read them.
+TEST_P(ViewerEndToEnd, KeysFromTheTerminalWhenInputIsRedirected) {
+    REQUIRE_TMUX();
+    REQUIRE_VIEWER_MACHINE(machine);
+    SelfListingFile file(*machine.image, 300);
+    TmuxSession tmux(Start(file) + " < /dev/null; echo ENDE $?; sleep 60");
+    ASSERT_TRUE(tmux.WaitFor("Zeile 23")) << tmux.Capture();
+    tmux.SendKeys({"PageDown"});
+    ASSERT_TRUE(tmux.WaitFor("Zeile 43")) << tmux.Capture();
+    tmux.SendKeys({"Escape"});
+    ASSERT_TRUE(tmux.WaitFor("ENDE 0")) << tmux.Capture();
+}
+
+std::string Utf8(uint32_t cp) {
+    std::string s;
+    if (cp < 0x80) {
+        s += (char)cp;
+    } else if (cp < 0x800) {
+        s += (char)(0xC0 | cp >> 6);
+        s += (char)(0x80 | (cp & 0x3F));
+    } else {
+        s += (char)(0xE0 | cp >> 12);
+        s += (char)(0x80 | (cp >> 6 & 0x3F));
+        s += (char)(0x80 | (cp & 0x3F));
+    }
+    return s;
+}
+
+// What a pipe gets of a document: CR LF ends a line, a tab stays, every
+// other byte is the glyph the page shows for it.
+std::string TextOf(const std::string& document) {
+    std::string text;
+    for (size_t i = 0; i < document.size(); ++i) {
+        uint8_t b = (uint8_t)document[i];
+        if (b == '\r' && i + 1 < document.size() && document[i + 1] == '\n') {
+            text += '\n';
+            ++i;
+            continue;
+        }
+        if (b == '\t') {
+            text += '\t';
+            continue;
+        }
+        static const std::pair<uint8_t, uint8_t> shownAs[] = {{0x00, 0x40}, {0x07, 0x0D}, {0x08, 0x1B}, {0x0A, 0x1F},
+                                                              {0x0D, 0x11}, {0x1A, 0xFE}, {0xFF, 0x16}};
+        uint8_t glyph = b;
+        for (auto [byte, shown] : shownAs)
+            if (b == byte) glyph = shown;
+        text += Utf8(Cp437Glyph[glyph]);
+    }
+    return text;
+}
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_P(ViewerEndToEnd, OutputIntoAFileIsTheDocumentAsUtf8) {
+    REQUIRE_VIEWER_MACHINE(machine);
+    std::string all;
+    for (int b = 0; b < 256; ++b) all += (char)b;  // a lone CR (13 before 14), a lone LF (10 after 9)
+    std::string document;
+    for (int i = 1; i <= 100000; ++i)
+        document += (i % 997 ? "    Zeile " + std::to_string(i) + ": Gr\x81\xE1" "e aus K\x94ln, \x8E" "pfel und \x99l" : all) +
+                    "\r\n";
+    document += "\r\n--Ende--\r\n";
+    SelfListingFile file(*machine.image, document);
+    std::string out = file.directory + "/out.txt";
+    int status = -1;
+    RunShell(Start(file) + " > " + ShellQuote(out), &status);
+    EXPECT_EQ(status, 0);
+    std::string text = ReadBytes(out);
+    std::string expected = TextOf(document);
+    ASSERT_EQ(text.size(), expected.size());
+    size_t differ = std::mismatch(text.begin(), text.end(), expected.begin()).first - text.begin();
+    EXPECT_EQ(differ, text.size()) << text.substr(differ < 20 ? 0 : differ - 20, 40);
+    EXPECT_EQ(text.substr(0, text.find('\n') + 1), "    Zeile 1: Grüße aus Köln, Äpfel und Öl\n");
+    EXPECT_EQ(text.substr(text.size() - 10), "\n--Ende--\n");
+
+    // A line end whose CR ends one read of 64 KiB and whose LF begins the next.
+    SelfListingFile straddling(*machine.image, std::string(65535, 'x') + "\r\nweiter\r");
+    EXPECT_EQ(RunShell(Start(straddling), &status), std::string(65535, 'x') + "\nweiter◄");
+    EXPECT_EQ(status, 0);
+}
+
+TEST_P(ViewerEndToEnd, ClosedPipeEndsQuietlyWithCodeZero) {
+    REQUIRE_VIEWER_MACHINE(machine);
+    SelfListingFile file(*machine.image, 100000);
+    std::string code = file.directory + "/code";
+    int status = -1;
+    std::string out = RunShell("{ " + Start(file) + "; echo $? > " + ShellQuote(code) + "; } | head -3", &status);
+    EXPECT_EQ(out, "Zeile 1\nZeile 2\nZeile 3\n");
+    EXPECT_EQ(ReadBytes(code), "0\n");
+}
+
+// A file that ends before its document: nothing to write.
+TEST_P(ViewerEndToEnd, FileWithoutADocumentWritesNothing) {
+    REQUIRE_VIEWER_MACHINE(machine);
+    SelfListingFile file(*machine.image, "");
+    truncate(file.path.c_str(), (off_t)machine.image->size);
+    int status = -1;
+    std::string out = RunShell(Start(file) + " | od -c", &status);
+    EXPECT_EQ(out, "0000000\n");
+    EXPECT_EQ(RunShell("{ " + Start(file) + "; echo $?; } | tail -1"), "0\n");
+}
+
+// GNU screen holds a lone ESC back while the program has mouse reports on;
+// the Viewer asks for none there, so ESC ends it at once (after screen's
+// own 300 ms wait for a sequence).
+TEST_P(ViewerEndToEnd, UnderGnuScreenEscEndsTheViewer) {
+    REQUIRE_TMUX();
+    REQUIRE_VIEWER_MACHINE(machine);
+    if (RunShell("command -v screen").empty()) GTEST_SKIP() << "GNU screen is not installed";
+    SelfListingFile file(*machine.image, 100);
+    TmuxSession tmux("screen -c /dev/null sh -c " + ShellQuote(Start(file) + "; echo ENDE $?; sleep 60"));
+    ASSERT_TRUE(tmux.WaitFor("Zeile 23")) << tmux.Capture();
+    tmux.SendKeys({"Escape"});
+    ASSERT_TRUE(tmux.WaitFor("ENDE 0", 1500)) << tmux.Capture();
+}
+
+// 300 characters pasted at once: their key clicks give way to the keys that
+// wait, so ESC behind them acts at once.
+TEST_P(ViewerEndToEnd, EscAfterAPasteOf300CharactersEndsAtOnce) {
+    REQUIRE_TMUX();
+    REQUIRE_VIEWER_MACHINE(machine);
+    SelfListingFile file(*machine.image, 100);
+    TmuxSession tmux(Start(file) + "; echo ENDE $?; sleep 60");
+    ASSERT_TRUE(tmux.WaitFor("Zeile 23")) << tmux.Capture();
+    auto start = std::chrono::steady_clock::now();
+    tmux.SendText(std::string(300, 'x'));
+    tmux.SendKeys({"Escape"});
+    ASSERT_TRUE(tmux.WaitFor("ENDE 0", 5000)) << tmux.Capture();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+// In the help window keys typed ahead are read away with the one that
+// closes it, a trailing ESC still within its wait for a sequence included.
+TEST_P(ViewerEndToEnd, HelpReadsAwayABurstEndingInEsc) {
+    REQUIRE_TMUX();
+    REQUIRE_VIEWER_MACHINE(machine);
+    SelfListingFile file(*machine.image, 100);
+    TmuxSession tmux(Start(file) + "; echo ENDE $?; sleep 60");
+    ASSERT_TRUE(tmux.WaitFor("Zeile 23")) << tmux.Capture();
+    tmux.SendKeys({"F1"});
+    ASSERT_TRUE(tmux.WaitFor("Pagivor")) << tmux.Capture();
+    tmux.SendBytes("\x1b[6~\x1b[6~\x1b");  // PgDn PgDn ESC in one burst
+    ASSERT_TRUE(WaitUntilGone(tmux, "Pagivor")) << tmux.Capture();
+    tmux.SendKeys({"Down"});
+    ASSERT_TRUE(tmux.WaitFor("Zeile 24")) << tmux.Capture();
+    EXPECT_EQ(Row(tmux, 2), "Zeile 2");
+    EXPECT_EQ(tmux.Capture().find("ENDE"), std::string::npos);
+}
+
+// A press and its release in one write (a touchpad tap, a click over ssh):
+// the left button closes the help window, the right one ends the Viewer.
+TEST_P(ViewerEndToEnd, ClickWhosePressAndReleaseArriveTogetherCounts) {
+    REQUIRE_TMUX();
+    REQUIRE_VIEWER_MACHINE(machine);
+    SelfListingFile file(*machine.image, 100);
+    TmuxSession tmux(Start(file) + "; echo ENDE $?; sleep 60");
+    ASSERT_TRUE(tmux.WaitFor("Zeile 23")) << tmux.Capture();
+    tmux.SendKeys({"F1"});
+    ASSERT_TRUE(tmux.WaitFor("Pagivor")) << tmux.Capture();
+    tmux.SendBytes("\x1b[<0;10;10M\x1b[<0;10;10m");
+    ASSERT_TRUE(WaitUntilGone(tmux, "Pagivor")) << tmux.Capture();
+    tmux.SendBytes("\x1b[<2;10;10M\x1b[<2;10;10m");
+    ASSERT_TRUE(tmux.WaitFor("ENDE 0")) << tmux.Capture();
+}
+
+// In a directory whose path is longer than 1,023 bytes the Viewer still
+// finds its own file (here it writes its document into a pipe).
+TEST_P(ViewerEndToEnd, OwnFileInAVeryDeepDirectory) {
+    REQUIRE_VIEWER_MACHINE(machine);
+    SelfListingFile file(*machine.image, 5);
+    std::string deep = file.directory;
+    for (int i = 0; i < 11; ++i) {
+        deep += "/" + std::string(100, (char)('a' + i));
+        ASSERT_EQ(mkdir(deep.c_str(), 0755), 0);
+    }
+    ASSERT_GT(deep.size(), 1100u);
+    std::string moved = deep + "/BRIEF.EXE";
+    ASSERT_EQ(rename(file.path.c_str(), moved.c_str()), 0);
+    int status = -1;
+    std::string out = RunShell(machine.run + ShellQuote(moved) + " | cat", &status);
+    ASSERT_EQ(rename(moved.c_str(), file.path.c_str()), 0);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out.substr(0, 16), "Zeile 1\nZeile 2\n") << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, ViewerEndToEnd, ::testing::ValuesIn(ViewerMachineNames), ViewerMachineTestName);

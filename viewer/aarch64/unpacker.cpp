@@ -23,17 +23,22 @@
 // after the comparison leave alone.
 #include <stddef.h>
 
+#include "platform/syscalls.h"
 #include "viewer/image_packing.h"
 
 // The constants that the instructions below spell out.
 static_assert(packing::IsMatch == 0 && packing::IsRepeat == 8 && packing::Offsets == 9 && packing::Lengths == 57 &&
-              packing::Literals == 256 && packing::ModelSize == 2304 && packing::ProbabilityBits == 11 &&
+              packing::Literals == 256 && packing::ModelSize == 4352 && packing::ProbabilityBits == 11 &&
               packing::ProbabilityOne == 2048 && packing::AdaptShift == 4 && packing::TopValue == 0x1000000);
 static_assert(packing::MatchContext(packing::Machine::Aarch64, 7, 1) == 7 &&
-              packing::LiteralContext(packing::Machine::Aarch64, 7, 0x80) == 256 + 7 * 256);
+              packing::LengthContext(packing::Machine::Aarch64, 7) == 57 + 3 * 48 &&
+              packing::LiteralContext(packing::Machine::Aarch64, 7, 0xC0) == 256 + 15 * 256);
 static_assert(offsetof(packing::StreamHeader, entry) == 0 && offsetof(packing::StreamHeader, output) == 4 &&
               offsetof(packing::StreamHeader, size) == 8 && offsetof(packing::StreamHeader, model) == 12 &&
               sizeof(packing::StreamHeader) == 16 && sizeof packing::CorruptMessage == 19);
+
+static_assert(sys::nr::RtSigprocmask == 135 && sys::nr::Write == 64 && sys::nr::ExitGroup == 94,
+              "the system calls that the instructions below spell out");
 
 __asm__(R"(
     .globl _start
@@ -73,7 +78,7 @@ UnpackStart:
     ldp w16, w2, [x0], #8           // entry, output
     ldp w3, w6, [x0], #8            // size, model
     add w3, w3, w2                  // end of the output
-    mov w11, #2304                  // every probability one half
+    mov w11, #4352                  // every probability one half
     mov w12, #1024
 0:  subs w11, w11, #1
     strh w12, [x6, w11, uxtw #1]
@@ -91,9 +96,9 @@ UnpackNext:
     add w9, w8, w15, lsl #1         // "match?" after a literal or after a match, by place
     bl UnpackBit
     b.hs UnpackMatch
-    ldurb w12, [x1, #-1]            // literal: tree of the place and the previous byte's top bit
-    lsr w12, w12, #7
-    add w12, w12, w15, lsl #1
+    ldurb w12, [x1, #-1]            // literal: tree of the place and the previous byte's top bits
+    lsr w12, w12, #6
+    add w12, w12, w15, lsl #2
     add w12, w12, #1
     lsl w12, w12, #8
     mov w10, #1
@@ -115,7 +120,9 @@ UnpackOffset:
     bl UnpackNumber
     mov w7, w10
 UnpackLength:
-    mov w9, #57
+    add w9, w15, w15, lsl #1        // lengths by place: 57 + 48 per place
+    lsl w9, w9, #4
+    add w9, w9, #57
     bl UnpackNumber                 // length - 1
     sub x11, x1, x7
 1:  ldrb w12, [x11], #1

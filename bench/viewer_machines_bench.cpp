@@ -1,0 +1,115 @@
+// Each Viewer image of the build: its size, and the time from starting a
+// self-listing file made from it to its first page, on a pseudo-terminal of
+// 80 × 25; the host's image runs natively, another machine's under qemu-user
+// (an emulator, so its time is for information only). Median of 15 runs.
+//
+//   viewer_machines_bench [directory]
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "viewer/file_layout.h"
+#include "viewer/viewer_image.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int Runs = 15;
+
+// qemu-user names the machines as the kernel does.
+std::string Emulator(const std::string& machine) { return "qemu-" + (machine == "x86-64" ? "x86_64" : machine); }
+
+// Seconds to the first page (the text of the page's last row written), or
+// a negative value when it did not come within 10 seconds.
+double FirstPage(const std::vector<std::string>& args) {
+    int master = -1;
+    winsize size{25, 80, 0, 0};
+    auto start = Clock::now();
+    pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+    if (pid == 0) {
+        setenv("TERM", "xterm-256color", 1);
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    std::string seen;
+    double seconds = -1;
+    char buffer[65536];
+    while (std::chrono::duration<double>(Clock::now() - start).count() < 10) {
+        pollfd fd{master, POLLIN, 0};
+        if (poll(&fd, 1, 100) <= 0) continue;
+        ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0) break;
+        seen.append(buffer, (size_t)n);
+        if (seen.find("Zeile 23") != std::string::npos) {
+            seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            break;
+        }
+    }
+    if (write(master, "\x1b", 1) != 1) kill(pid, SIGTERM);
+    for (int i = 0; i < 50 && waitpid(pid, nullptr, WNOHANG) == 0; ++i) {
+        pollfd fd{master, POLLIN, 0};
+        if (poll(&fd, 1, 20) > 0 && read(master, buffer, sizeof buffer) <= 0) break;
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    close(master);
+    return seconds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string dir = argc > 1 ? argv[1] : "/tmp";
+    std::string document;
+    for (int i = 1; i <= 100; ++i) document += "Zeile " + std::to_string(i) + "\r\n";
+    document += "\r\n--Ende--\r\n";
+
+    std::printf("Viewer images: first page on a pseudo-terminal of 80 x 25, median of %d runs\n", Runs);
+    std::printf("%-9s %8s   %-20s %10s\n", "machine", "size", "started", "first page");
+    for (unsigned i = 0; i < ViewerImageCount; ++i) {
+        const ViewerImage& image = *ViewerImages[i];
+        std::string path = dir + "/viewer_machines_bench_" + image.machine;
+        std::string area((const char*)image.bytes, image.size);
+        area.resize(TextColourOffset, ' ');
+        area += "\x1e\x30";
+        std::ofstream(path, std::ios::binary) << area << document;
+        chmod(path.c_str(), 0755);
+
+        std::vector<std::string> args{path};
+        std::string started = "natively";
+        if (i > 0) {  // the first image is the host's
+            std::string emulator = Emulator(image.machine);
+            if (std::system(("command -v " + emulator + " >/dev/null").c_str()) != 0) {
+                std::printf("%-9s %6u B   %-20s %10s\n", image.machine, image.size, emulator.c_str(), "not installed");
+                std::remove(path.c_str());
+                continue;
+            }
+            args.insert(args.begin(), emulator);
+            started = "under " + emulator;
+        }
+        std::vector<double> times;
+        for (int run = 0; run < Runs; ++run) times.push_back(FirstPage(args));
+        std::sort(times.begin(), times.end());
+        double median = times[Runs / 2];
+        if (median < 0)
+            std::printf("%-9s %6u B   %-20s %10s\n", image.machine, image.size, started.c_str(), "no page");
+        else
+            std::printf("%-9s %6u B   %-20s %7.1f ms\n", image.machine, image.size, started.c_str(), median * 1000);
+        std::remove(path.c_str());
+    }
+    return 0;
+}

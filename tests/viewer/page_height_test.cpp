@@ -1,0 +1,197 @@
+// The page at the heights terminals have: 24 rows (a page of 22), 25 (23, the
+// page of the design), 52 (50) and the tallest page of 100 rows; a terminal
+// that changes its size while the Viewer runs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "viewer/block_format.h"
+#include "viewer/navigation.h"
+#include "viewer/search.h"
+#include "viewer_fixture.h"
+
+namespace {
+
+constexpr int TerminalHeights[] = {24, 25, 52, 102};
+const std::string KeyLineStart = "  F1 = Hilfe \xb3";
+
+long ViewRow() { return (long)CurrentBlock * 100 + TopRow; }
+std::string Line(long documentRow) { return "Zeile " + std::to_string(documentRow + 1); }
+
+void Prepare(int terminalRows, const std::vector<std::string>& lines) {
+    PrepareViewer(WriteSelfListingFile(ConvertedDocument(lines)));
+    memory::SetTerminalRows(terminalRows);
+}
+
+// Status bar on row 1, the page's rows from the document row on, the key
+// line on the terminal's last row.
+void ExpectScreen(int terminalRows, long documentRow, long documentRows) {
+    SCOPED_TRACE("terminal rows " + std::to_string(terminalRows));
+    EXPECT_EQ(ViewRow(), documentRow);
+    EXPECT_EQ(TrimmedCodes(1).substr(0, 8), "Brevikon");
+    for (int row = 2; row < terminalRows; ++row) {
+        long shown = documentRow + row - 2;
+        std::string expected = shown < documentRows - 2 ? Line(shown) : shown == documentRows - 1 ? "--Ende--" : "";
+        ASSERT_EQ(TrimmedCodes(row), expected) << "screen row " << row;
+    }
+    EXPECT_EQ(TrimmedCodes(terminalRows).substr(0, 14), KeyLineStart);
+    for (int column = 1; column <= 80; column += 79) {
+        EXPECT_EQ(memory::AttributeAt(column, 1), TestBarColour);
+        EXPECT_EQ(memory::AttributeAt(column, terminalRows), TestBarColour);
+    }
+}
+
+// The columns (1-based) of a screen row whose cells are marked.
+std::vector<int> Marked(int row) {
+    std::vector<int> columns;
+    for (int c = 1; c <= 80; ++c)
+        if (memory::AttributeAt(c, row) == 0x70) columns.push_back(c);
+    return columns;
+}
+
+TEST(PageHeight, PagingEndAndHomeFollowThePage) {
+    constexpr long Rows = 1002;  // 1000 lines, the empty line and "--Ende--"
+    struct Case {
+        const char* name;
+        std::vector<void (*)()> keys;
+        long (*row)(int page);  // the document row on top, for a page of that many rows
+    } cases[] = {
+        {"first page", {}, [](int) { return 0L; }},
+        {"a page on keeps three rows", {PgDn}, [](int page) { return (long)page - 3; }},
+        {"three pages on, one back", {PgDn, PgDn, PgDn, PgUp}, [](int page) { return 2L * (page - 3); }},
+        {"down and up by rows", {Down, Down, Down, Up}, [](int) { return 2L; }},
+        {"over both ends of the buffer", {PgDn, PgDn, PgDn, PgDn, PgDn, PgDn, PgDn, PgDn, PgDn, PgDn, PgDn, PgDn},
+         [](int page) { return std::min(12L * (page - 3), Rows - page); }},
+        {"end shows the last rows", {End}, [](int page) { return Rows - page; }},
+        {"a page back from the end", {End, PgUp}, [](int page) { return Rows - page - (page - 3); }},
+        {"page down at the end stays", {End, PgDn, Down}, [](int page) { return Rows - page; }},
+        {"home from the end", {End, Home}, [](int) { return 0L; }},
+    };
+    for (int terminalRows : TerminalHeights) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            Prepare(terminalRows, NumberedLines(1000));
+            for (auto key : c.keys) key();
+            ASSERT_TRUE(RunViewer().inputExhausted);
+            EXPECT_EQ(PageRows, terminalRows - 2);
+            ExpectScreen(terminalRows, c.row(terminalRows - 2), Rows);
+        }
+    }
+}
+
+TEST(PageHeight, ShortDocumentLeavesBlankRowsDownToTheKeyLine) {
+    for (int terminalRows : TerminalHeights) {
+        Prepare(terminalRows, NumberedLines(5));
+        PgDn();
+        End();
+        RunViewer();
+        ExpectScreen(terminalRows, 0, 7);
+        EXPECT_EQ(memory::AttributeAt(40, terminalRows - 1), 0x07);
+    }
+}
+
+// A hit in the last five rows of a page stays on the page after the step of
+// the search, which is the page less five rows; a hit just below the page
+// is found one step on; a hit on the page's last row is marked there.
+TEST(PageHeight, SearchStepsByThePageLessFiveRows) {
+    for (int terminalRows : TerminalHeights) {
+        int page = terminalRows - 2;
+        SCOPED_TRACE("terminal rows " + std::to_string(terminalRows));
+        std::vector<std::string> lines(400, "nichts");
+
+        lines[page - 1] = "ziel";  // the first page's last row
+        Prepare(terminalRows, lines);
+        F7();
+        memory::Text("ziel");
+        memory::Enter();
+        F8();
+        RunViewer();
+        EXPECT_EQ(ViewRow(), page - 5);
+        EXPECT_EQ(Marked(2 + 4), std::vector<int>({1, 2, 3, 4}));
+        EXPECT_TRUE(memory::Tones().empty());
+
+        lines[page - 1] = "nichts";
+        lines[page] = "ziel";  // just below the first page
+        Prepare(terminalRows, lines);
+        F7();
+        memory::Text("ziel");
+        memory::Enter();
+        RunViewer();
+        EXPECT_EQ(ViewRow(), page - 5);
+        EXPECT_EQ(Marked(2 + 5), std::vector<int>({1, 2, 3, 4}));
+        EXPECT_EQ(TrimmedCodes(terminalRows).substr(0, 14), KeyLineStart);
+    }
+}
+
+TEST(PageHeight, SearchPromptAndHelpWindow) {
+    for (int terminalRows : TerminalHeights) {
+        SCOPED_TRACE("terminal rows " + std::to_string(terminalRows));
+        Prepare(terminalRows, NumberedLines(300));
+        F7();
+        memory::Text("abc");
+        RunViewer();
+        EXPECT_EQ(TrimmedCodes(terminalRows), "Suchen nach : abc");
+
+        // The help window stands where it does on the 25-row page, whatever
+        // the height, and leaves the page as it was.
+        Prepare(terminalRows, NumberedLines(300));
+        F1();
+        RunViewer();
+        EXPECT_EQ(TrimmedRow(4).substr(10, 3), "╔");
+        EXPECT_EQ(TrimmedRow(18).substr(10, 3), "╚");
+        EXPECT_EQ(memory::AttributeAt(12, 8), 0x1E);
+        EXPECT_EQ(TrimmedCodes(terminalRows).substr(0, 14), KeyLineStart);
+
+        Prepare(terminalRows, NumberedLines(300));
+        F1();
+        memory::Escape();
+        RunViewer();
+        ExpectScreen(terminalRows, 0, 302);
+    }
+}
+
+TEST(PageHeight, OutsideTheHeightsOfAPage) {
+    // Too few rows: the terminal shows its request to enlarge, the page
+    // stays one of 25 rows meanwhile.
+    Prepare(20, NumberedLines(300));
+    RunViewer();
+    EXPECT_EQ(PageRows, 23);
+    ExpectScreen(25, 0, 302);
+    // More rows than the tallest page: the page of 100 rows at the top.
+    Prepare(150, NumberedLines(300));
+    End();
+    RunViewer();
+    EXPECT_EQ(PageRows, 100);
+    ExpectScreen(102, 302 - 100, 302);
+}
+
+TEST(PageHeight, ResizeKeepsTheTopRow) {
+    constexpr long Rows = 1002;
+    struct Case {
+        const char* name;
+        int startRows;
+        std::vector<int> sizes;
+        std::vector<void (*)()> keysBefore;
+        long row;
+    } cases[] = {
+        {"taller and back", 25, {52, 25}, {PgDn, PgDn, PgDn}, 60},
+        {"shorter", 52, {24}, {PgDn}, 47},
+        {"over the buffer's end", 25, {102}, {PgDn, PgDn, PgDn, PgDn, PgDn, PgDn, PgDn, PgDn, PgDn}, 180},
+        // At the end a taller page takes the rows before it.
+        {"taller at the end", 24, {52}, {End}, Rows - 50},
+        {"too small for a while", 52, {20, 30}, {PgDn}, 47},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Prepare(c.startRows, NumberedLines(1000));
+        for (auto key : c.keysBefore) key();
+        for (int rows : c.sizes) {
+            memory::After(100);
+            memory::Resize(rows);
+        }
+        ASSERT_TRUE(RunViewer().inputExhausted);
+        ExpectScreen(c.sizes.back() < 24 ? 25 : c.sizes.back(), c.row, Rows);
+    }
+}
+
+}  // namespace
