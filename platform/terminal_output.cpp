@@ -55,26 +55,16 @@ bool SameRow(const uint16_t* a, const uint16_t* b) {
 // Viewer scrolling a row or paging, text scrolling in a window) is moved on
 // the terminal too, inside a scrolling region, so that only the rows coming
 // in are drawn afresh. Worth it when at least three rows of the band
-// changed. Rows are told apart by a hash first.
+// changed.
 uint8_t* MoveBand(TerminalView& view, const uint16_t* page, uint8_t* p) {
-    static uint32_t now[MaxScreenRows], before[MaxScreenRows];
     int rows = view.rows;
-    for (int r = 0; r < rows; ++r) {
-        uint32_t h = 0, g = 0;
-        for (int c = 0; c < ScreenColumns; ++c) {
-            h = h * 31 + page[r * ScreenColumns + c];
-            g = g * 31 + view.cells[r * ScreenColumns + c];
-        }
-        now[r] = h;
-        before[r] = g;
-    }
     int bestTop = 0, bestLength = 0, bestGain = 2, bestShift = 0;
     for (int shift = 1 - rows; shift < rows; ++shift) {
         if (!shift) continue;
         // A run of rows r that show what row r + shift showed.
         for (int r = 0, top = 0, gain = 0; r <= rows; ++r) {
             int old = r + shift;
-            bool moved = r < rows && old >= 0 && old < rows && now[r] == before[old] &&
+            bool moved = r < rows && old >= 0 && old < rows &&
                          SameRow(page + r * ScreenColumns, view.cells + old * ScreenColumns);
             if (moved) {
                 gain += !SameRow(page + r * ScreenColumns, view.cells + r * ScreenColumns);
@@ -110,9 +100,6 @@ uint8_t* MoveBand(TerminalView& view, const uint16_t* page, uint8_t* p) {
     view.row = -1;  // the region's reset moved the cursor
     return p;
 }
-
-// The bytes of a cursor move to a place of the page.
-unsigned CursorMoveBytes(int row, int column) { return 4 + (row >= 9) + (row >= 99) + (column >= 9); }
 
 }  // namespace
 
@@ -201,23 +188,12 @@ unsigned RenderPage(TerminalView& view, const uint16_t* page, CursorState cursor
         for (int column = 0; column < ScreenColumns; ++column, ++i) {
             uint16_t cell = page[i];
             if (!all && view.cells[i] == cell) continue;
-            if (view.row != row || view.column != column) {
-                // Unchanged cells up to this one, in the colour the terminal
-                // has, are sent again where that is shorter than a cursor move.
-                int from = view.row == row ? view.column : ScreenColumns;
-                unsigned bytes = 0;
-                for (int c = from; c < column && bytes < CursorMoveBytes(row, column); ++c)
-                    bytes = cells[c] >> 8 == view.attribute ? bytes + (unsigned)(PutCellGlyph(p, cells[c], mode) - p) : 99;
-                if (from < column && bytes < CursorMoveBytes(row, column))
-                    for (int c = from; c < column; ++c) p = PutCellGlyph(p, cells[c], mode);
-                else
-                    p = PutCursorMove(p, row, column);
-            }
+            if (view.row != row || view.column != column) p = PutCursorMove(p, row, column);
             p = PutAttribute(p, view.attribute, (uint8_t)(cell >> 8), mode);
             view.attribute = (int16_t)(cell >> 8);
             view.row = (int8_t)row;
             view.column = (int8_t)column;
-            if (column >= tail && ScreenColumns - column > 3) {
+            if (column >= tail) {
                 p = PutString(p, "\x1b[K");  // the cursor stays
                 for (; column < ScreenColumns; ++column, ++i) view.cells[i] = page[i];
                 break;

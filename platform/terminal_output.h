@@ -23,7 +23,7 @@ struct TerminalView {
     uint8_t cursor;       // the cursor's CursorShape; 255 unknown
     bool stale;           // the screen's contents are unknown: clear it and draw every cell
     // Erasing to the end of a row fills it in the current background colour
-    // (not in GNU screen, which erases to the terminal's own background).
+    // (not in GNU screen or tmux, which erase to the terminal's own).
     bool erasesInColour;
 };
 

@@ -207,7 +207,7 @@ unsigned long BlockHolding(uint64_t offset) {
 
 void FormatBlock(int firstRow) {
     unsigned used;
-    RowsInBuffer = LayOutBlockAt(BlockOffset(CurrentBlock + (unsigned long)(firstRow / BlockRows)),
+    RowsInBuffer = LayOutBlockAt(BlockOffset(CurrentBlock + (firstRow != 0)),
                                  RowBuffer[firstRow], used);
 }
 

@@ -110,5 +110,5 @@ void SettleEnd() {
     MeasureToEnd();
     EndPending = false;
     RowsInBuffer = BufferRows;
-    GoToLastBlock(LastBlock);
+    GoEnd();
 }

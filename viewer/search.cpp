@@ -54,13 +54,13 @@ void CollectBytes(uint8_t c, Bytes16* test) {
 
 void PrepareSearch() {
     WordLength = 0;
-    while (WordLength < SearchTerm.len && SearchTerm.ch[WordLength] != ' ') ++WordLength;
+    HolesHoldNoHit = true;  // a zero byte shows as @
+    while (WordLength < SearchTerm.len && SearchTerm.ch[WordLength] != ' ')
+        HolesHoldNoHit &= SearchTerm.ch[WordLength++] != '@';
     for (unsigned c = 0; c < 256; ++c) Upper[c] = UpCaseChar((uint8_t)c);
     for (unsigned c = 0; c < 256; ++c) Folded[c] = Upper[CellGlyph((uint8_t)c)];
     Far = WordLength ? WordLength - 1 : 0;
     Second = WordLength > 1;
-    HolesHoldNoHit = true;
-    for (unsigned k = 0; k < WordLength; ++k) HolesHoldNoHit &= SearchTerm.ch[k] != Folded[0];
     CollectBytes(SearchTerm.ch[0], FirstTest);
     CollectBytes(SearchTerm.ch[Second], SecondTest);
     CollectBytes(SearchTerm.ch[Far], FarTest);

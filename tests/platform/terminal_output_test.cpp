@@ -297,9 +297,8 @@ TEST(TerminalOutput, BandsThatMoveAreScrolledNotRedrawn) {
 }
 
 // A row that ends in blanks of one colour is ended by erasing to the end
-// of the row where the terminal erases in the current colour; a short run
-// of unchanged cells between changed ones is sent again instead of skipped.
-TEST(TerminalOutput, TrailingBlanksAreErasedAndShortGapsSent) {
+// of the row where the terminal erases in the current colour.
+TEST(TerminalOutput, TrailingBlanksAreErased) {
     for (bool erases : {true, false}) {
         SCOPED_TRACE(erases);
         std::vector<uint16_t> page(PageCells, 0x1E20);
@@ -313,8 +312,7 @@ TEST(TerminalOutput, TrailingBlanksAreErasedAndShortGapsSent) {
         std::string out = Render(view, page, Hidden);
         screen.Apply(out);
         ExpectShows(screen, page);
-        // The blank in "Kurze Zeile" was a blank before: sent, not skipped.
-        EXPECT_EQ(out, "\x1b[6;1HKurze Zeile");
+        EXPECT_EQ(out, "\x1b[6;1HKurze\x1b[6;7HZeile");  // the blank between stays
         // The text goes: the row is erased from its first cell.
         std::fill(page.begin() + 5 * 80, page.begin() + 6 * 80, (uint16_t)0x1E20);
         for (int i = 0; i < 70; ++i) page[7 * 80 + i] = 0x1E41;
