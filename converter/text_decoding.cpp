@@ -43,30 +43,36 @@ inline unsigned NotPlainAscii(const uint8_t* p) {
     return TopBits(v) | ByteMask(v == CtrlZ);
 }
 
-size_t DecodeWindows1252(const uint8_t* bytes, size_t length, uint8_t* out, uint64_t& standIns) {
+// Ctrl-Z ends the text, as in DOS text: the decoding stops behind it, so
+// that nothing after it is counted as a stand-in.
+size_t DecodeWindows1252(const uint8_t* bytes, size_t length, uint8_t* out, size_t& consumed, uint64_t& standIns) {
     const uint8_t* p = bytes;
     const uint8_t* end = bytes + length;
     uint8_t* o = out;
     while (p < end) {
         if (end - p >= 16) {
-            Bytes16 v = Load16(p);
-            Store16(o, v);
-            unsigned high = TopBits(v);
-            if (!high) {
+            Store16(o, Load16(p));
+            unsigned other = NotPlainAscii(p);
+            if (!other) {
                 p += 16;
                 o += 16;
                 continue;
             }
-            unsigned ascii = (unsigned)__builtin_ctz(high);
+            unsigned ascii = (unsigned)__builtin_ctz(other);
             p += ascii;
             o += ascii;
         }
         uint8_t c = *p++;
+        if (c == CtrlZ) {
+            *o++ = c;
+            break;
+        }
         if (c < 0x80)
             *o++ = c;
         else
             o = Put(o, Cp437Form(c < 0xA0 ? Windows1252High[c - 0x80] : c), standIns);
     }
+    consumed = (size_t)(p - bytes);
     return (size_t)(o - out);
 }
 
@@ -249,8 +255,7 @@ size_t DecodeToCp437(TextEncoding encoding, const uint8_t* bytes, size_t length,
     size_t made = 0;
     switch (encoding) {
     case TextEncoding::Windows1252:
-        consumed = length;
-        made = DecodeWindows1252(bytes, length, out, count);
+        made = DecodeWindows1252(bytes, length, out, consumed, count);
         break;
     case TextEncoding::Utf8:
         consumed = last ? length : Utf8HoldBack(bytes, length);

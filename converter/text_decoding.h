@@ -6,7 +6,7 @@
 // stay themselves, except that Ctrl-Z (26) ends no text in UTF-8 and UTF-16,
 // where it is an ordinary control code, and becomes a blank, as the writer
 // blanks 14 to 31 anyway; in Windows-1252 it is kept and ends the text as in
-// DOS text.
+// DOS text: a piece's decoding stops behind it.
 #pragma once
 #include <stddef.h>
 #include <stdint.h>

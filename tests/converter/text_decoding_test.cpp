@@ -21,14 +21,19 @@ Decoded AtOnce(TextEncoding encoding, const std::string& bytes) {
     size_t consumed = 0;
     size_t made = DecodeToCp437(encoding, (const uint8_t*)bytes.data(), bytes.size(), true, out.data(), consumed,
                                 d.standIns);
-    EXPECT_EQ(consumed, bytes.size());
     d.codes.assign((const char*)out.data(), made);
+    // All is decoded, unless a Ctrl-Z of Windows-1252 ended the text before.
+    if (encoding == TextEncoding::Windows1252 && !d.codes.empty() && d.codes.back() == '\x1a')
+        EXPECT_EQ(bytes[consumed - 1], '\x1a');
+    else
+        EXPECT_EQ(consumed, bytes.size());
     return d;
 }
 
-// Pieces of random sizes; what a piece holds back begins the next one. Each
-// piece lies in a buffer of its own exact size, so that a read past its end
-// is a read past the allocation.
+// Pieces of random sizes; what a piece holds back begins the next one, and
+// a Ctrl-Z that ends a Windows-1252 text ends the reading, as it ends the
+// writer's. Each piece lies in a buffer of its own exact size, so that a
+// read past its end is a read past the allocation.
 Decoded InPieces(TextEncoding encoding, const std::string& bytes, std::mt19937& random) {
     Decoded d;
     size_t at = 0;
@@ -40,7 +45,8 @@ Decoded InPieces(TextEncoding encoding, const std::string& bytes, std::mt19937& 
         size_t consumed = 0;
         size_t made = DecodeToCp437(encoding, in.data(), piece, last, out.data(), consumed, d.standIns);
         d.codes.append((const char*)out.data(), made);
-        EXPECT_LE(piece - consumed, 16u) << "held back more than the reader carries";
+        bool ended = encoding == TextEncoding::Windows1252 && made > 0 && out[made - 1] == 26;
+        if (!ended) EXPECT_LE(piece - consumed, 16u) << "held back more than the reader carries";
         if (consumed == 0 && !last) {
             // Too short to decode anything yet: the reader reads on first.
             size_t more = std::min(bytes.size() - at, piece + 16);
@@ -51,6 +57,7 @@ Decoded InPieces(TextEncoding encoding, const std::string& bytes, std::mt19937& 
             d.codes.append((const char*)out2.data(), made);
         }
         at += consumed;
+        if (encoding == TextEncoding::Windows1252 && !d.codes.empty() && d.codes.back() == '\x1a') break;
     }
     return d;
 }
