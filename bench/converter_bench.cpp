@@ -3,8 +3,9 @@
 // transformation, all in one run: the dialogue with the terminal attached
 // (the program runs in a tmux pane), batch mode without a terminal (input
 // from /dev/null, output to /dev/null) and batch mode in a tmux pane, where
-// it shows its progress bar; and the peak memory of the Converter for a
-// small and the large source.
+// it shows its progress bar; batch mode on the same text in UTF-8, of the
+// same size, which is transcoded into code page 437 as it is read; and the
+// peak memory of the Converter for a small and the large source.
 //
 //   converter_bench [--dir DIRECTORY] [--mib SIZE] [--keep]
 //
@@ -54,10 +55,16 @@ long long FileSize(const std::string& path) {
 
 // German-looking lines of 0 to about 120 characters, with tabs, a few control
 // codes, CR LF and LF line ends; the same stretch repeated up to the size.
-void Generate(const std::string& path, long long size, long long& lines) {
-    static const char* const words[] = {"Brevikon", "wandelt", "Textdateien", "in", "selbstlistende", "Programme",
-                                        "um", "der", "die", "das", "und", "eine", "Zeile", "mit", "Rand", "Farbe",
-                                        "\tTabulator", "\x81" "bersicht", "Gr\x94\xe1" "e", "\x1b" "Steuer"};
+// The words are those of a DOS text (code page 437) or, the same words, of
+// a UTF-8 text, whose umlauts take two bytes each.
+void Generate(const std::string& path, long long size, long long& lines, bool utf8 = false) {
+    static const char* const dosWords[] = {"Brevikon", "wandelt", "Textdateien", "in", "selbstlistende", "Programme",
+                                           "um", "der", "die", "das", "und", "eine", "Zeile", "mit", "Rand", "Farbe",
+                                           "\tTabulator", "\x81" "bersicht", "Gr\x94\xe1" "e", "\x1b" "Steuer"};
+    static const char* const utf8Words[] = {"Brevikon", "wandelt", "Textdateien", "in", "selbstlistende", "Programme",
+                                            "um", "der", "die", "das", "und", "eine", "Zeile", "mit", "Rand", "Farbe",
+                                            "\tTabulator", "\u00dc" "bersicht", "Gr\u00f6\u00df" "e", "\x1b" "Steuer"};
+    const char* const* words = utf8 ? utf8Words : dosWords;
     std::string stretch;
     long long stretchLines = 0;
     unsigned seed = 1991;
@@ -67,7 +74,7 @@ void Generate(const std::string& path, long long size, long long& lines) {
         unsigned words_in_line = next() % 16;
         for (unsigned i = 0; i < words_in_line; ++i) {
             if (i) line += ' ';
-            line += words[next() % (sizeof words / sizeof *words)];
+            line += words[next() % (sizeof dosWords / sizeof *dosWords)];
         }
         stretch += line;
         stretch += next() % 4 ? "\r\n" : "\n";
@@ -239,14 +246,18 @@ int main(int argc, char** argv) {
 
     std::string source = directory + "/source.txt";
     std::string small = directory + "/small.txt";
-    long long lines = 0, smallLines = 0;
+    std::string utf8Source = directory + "/utf8.txt";
+    long long lines = 0, smallLines = 0, utf8Lines = 0;
     printf("Generating %lld MiB of text in %s ...\n", mib, directory.c_str());
     fflush(stdout);
     Generate(source, mib << 20, lines);
     Generate(small, 16ll << 20, smallLines);
+    Generate(utf8Source, mib << 20, utf8Lines, true);
     sync();
     double sourceMiB = (double)FileSize(source) / (1 << 20);
-    RunShell("cat " + Quoted(source) + " > /dev/null");  // in the page cache for every contender
+    double utf8MiB = (double)FileSize(utf8Source) / (1 << 20);
+    // In the page cache for every contender.
+    RunShell("cat " + Quoted(source) + " " + Quoted(utf8Source) + " > /dev/null");
 
     std::string awkFile = directory + "/convert.awk";
     FILE* awk = fopen(awkFile.c_str(), "w");
@@ -286,6 +297,11 @@ int main(int argc, char** argv) {
         CheckOutput(o, written, "batch mode without a terminal");
         return o;
     });
+    Outcome utf8 = best(3, [&] {
+        Outcome o = RunBatchPiped(directory, "utf8.txt", "OUT.EXE");
+        CheckOutput(o, written, "batch mode on the UTF-8 source");
+        return o;
+    });
     Outcome batchTmux = best(3, [&] {
         Outcome o = RunBatchInTmux(self, directory, "source.txt", "OUT.EXE");
         CheckOutput(o, written, "batch mode under tmux");
@@ -305,6 +321,7 @@ int main(int argc, char** argv) {
     Row("cat FILE > OUT", sourceMiB, cat);
     Row("mawk, the same transformation", sourceMiB, mawk);
     Row("batch mode, no terminal", sourceMiB, piped);
+    Row("batch mode, UTF-8, no terminal", utf8MiB, utf8);
     Row("batch mode, progress bar (tmux)", sourceMiB, batchTmux);
     Row("dialogue, terminal attached (tmux)", sourceMiB, tmux);
     printf("Ratios (throughput):\n");
@@ -312,12 +329,16 @@ int main(int argc, char** argv) {
     printf("  batch, progress bar:  %.2f x cat   %.2f x mawk\n", cat.seconds / batchTmux.seconds,
            mawk.seconds / batchTmux.seconds);
     printf("  dialogue (tmux):      %.2f x cat   %.2f x mawk\n", cat.seconds / tmux.seconds, mawk.seconds / tmux.seconds);
-    printf("Peak memory of the Converter: %ld KiB for 16 MiB, %ld KiB for %.0f MiB (batch), %ld KiB (dialogue, tmux)\n",
-           smallRun.maxRssKiB, piped.maxRssKiB, sourceMiB, tmux.maxRssKiB);
+    printf("  UTF-8 source:         %.2f x the code-page-437 source (%.1f million lines of %.1f MiB)\n",
+           (utf8MiB / utf8.seconds) / (sourceMiB / piped.seconds), (double)utf8Lines / 1e6, utf8MiB);
+    printf("Peak memory of the Converter: %ld KiB for 16 MiB, %ld KiB for %.0f MiB (batch), %ld KiB (dialogue, tmux),"
+           " %ld KiB for the UTF-8 source (batch)\n",
+           smallRun.maxRssKiB, piped.maxRssKiB, sourceMiB, tmux.maxRssKiB, utf8.maxRssKiB);
 
     if (!keep) {
         unlink(source.c_str());
         unlink(small.c_str());
+        unlink(utf8Source.c_str());
         unlink(awkFile.c_str());
         unlink((directory + "/BREVIKON.CFG").c_str());
         unlink((directory + "/tmux-result").c_str());

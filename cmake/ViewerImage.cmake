@@ -32,16 +32,34 @@ set(viewer_freestanding_options -Os -fno-optimize-sibling-calls -fno-ivopts -fno
   -ffreestanding -fno-exceptions -fno-rtti -fno-threadsafe-statics
   -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector -fno-stack-clash-protection
   -fno-pic -fno-pie -ffunction-sections -fdata-sections -fno-ident -fno-jump-tables)
-# Per machine: x86-64 without the landing pads of branch protection and with
-# data aligned no more than the ABI asks; aarch64 with the tiny code model,
-# where the program and its data lie within 1 MiB and one ADR takes an
-# address that otherwise needs ADRP and ADD (about 600 bytes of program).
-set(viewer_machine_options_x86_64 -fcf-protection=none -malign-data=abi)
-set(viewer_machine_options_aarch64 -mcmodel=tiny -mbranch-protection=none)
+# What -Os still trades for speed, measured on the packed image of both
+# machines (x86-64 and aarch64 each about 600 bytes smaller with all of them):
+# scheduling, which interleaves independent instructions so that the same
+# steps rarely come out as the same bytes twice; copies of code hoisted out
+# of loops or into both arms of a branch; registers kept across calls by
+# saving them around each call; conditional moves; redundancy elimination
+# that keeps values alive in registers for longer; and the peephole pass,
+# whose wider forms pack worse than the plain ones. The Viewer's hot loops
+# (the search and the block formatting, 16 bytes at a time) keep their
+# speed: their work is in the vector compares, which none of these changes.
+set(viewer_size_options -fno-schedule-insns2 -fno-caller-saves -fno-optimize-sibling-calls -fno-if-conversion
+  -fno-tree-loop-optimize -fno-expensive-optimizations -fno-code-hoisting -fno-move-loop-invariants -fno-shrink-wrap
+  -fno-tree-pre -fno-tree-loop-im -fno-peephole2 -fno-tree-dominator-opts)
+# Per machine: x86-64 without the landing pads of branch protection, with
+# data aligned no more than the ABI asks and the stack kept to 8 bytes (the
+# few places that need 16 align it themselves; nothing outside the program
+# calls into it but the kernel's signal delivery); aarch64 with the tiny code
+# model, where the program and its data lie within 1 MiB and one ADR takes
+# an address that otherwise needs ADRP and ADD (about 600 bytes of program),
+# and pointer analysis across modules (-fipa-pta). Then the passes whose
+# absence packs smaller on one machine alone.
+set(viewer_machine_options_x86_64 -fcf-protection=none -malign-data=abi -mpreferred-stack-boundary=3
+  -fno-forward-propagate -fno-tree-slsr)
+set(viewer_machine_options_aarch64 -mcmodel=tiny -mbranch-protection=none -fipa-pta -fno-reorder-blocks
+  -fno-ira-hoist-pressure -fno-guess-branch-probability)
 set(viewer_static_options -nostdlib -static -no-pie -Wl,--gc-sections -Wl,-N -Wl,-z,noseparate-code
   -Wl,-z,norelro -Wl,--build-id=none -Wl,--no-warn-rwx-segments)
 set(viewer_image_dir ${CMAKE_BINARY_DIR}/viewer)
-set(viewer_machines x86_64 aarch64)
 set(viewer_machine_triple_x86_64 x86_64-linux-gnu)
 set(viewer_machine_triple_aarch64 aarch64-linux-gnu)
 
@@ -86,7 +104,7 @@ endfunction()
 # program.
 function(viewer_image_native machine)
   set(dir ${viewer_image_dir}/${machine})
-  set(options ${viewer_freestanding_options} ${viewer_machine_options_${machine}})
+  set(options ${viewer_freestanding_options} ${viewer_size_options} ${viewer_machine_options_${machine}})
   set(sources ${viewer_image_sources} viewer/${machine}/start.cpp viewer/${machine}/runtime.cpp)
   list(TRANSFORM sources PREPEND ${CMAKE_SOURCE_DIR}/)
   add_library(viewer_image_objects OBJECT ${sources})
@@ -116,7 +134,7 @@ endfunction()
 # commands, one object per source with its header dependencies.
 function(viewer_image_cross machine compiler)
   set(dir ${viewer_image_dir}/${machine})
-  set(options -std=c++20 ${viewer_freestanding_options} ${viewer_machine_options_${machine}}
+  set(options -std=c++20 ${viewer_freestanding_options} ${viewer_size_options} ${viewer_machine_options_${machine}}
     -I${CMAKE_SOURCE_DIR} -I${CMAKE_SOURCE_DIR}/platform/${machine})
   set(objects)
   foreach(source ${viewer_image_sources} viewer/${machine}/start.cpp viewer/${machine}/runtime.cpp)
@@ -161,7 +179,7 @@ endfunction()
 # Converter writes it by default.
 set(viewer_image_sources_built)
 set(viewer_image_names)
-foreach(machine ${BREVIKON_HOST_MACHINE} ${viewer_machines})
+foreach(machine ${BREVIKON_HOST_MACHINE} ${BREVIKON_MACHINES})
   if(machine IN_LIST viewer_images_done)
     continue()
   endif()

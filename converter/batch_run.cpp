@@ -39,19 +39,43 @@ void Put(const std::string& text) {
     }
 }
 
+// The length of the well-formed UTF-8 sequence at p (at most n bytes), 0
+// when none begins there: no overlong form, no surrogate, nothing past
+// U+10FFFF.
+size_t Utf8SequenceLength(const uint8_t* p, size_t n) {
+    if (p[0] < 0x80) return 1;
+    size_t length = p[0] >= 0xC2 && p[0] <= 0xDF   ? 2
+                    : p[0] >= 0xE0 && p[0] <= 0xEF ? 3
+                    : p[0] >= 0xF0 && p[0] <= 0xF4 ? 4
+                                                   : 0;
+    if (length == 0 || length > n) return 0;
+    for (size_t i = 1; i < length; ++i)
+        if ((p[i] & 0xC0) != 0x80) return 0;
+    if (p[0] == 0xE0 && p[1] < 0xA0) return 0;   // overlong
+    if (p[0] == 0xED && p[1] >= 0xA0) return 0;  // surrogate
+    if (p[0] == 0xF0 && p[1] < 0x90) return 0;   // overlong
+    if (p[0] == 0xF4 && p[1] >= 0x90) return 0;  // past U+10FFFF
+    return length;
+}
+
 // A name as it may be shown: control characters become "?", so that a file
 // name cannot send escape sequences to the terminal. That includes the C1
 // controls in their UTF-8 form (C2 80 to C2 9F), since xterm and others take
-// U+009B as the start of a sequence, like ESC [.
+// U+009B as the start of a sequence, like ESC [, and every byte that is no
+// part of well-formed UTF-8: a terminal set to an 8-bit character set takes
+// a lone 9B for that too, and a lax decoder reads C0 9B as ESC.
 std::string Shown(const std::string& name) {
     std::string s;
-    for (size_t i = 0; i < name.size(); ++i) {
-        uint8_t c = (uint8_t)name[i];
-        if (c == 0xC2 && i + 1 < name.size() && (uint8_t)name[i + 1] >= 0x80 && (uint8_t)name[i + 1] <= 0x9F) {
+    const uint8_t* p = (const uint8_t*)name.data();
+    for (size_t i = 0; i < name.size();) {
+        size_t length = Utf8SequenceLength(p + i, name.size() - i);
+        bool control = length == 1 ? p[i] < 32 || p[i] == 127 : length == 2 && p[i] == 0xC2 && p[i + 1] <= 0x9F;
+        if (length == 0 || control) {
             s += '?';
-            ++i;
+            i += length ? length : 1;
         } else {
-            s += c < 32 || c == 127 ? '?' : (char)c;
+            s.append(name, i, length);
+            i += length;
         }
     }
     return s;

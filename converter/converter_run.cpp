@@ -1,5 +1,7 @@
 #include "converter/converter_run.h"
 
+#include <ctype.h>
+
 #include "converter/converter_screens.h"
 #include "converter/integrity_check.h"
 #include "converter/self_listing_file.h"
@@ -90,7 +92,7 @@ std::string TargetDirectory() {
     size_t slash = Target.path.find_last_of('/');
     if (slash == std::string::npos) return CurrentDirectoryPath();
     std::string directory = FullPath(Target.path.substr(0, slash + 1));
-    if (directory.size() > 1) directory.pop_back();  // "/HOME/U", the root stays "/"
+    if (directory.size() > 1) directory.pop_back();  // shown without the "/" behind it, but the root
     return directory;
 }
 
@@ -138,8 +140,9 @@ std::string TargetPath(const std::string& given) {
     size_t ownStart = split == std::string::npos ? drive : split + 1;
     if (ownStart < drive) ownStart = drive;
     std::string directory = ownStart > 0 ? ResolveRealName(given.substr(0, ownStart)) : std::string();
-    if (!directory.empty() && directory.back() != '/') directory += '/';
-    return ResolveRealName(directory + UpperCasedName(given.substr(ownStart)));
+    // Only the own name is looked up in it: a twin directory that happens to
+    // hold that name is not the directory named.
+    return ResolveNameIn(directory, UpperCasedName(given.substr(ownStart)));
 }
 
 void AskNames() {

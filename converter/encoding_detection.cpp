@@ -1,6 +1,7 @@
 #include "converter/encoding_detection.h"
 
-#include <emmintrin.h>
+#include "platform/byte_vectors.h"
+
 
 namespace {
 
@@ -37,7 +38,7 @@ bool ReadsAsUtf8(const uint8_t* bytes, size_t length) {
     bool multiByte = false;
     size_t i = 0;
     while (i < length) {
-        if (length - i >= 16 && _mm_movemask_epi8(_mm_loadu_si128((const __m128i*)(bytes + i))) == 0) {
+        if (length - i >= 16 && TopBits(Load16(bytes + i)) == 0) {
             i += 16;
             continue;
         }
@@ -75,13 +76,15 @@ bool IsUndefinedInWindows1252(uint8_t c) { return c == 0x81 || c == 0x8D || c ==
 bool IsBoxDrawing(uint8_t c) { return c >= 0xB0 && c <= 0xDF; }
 constexpr unsigned BoxRun = 3;
 
-// Every high byte with an ASCII letter beside it is a letter inside a word
-// in one reading or the other (or both, or neither): German, French and
-// Spanish written on Windows give letters in Windows-1252 and mostly signs
-// in code page 437 (ä is Σ, ö ÷, ü ⁿ, é Θ), while the umlauts of DOS text are
-// quotes and signs in Windows-1252 (ä „, ö ”, ü undefined). Windows-1252
-// wins when it has more such letters than code page 437 has letters and
-// box-drawing runs together.
+// A high byte inside a word, between two letters of which one at least is
+// ASCII, reads as a letter in one encoding or the other (or both, or
+// neither): German, French and Spanish written on Windows give letters in
+// Windows-1252 and mostly signs in code page 437 (ä is Σ, ö ÷, ü ⁿ, é Θ),
+// while the umlauts of DOS text are quotes and signs in Windows-1252 (ä „,
+// ö ”, ü undefined). Only letters between letters count: the signs that DOS
+// text puts beside a single letter read as letters in Windows-1252 (° is ø
+// in "25°C", µ is æ in "10µm"). Windows-1252 wins when it has more letters
+// than code page 437 has letters and box-drawing runs together.
 bool ReadsAsWindows1252(const uint8_t* bytes, size_t length) {
     unsigned long windowsVotes = 0, dosVotes = 0;
     unsigned boxRun = 0;
@@ -97,10 +100,13 @@ bool ReadsAsWindows1252(const uint8_t* bytes, size_t length) {
             dosVotes += BoxRun;
         else if (boxRun > BoxRun)
             ++dosVotes;
-        bool inWord = (i > 0 && IsAsciiLetter(bytes[i - 1])) || (i + 1 < length && IsAsciiLetter(bytes[i + 1]));
-        if (!inWord) continue;
-        windowsVotes += IsWindows1252Letter(c);
-        dosVotes += IsCp437Letter(c);
+        uint8_t before = i > 0 ? bytes[i - 1] : ' ', after = i + 1 < length ? bytes[i + 1] : ' ';
+        if (!IsAsciiLetter(before) && !IsAsciiLetter(after)) continue;
+        if (IsWindows1252Letter(c))
+            windowsVotes += (IsAsciiLetter(before) || IsWindows1252Letter(before)) &&
+                            (IsAsciiLetter(after) || IsWindows1252Letter(after));
+        if (IsCp437Letter(c))
+            dosVotes += (IsAsciiLetter(before) || IsCp437Letter(before)) && (IsAsciiLetter(after) || IsCp437Letter(after));
     }
     return windowsVotes > dosVotes;
 }

@@ -1,6 +1,5 @@
 #include "converter/self_listing_file.h"
 
-#include <emmintrin.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
@@ -10,13 +9,14 @@
 #include "converter/converter_screens.h"
 #include "converter/encoding_progress.h"
 #include "converter/source_text.h"
+#include "converter/viewer_machine.h"
 #include "dialogs/operator_error.h"
 #include "platform/backend.h"
+#include "platform/byte_vectors.h"
 #include "platform/dos_files.h"
 #include "platform/dos_names.h"
 #include "platform/video_adapter.h"
 #include "toolkit/console.h"
-#include "converter/viewer_machine.h"
 
 namespace {
 
@@ -86,18 +86,13 @@ struct Progress {
 
 // Sixteen characters with the codes 14 to 31 turned into blanks: adding 114
 // maps exactly those codes onto the 18 smallest signed byte values.
-inline __m128i Blanked(__m128i v) {
-    __m128i control = _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(114)), _mm_set1_epi8(-128 + 18));
-    return _mm_or_si128(_mm_and_si128(control, _mm_set1_epi8(' ')), _mm_andnot_si128(control, v));
+inline Bytes16 Blanked(Bytes16 v) {
+    Bytes16 control = (Bytes16)((SignedBytes16)((UnsignedBytes16)v + 114) < -128 + 18);
+    return (control & ' ') | (~control & v);
 }
 
 // Bit i set where character i ends a line or the text: CR, LF or Ctrl-Z.
-inline unsigned LineEnds(__m128i v) {
-    __m128i ends = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(CarriageReturn)),
-                                             _mm_cmpeq_epi8(v, _mm_set1_epi8(LineFeed))),
-                                _mm_cmpeq_epi8(v, _mm_set1_epi8(CtrlZ)));
-    return (unsigned)_mm_movemask_epi8(ends);
-}
+inline unsigned LineEnds(Bytes16 v) { return ByteMask((v == CarriageReturn) | (v == LineFeed) | (v == CtrlZ)); }
 
 // The line loop for continued lines: a line longer than the row has room
 // for goes on in the next rows, each with the margin again. A row that fills
@@ -189,7 +184,7 @@ bool ConvertLinesWrapped(DosFile& source, TextReading& reading, DosFile& target,
 bool ConvertLines(DosFile& source, TextReading& reading, DosFile& target, unsigned margin, Progress& progress) {
     if (margin > MaxMargin) margin = MaxMargin;
     unsigned keep = OutputLineWidth - margin;  // characters of a line that reach the output
-    const __m128i blanks = _mm_set1_epi8(' ');
+    const Bytes16 blanks = Splat16(' ');
 
     uint8_t* out = ReserveBuffered(target, OutputStretch);
     if (!out) return false;
@@ -229,17 +224,17 @@ bool ConvertLines(DosFile& source, TextReading& reading, DosFile& target, unsign
                     o = out;
                     outLimit = out + OutputStretch - LineRoom;
                 }
-                _mm_storeu_si128((__m128i*)o, blanks);
-                _mm_storeu_si128((__m128i*)(o + 16), blanks);
+                Store16(o, blanks);
+                Store16(o + 16, blanks);
                 o += margin;
                 inLine = true;
                 kept = 0;
             }
             for (;;) {
-                __m128i v = _mm_loadu_si128((const __m128i*)p);
+                Bytes16 v = Load16(p);
                 unsigned ends = LineEnds(v);
                 unsigned room = keep - kept;
-                _mm_storeu_si128((__m128i*)o, Blanked(v));
+                Store16(o, Blanked(v));
                 unsigned step = ends ? (unsigned)__builtin_ctz(ends) : 16u;
                 unsigned taken = step < room ? step : room;
                 o += taken;

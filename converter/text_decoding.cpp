@@ -1,9 +1,9 @@
 #include "converter/text_decoding.h"
 
-#include <emmintrin.h>
 #include <string.h>
 
 #include "converter/cp437_forms.h"
+#include "platform/byte_vectors.h"
 
 namespace {
 
@@ -18,11 +18,15 @@ constexpr uint16_t Windows1252High[32] = {
 };
 
 // Writes the form's codes at o (all four bytes of it: the room behind a
-// piece allows that) and gives the place behind them. A combining mark
-// changes the letter before it, when there is one in this piece to change.
-inline uint8_t* Put(uint8_t* o, const uint8_t* start, uint32_t form, uint64_t& standIns) {
+// piece allows that) and gives the place behind them. A combining mark right
+// behind an ASCII letter (`afterAscii`: the character before it in the
+// source was ASCII, and so is o[-1]) turns the letter into the composed one,
+// when the code page has that; any other mark is dropped. A mark composes
+// with nothing further back, so that a piece whose last character is a mark
+// need hold back only the ASCII letter before it.
+inline uint8_t* Put(uint8_t* o, uint32_t form, uint64_t& standIns, bool afterAscii = false) {
     if (form & FormCombining) {
-        if (o > start)
+        if (afterAscii)
             if (uint8_t composed = Cp437Composed(o[-1], form)) o[-1] = composed;
         return o;
     }
@@ -35,34 +39,40 @@ constexpr uint32_t StandInForm = StandInCode | 1u << FormLengthShift | FormStand
 
 // Sixteen bytes at p are all ASCII other than Ctrl-Z: a bit for each that is not.
 inline unsigned NotPlainAscii(const uint8_t* p) {
-    __m128i v = _mm_loadu_si128((const __m128i*)p);
-    return (unsigned)(_mm_movemask_epi8(v) | _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(CtrlZ))));
+    Bytes16 v = Load16(p);
+    return TopBits(v) | ByteMask(v == CtrlZ);
 }
 
-size_t DecodeWindows1252(const uint8_t* bytes, size_t length, uint8_t* out, uint64_t& standIns) {
+// Ctrl-Z ends the text, as in DOS text: the decoding stops behind it, so
+// that nothing after it is counted as a stand-in.
+size_t DecodeWindows1252(const uint8_t* bytes, size_t length, uint8_t* out, size_t& consumed, uint64_t& standIns) {
     const uint8_t* p = bytes;
     const uint8_t* end = bytes + length;
     uint8_t* o = out;
     while (p < end) {
         if (end - p >= 16) {
-            __m128i v = _mm_loadu_si128((const __m128i*)p);
-            _mm_storeu_si128((__m128i*)o, v);
-            unsigned high = (unsigned)_mm_movemask_epi8(v);
-            if (!high) {
+            Store16(o, Load16(p));
+            unsigned other = NotPlainAscii(p);
+            if (!other) {
                 p += 16;
                 o += 16;
                 continue;
             }
-            unsigned ascii = (unsigned)__builtin_ctz(high);
+            unsigned ascii = (unsigned)__builtin_ctz(other);
             p += ascii;
             o += ascii;
         }
         uint8_t c = *p++;
+        if (c == CtrlZ) {
+            *o++ = c;
+            break;
+        }
         if (c < 0x80)
             *o++ = c;
         else
-            o = Put(o, out, Cp437Form(c < 0xA0 ? Windows1252High[c - 0x80] : c), standIns);
+            o = Put(o, Cp437Form(c < 0xA0 ? Windows1252High[c - 0x80] : c), standIns);
     }
+    consumed = (size_t)(p - bytes);
     return (size_t)(o - out);
 }
 
@@ -76,69 +86,88 @@ size_t LastUtf8Start(const uint8_t* bytes, size_t length) {
     return (bytes[i] & 0xC0) == 0x80 ? length : i;
 }
 
-// What a piece that is not the last holds back: its last character, and the
-// letter before it too when that character is (or, cut off, may be) one of
-// the combining marks that compose, all of which lie in U+0300 to U+033F,
-// lead byte CC.
+// A piece that is not the last holds back its last character, and when that
+// is (or, cut off, may be) a composing mark, the ASCII letter right before
+// it. The composing marks all lie in U+0300 to U+033F, lead byte CC.
 size_t Utf8HoldBack(const uint8_t* bytes, size_t length) {
     size_t start = LastUtf8Start(bytes, length);
-    return start < length && bytes[start] == 0xCC ? LastUtf8Start(bytes, start) : start;
+    if (start > 0 && start < length && bytes[start] == 0xCC && bytes[start - 1] < 0x80) --start;
+    return start;
+}
+
+// A character of more than one byte at p (p[0] at least 0x80), or a broken
+// sequence: its form, with p moved behind it. The lead byte gives the number
+// of continuation bytes and the range of the first of them, which rules out
+// overlong forms, surrogates and code points beyond U+10FFFF; a broken
+// sequence ends before the first byte that does not fit.
+inline uint32_t NextUtf8Form(const uint8_t*& p, const uint8_t* end) {
+    auto continues = [](uint8_t b) { return (b & 0xC0) == 0x80; };
+    uint8_t c = p[0];
+    // Two bytes: the Latin letters, Greek and the combining marks; from
+    // U+0400 on (Cyrillic, Hebrew, Arabic ...) nothing the code page has.
+    if (c >= 0xC2 && c <= 0xDF && end - p >= 2 && continues(p[1])) {
+        uint32_t cp = (uint32_t)(c & 0x1F) << 6 | (p[1] & 0x3F);
+        p += 2;
+        return cp < LatinFormsEnd ? LatinForms[cp - LatinFormsFirst] : StandInForm;
+    }
+    // Three bytes without the overlong forms (E0 80..9F) and surrogates (ED A0..BF).
+    if (c >= 0xE0 && c <= 0xEF && end - p >= 3 && continues(p[1]) && continues(p[2]) &&
+        !(c == 0xE0 && p[1] < 0xA0) && !(c == 0xED && p[1] > 0x9F)) {
+        uint32_t cp = (uint32_t)(c & 0x0F) << 12 | (uint32_t)(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
+        p += 3;
+        return Cp437Form(cp);
+    }
+    ++p;
+    unsigned more;
+    uint32_t cp;
+    uint8_t low = 0x80, high = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+        more = 1;
+        cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        more = 2;
+        cp = c & 0x0F;
+        if (c == 0xE0) low = 0xA0;
+        if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        more = 3;
+        cp = c & 0x07;
+        if (c == 0xF0) low = 0x90;
+        if (c == 0xF4) high = 0x8F;
+    } else {
+        return StandInForm;
+    }
+    for (unsigned k = 0; k < more; ++k, low = 0x80, high = 0xBF) {
+        if (p == end || *p < low || *p > high) return StandInForm;
+        cp = cp << 6 | (*p++ & 0x3F);
+    }
+    return Cp437Form(cp);
 }
 
 size_t DecodeUtf8(const uint8_t* bytes, size_t length, uint8_t* out, uint64_t& standIns) {
     const uint8_t* p = bytes;
     const uint8_t* end = bytes + length;
     uint8_t* o = out;
+    bool afterAscii = false;
     while (p < end) {
+        uint8_t c = *p;
+        if (c >= 0x80) {
+            o = Put(o, NextUtf8Form(p, end), standIns, afterAscii);
+            afterAscii = false;
+            continue;
+        }
+        afterAscii = true;
+        // A run of ASCII, sixteen characters at a time.
         if (end - p >= 16) {
-            _mm_storeu_si128((__m128i*)o, _mm_loadu_si128((const __m128i*)p));
+            Store16(o, Load16(p));
             unsigned other = NotPlainAscii(p);
-            if (!other) {
-                p += 16;
-                o += 16;
-                continue;
-            }
-            unsigned ascii = (unsigned)__builtin_ctz(other);
+            unsigned ascii = other ? (unsigned)__builtin_ctz(other) : 16u;
             p += ascii;
             o += ascii;
+            if (ascii) continue;
         }
-        uint8_t c = *p++;
-        if (c < 0x80) {
-            *o++ = c == CtrlZ ? ' ' : c;
-            continue;
-        }
-        // The lead byte gives the number of continuation bytes and the range
-        // of the first of them, which rules out overlong forms, surrogates
-        // and code points beyond U+10FFFF.
-        unsigned more;
-        uint32_t cp;
-        uint8_t low = 0x80, high = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            more = 1;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            more = 2;
-            cp = c & 0x0F;
-            if (c == 0xE0) low = 0xA0;
-            if (c == 0xED) high = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            more = 3;
-            cp = c & 0x07;
-            if (c == 0xF0) low = 0x90;
-            if (c == 0xF4) high = 0x8F;
-        } else {
-            o = Put(o, out, StandInForm, standIns);
-            continue;
-        }
-        bool valid = true;
-        for (unsigned k = 0; k < more; ++k, low = 0x80, high = 0xBF) {
-            if (p == end || *p < low || *p > high) {
-                valid = false;
-                break;
-            }
-            cp = cp << 6 | (*p++ & 0x3F);
-        }
-        o = Put(o, out, valid ? Cp437Form(cp) : StandInForm, standIns);
+        *o++ = c == CtrlZ ? ' ' : c;
+        ++p;
     }
     return (size_t)(o - out);
 }
@@ -161,12 +190,15 @@ size_t LastUtf16Start(const uint8_t* bytes, size_t length) {
     return i;
 }
 
-// As for UTF-8: the last character, and the one before a composing mark.
+// As for UTF-8: the last character, and the ASCII letter before a composing mark.
 template <bool BigEndian>
 size_t Utf16HoldBack(const uint8_t* bytes, size_t length) {
     size_t start = LastUtf16Start<BigEndian>(bytes, length & ~(size_t)1);
-    unsigned u = start < length ? Unit<BigEndian>(bytes + start) : 0;
-    return u >= 0x0300 && u <= 0x033F ? LastUtf16Start<BigEndian>(bytes, start) : start;
+    if (start >= 2 && start + 1 < length) {
+        unsigned u = Unit<BigEndian>(bytes + start);
+        if (u >= 0x0300 && u <= 0x033F && Unit<BigEndian>(bytes + start - 2) < 0x80) start -= 2;
+    }
+    return start;
 }
 
 template <bool BigEndian>
@@ -174,18 +206,20 @@ size_t DecodeUtf16(const uint8_t* bytes, size_t length, uint8_t* out, uint64_t& 
     const uint8_t* p = bytes;
     const uint8_t* end = bytes + (length & ~(size_t)1);
     uint8_t* o = out;
+    bool afterAscii = false;
     while (p < end) {
         if (end - p >= 16) {
             // Eight units of ASCII other than Ctrl-Z become eight codes at once.
-            __m128i v = _mm_loadu_si128((const __m128i*)p);
-            if (BigEndian) v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
-            __m128i plain = _mm_andnot_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(CtrlZ)),
-                                             _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16((short)0xFF80)),
-                                                             _mm_setzero_si128()));
-            if (_mm_movemask_epi8(plain) == 0xFFFF) {
-                _mm_storel_epi64((__m128i*)o, _mm_packus_epi16(v, v));
+            Units8 v;
+            memcpy(&v, p, 16);
+            if (BigEndian) v = v << 8 | v >> 8;
+            if (ByteMask((Bytes16)((v != CtrlZ) & ((v & 0xFF80) == 0))) == 0xFFFF) {
+                typedef unsigned char Codes8 __attribute__((vector_size(8)));
+                Codes8 codes = __builtin_convertvector(v, Codes8);
+                memcpy(o, &codes, 8);
                 p += 16;
                 o += 8;
+                afterAscii = true;
                 continue;
             }
         }
@@ -193,6 +227,7 @@ size_t DecodeUtf16(const uint8_t* bytes, size_t length, uint8_t* out, uint64_t& 
         p += 2;
         if (u < 0x80) {
             *o++ = u == CtrlZ ? ' ' : (uint8_t)u;
+            afterAscii = true;
             continue;
         }
         uint32_t form = StandInForm;
@@ -204,9 +239,10 @@ size_t DecodeUtf16(const uint8_t* bytes, size_t length, uint8_t* out, uint64_t& 
         } else if (!IsLowSurrogate(u)) {
             form = Cp437Form(u);
         }
-        o = Put(o, out, form, standIns);
+        o = Put(o, form, standIns, afterAscii);
+        afterAscii = false;
     }
-    if (length & 1) o = Put(o, out, StandInForm, standIns);  // half a unit at the end of the text
+    if (length & 1) o = Put(o, StandInForm, standIns);  // half a unit at the end of the text
     return (size_t)(o - out);
 }
 
@@ -214,24 +250,32 @@ size_t DecodeUtf16(const uint8_t* bytes, size_t length, uint8_t* out, uint64_t& 
 
 size_t DecodeToCp437(TextEncoding encoding, const uint8_t* bytes, size_t length, bool last, uint8_t* out,
                      size_t& consumed, uint64_t& standIns) {
+    // Counted here, where nothing written through `out` can change the count.
+    uint64_t count = 0;
+    size_t made = 0;
     switch (encoding) {
     case TextEncoding::Windows1252:
-        consumed = length;
-        return DecodeWindows1252(bytes, length, out, standIns);
+        made = DecodeWindows1252(bytes, length, out, consumed, count);
+        break;
     case TextEncoding::Utf8:
         consumed = last ? length : Utf8HoldBack(bytes, length);
-        return DecodeUtf8(bytes, consumed, out, standIns);
+        made = DecodeUtf8(bytes, consumed, out, count);
+        break;
     case TextEncoding::Utf16Le:
         consumed = last ? length : Utf16HoldBack<false>(bytes, length);
-        return DecodeUtf16<false>(bytes, consumed, out, standIns);
+        made = DecodeUtf16<false>(bytes, consumed, out, count);
+        break;
     case TextEncoding::Utf16Be:
         consumed = last ? length : Utf16HoldBack<true>(bytes, length);
-        return DecodeUtf16<true>(bytes, consumed, out, standIns);
+        made = DecodeUtf16<true>(bytes, consumed, out, count);
+        break;
     case TextEncoding::Cp437:
     case TextEncoding::Detect:
+        consumed = length;
+        memcpy(out, bytes, length);
+        made = length;
         break;
     }
-    consumed = length;
-    memcpy(out, bytes, length);
-    return length;
+    standIns += count;
+    return made;
 }

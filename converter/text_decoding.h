@@ -6,7 +6,7 @@
 // stay themselves, except that Ctrl-Z (26) ends no text in UTF-8 and UTF-16,
 // where it is an ordinary control code, and becomes a blank, as the writer
 // blanks 14 to 31 anyway; in Windows-1252 it is kept and ends the text as in
-// DOS text.
+// DOS text: a piece's decoding stops behind it.
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
@@ -21,8 +21,8 @@ inline constexpr size_t MostCodesPerByte = 3;
 // which must have room for MostCodesPerByte × length + 16 codes; gives the
 // number of codes and adds the stand-ins written to standIns. Unless `last`,
 // the final character is held back, since it may be cut off or a combining
-// mark may follow it, and with a combining mark the letter before it:
-// `consumed` gives how many bytes were decoded, and the rest must begin the
-// next piece.
+// mark may follow it, and with combining marks the letter before them (at
+// most 16 bytes in all): `consumed` gives how many bytes were decoded, and
+// the rest must begin the next piece.
 size_t DecodeToCp437(TextEncoding encoding, const uint8_t* bytes, size_t length, bool last, uint8_t* out,
                      size_t& consumed, uint64_t& standIns);

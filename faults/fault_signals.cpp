@@ -5,6 +5,7 @@
 #include <ucontext.h>
 
 #include "platform/exit_path.h"
+#include "signal_context.h"
 
 // Present when the terminal backend is linked (not under test).
 __attribute__((weak)) void TerminalRestoreForSignal();
@@ -39,8 +40,8 @@ void OnFault(int signalNumber, siginfo_t* info, void* context) {
         return;
     }
     const mcontext_t& machine = static_cast<ucontext_t*>(context)->uc_mcontext;
-    uintptr_t programCounter = (uintptr_t)machine.gregs[REG_RIP];
-    uintptr_t stackPointer = (uintptr_t)machine.gregs[REG_RSP];
+    uintptr_t programCounter = InterruptedProgramCounter(machine);
+    uintptr_t stackPointer = InterruptedStackPointer(machine);
     int code = FaultCodeOfSignal(signalNumber);
     if (signalNumber == SIGSEGV && AtStackPointer((uintptr_t)info->si_addr, stackPointer))
         code = StackOverflowFault;

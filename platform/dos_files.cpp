@@ -152,8 +152,9 @@ void RemovePendingFiles() {
 
 // Removes the temporary files, then lets the signal do what it did before:
 // the previous handler (the terminal backend's, which puts the terminal back)
-// or the default action. Installed with SA_RESETHAND | SA_NODEFER, so the
-// signal raised again is delivered at once.
+// or the default action. Every signal is blocked while this runs, so the
+// signal raised again waits until it returns and then meets that action; a
+// fault signal meets it when the faulting instruction runs again.
 void RemoveOnSignal(int signal) {
     int savedErrno = errno;
     RemovePendingFiles();
@@ -175,7 +176,7 @@ void InstallSignalHandlers() {
         struct sigaction a;
         memset(&a, 0, sizeof a);
         a.sa_handler = RemoveOnSignal;
-        a.sa_flags = SA_RESETHAND | SA_NODEFER;
+        a.sa_flags = SA_RESETHAND;
         sigfillset(&a.sa_mask);
         if (sigaction(s, nullptr, &previousActions[s]) != 0) return;
         // A signal ignored at the start (nohup) stays ignored.
@@ -463,13 +464,15 @@ void CreateTemporaryFileAtPath(DosFile& f, const std::string& target, TemporaryF
 
     int fd = -1;
     int failure = 0;
-    if (UnnamedTemporaryFiles) {
+    // The unnamed file gets its name through /proc/self/fd, which a system
+    // without /proc lacks.
+    if (UnnamedTemporaryFiles && access("/proc/self/fd", X_OK) == 0) {
         do fd = open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
         while (fd < 0 && errno == EINTR);
         failure = fd < 0 ? errno : 0;
     }
     // File systems without unnamed files say so in several ways.
-    bool named = fd < 0 && (!UnnamedTemporaryFiles || failure == EOPNOTSUPP || failure == EISDIR || failure == EINVAL);
+    bool named = fd < 0 && (failure == 0 || failure == EOPNOTSUPP || failure == EISDIR || failure == EINVAL);
     for (int attempt = 0; named && attempt < 100; ++attempt) {
         std::string path = TemporaryName(directory);
         fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);

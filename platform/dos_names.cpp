@@ -199,6 +199,13 @@ std::string ResolveRealName(const std::string& name) {
     return path;
 }
 
+std::string ResolveNameIn(const std::string& directory, const std::string& name) {
+    std::string prefix = directory.empty() || directory.back() == '/' ? directory : directory + "/";
+    std::string path;
+    ResolveBelow(prefix, {name}, 0, path);
+    return path;
+}
+
 std::string UpperCasedName(const std::string& name) {
     std::string out;
     out.reserve(name.size());

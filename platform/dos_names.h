@@ -55,6 +55,11 @@ std::string ResolveName(StringRef name);
 // first: of two names that differ only in case, the one named is taken.
 std::string ResolveRealName(const std::string& name);
 
+// The entry of a real directory ("" for the current one) that a single name
+// stands for: the name as given when it exists, else the first entry that
+// matches it apart from case, else the name as given (a new file).
+std::string ResolveNameIn(const std::string& directory, const std::string& name);
+
 // A file-system name (UTF-8) with the letters that UpCaseChar upper-cases
 // upper-cased (a to z, ä ö ü and the other pairs of NameUpCase); every other
 // character, also one that code page 437 lacks, keeps its bytes.

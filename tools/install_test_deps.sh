@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the test suite needs and a fresh machine
 # may lack; says what it installs, and does nothing when all are there.
-#   g++-aarch64-linux-gnu  builds the Viewer image for 64-bit ARM
-#   qemu-user              runs that image in the end-to-end tests
+#   g++-aarch64-linux-gnu  builds the Viewer image for 64-bit ARM (on an ARM
+#                          machine g++-x86-64-linux-gnu, for the x86-64 image)
+#   qemu-user              runs the other machine's image in the end-to-end tests
 #   tmux                   end-to-end tests in a real terminal
+#   screen                 end-to-end tests under GNU screen, which treats a
+#                          lone ESC in its own way
 #   groff-base, man-db     the manual page checked with groff -ww and man -l
 #   file                   what a recipient sees of a written file
 set -euo pipefail
 
-packages=(g++-aarch64-linux-gnu qemu-user tmux groff-base man-db file)
+cross=g++-aarch64-linux-gnu
+[ "$(uname -m)" = aarch64 ] && cross=g++-x86-64-linux-gnu
+packages=("$cross" qemu-user tmux screen groff-base man-db file)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -12,8 +12,9 @@
 //     bit?" and the bit itself, each with its own probability per position.
 // The contexts and a filter differ by machine, as its code does:
 //   - x86-64: a literal's context is the top three bits of the byte before
-//     it; before coding, the relative targets of the calls (E8h) are made
-//     absolute, so that calls of one function look alike.
+//     it; before coding, the relative targets of the calls, jumps and
+//     conditional jumps are made absolute, so that branches to one place
+//     look alike.
 //   - aarch64: instructions are words of four bytes, each byte of a word
 //     with a character of its own (register fields low, the operation high):
 //     the context of "match?" and of a match's length is also the byte's
@@ -29,10 +30,10 @@
 // 0; the word at BalanceOffset, in padding of the ELF header that the kernel
 // never reads, is chosen for that. A single changed byte anywhere changes
 // the sum, and so does a file cut short, whose missing tail reads as zeros
-// (the image's last byte is never 0) or not at all. The unpacker first has the kernel copy the image's last 8
-// bytes (a copy that fails instead of faulting when the file ends early),
-// then checks the sum, and on either failure writes CorruptMessage to
-// standard error and ends with 1.
+// (the image's last byte is never 0) or not at all. The unpacker first has
+// the kernel copy the image's last 8 bytes (a copy that fails instead of
+// faulting when the file ends early), then checks the sum, and on either
+// failure writes CorruptMessage to standard error and ends with 1.
 #pragma once
 #include <stdint.h>
 
@@ -77,15 +78,20 @@ inline constexpr unsigned LiteralContext(Machine m, uint32_t place, uint8_t prev
 // (forward) or back. The targets become absolute relative to the first
 // byte, so that the filter does not depend on where the program lies.
 inline void FilterCalls(uint8_t* start, uint32_t size, bool forward) {
-    for (uint8_t* p = start; p + 5 <= start + size;) {
-        if (*p++ == 0xE8) {
-            uint32_t target;
-            __builtin_memcpy(&target, p, 4);
-            uint32_t next = (uint32_t)(p + 4 - start);
-            target = forward ? target + next : target - next;
-            __builtin_memcpy(p, &target, 4);
-            p += 4;
-        }
+    for (uint8_t* p = start; p + 6 <= start + size;) {
+        // call and jmp (E8h, E9h) with a 32-bit target after the opcode; the
+        // conditional jumps (0Fh 80h to 8Fh) with one after two bytes.
+        uint8_t op = *p++;
+        if (op == 0x0F && (*p & 0xF0) == 0x80)
+            ++p;
+        else if ((op & 0xFE) != 0xE8)
+            continue;
+        uint32_t target;
+        __builtin_memcpy(&target, p, 4);
+        uint32_t next = (uint32_t)(p + 4 - start);
+        target = forward ? target + next : target - next;
+        __builtin_memcpy(p, &target, 4);
+        p += 4;
     }
 }
 inline void FilterBranches(uint8_t* start, uint32_t size, bool forward) {

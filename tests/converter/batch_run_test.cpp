@@ -129,26 +129,33 @@ TEST_F(BatchRun, FailuresNameTheFileAndLeaveNothingBehind) {
 // Names reach the file system as they stand: no case-insensitive match, no
 // DOS reading of "\\", any character, and a shown name without control codes.
 TEST_F(BatchRun, NamesAreUsedExactlyAsGiven) {
-    WriteFile("doc.txt", "x\n");
+    for (const char* source : {"doc.txt", "日本.txt", "a\\b.txt"}) WriteFile(source, "x\n");
     WriteFile("DOC", "anders");
     struct Case {
-        std::string source, output, shown;
+        std::string source, output, target, shown;
     } cases[] = {
-        {"doc.txt", "", "doc"},
-        {"doc.txt", "Łódź", "Łódź"},
-        {"doc.txt", "back\\slash", "back\\slash"},
-        {"doc.txt", "C:ziel", "C:ziel"},
-        {"doc.txt", "Esc\x1b[2Jx", "Esc?[2Jx"},
-        {"doc.txt", "Csi\xc2\x9b" "2J\xc2\xa0", "Csi?2J\xc2\xa0"},  // U+009B goes, the no-break space stays
+        {"doc.txt", "", "doc", "doc"},
+        {"doc.txt", "Łódź", "Łódź", "Łódź"},
+        {"doc.txt", "back\\slash", "back\\slash", "back\\slash"},
+        {"doc.txt", "C:ziel", "C:ziel", "C:ziel"},
+        {"日本.txt", "中国", "中国", "中国"},
+        {"日本.txt", "", "日本", "日本"},
+        {"a\\b.txt", "", "a\\b", "a\\b"},
+        {"doc.txt", "Esc\x1b[2Jx", "Esc\x1b[2Jx", "Esc?[2Jx"},
+        {"doc.txt", "Csi\xc2\x9b" "2J\xc2\xa0", "Csi\xc2\x9b" "2J\xc2\xa0", "Csi?2J\xc2\xa0"},  // U+009B goes, the no-break space stays
+        // Bytes that are no UTF-8: a lone 9B is CSI to a terminal set to an
+        // 8-bit character set, C0 9B an overlong ESC to a lax decoder.
+        {"doc.txt", "Raw\x9b" "2J", "Raw\x9b" "2J", "Raw?2J"},
+        {"doc.txt", "Long\xc0\x9b" "2J", "Long\xc0\x9b" "2J", "Long??2J"},
+        {"doc.txt", "Cut\xe4\xb8", "Cut\xe4\xb8", "Cut??"},
     };
     options.quiet = false;
     for (auto& c : cases) {
         SCOPED_TRACE(c.shown);
         options.output = c.output;
         EXPECT_EQ(Convert({c.source}), 0);
-        std::string target = c.output.empty() ? "doc" : c.output;
-        EXPECT_EQ(ReadFile(target), Converted("x"));
-        EXPECT_EQ(said, "brevikon: doc.txt: nach " + c.shown + " umgewandelt, 13.015 Bytes\n");
+        EXPECT_EQ(ReadFile(c.target), Converted("x"));
+        EXPECT_EQ(said, "brevikon: " + c.source + ": nach " + c.shown + " umgewandelt, 13.015 Bytes\n");
     }
     EXPECT_EQ(ReadFile("DOC"), "anders");
 }

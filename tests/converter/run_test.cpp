@@ -737,6 +737,16 @@ TEST_F(ConverterRunTest, CaseTwinsTheOneNamedIsTheOneUsed) {
         EXPECT_EQ(ReadFile(c.target).substr(13000), c.text + "\r\n\r\n--Ende--\r\n");
     }
     EXPECT_EQ(DirectoryNames("DIR"), std::vector<std::string>{});
+
+    // The twin holding the target's name does not draw the target to it.
+    WriteFile("DIR/OUT.EXE", "the twin's");
+    unlink("Dir/OUT.EXE");
+    memory::Reset();
+    memory::At(10000);
+    AcceptMarginAndColours();
+    EXPECT_EQ(Run({"Dir/x.txt", "Dir/out"}).code, 0);
+    EXPECT_EQ(ReadFile("Dir/OUT.EXE").substr(13000), " in Dir\r\n\r\n--Ende--\r\n");
+    EXPECT_EQ(ReadFile("DIR/OUT.EXE"), "the twin's");
 }
 
 // Names that code page 437 cannot show look alike in the list; the choice
@@ -870,6 +880,15 @@ TEST_F(ConverterRunTest, ControlCharactersInANameAreShownAsGlyphs) {
         EXPECT_EQ(memory::Bells(), overwrite ? 1u : 0u);  // only the overwrite question rings
         unlink(c.name.c_str());
     }
+
+    // A remembered name in the source field, the same.
+    WriteFile("BREVIKON.CFG", SettingsBytes("ab\a\rc", "", 1, 0x17, 0x70));
+    memory::Reset();
+    memory::At(10000);
+    auto end = Run();
+    ASSERT_TRUE(end.inputExhausted);
+    EXPECT_EQ(AreaRow(5), "Quelldatei      : ab\a\rc");
+    EXPECT_EQ(memory::Bells(), 0u);
 }
 
 // Where the directory may not be written but the target may, J writes the

@@ -159,9 +159,9 @@ TEST_F(SourceEncoding, Windows1252CharactersBecomeTheirCodesOrPlainForms) {
     EXPECT_EQ(outcome.reading.standIns, 0u);
     // Told: the bytes Windows-1252 leaves undefined are stand-ins, and Ctrl-Z
     // ends the text as in a DOS text.
-    EXPECT_EQ(Convert("\xe4\x81\x8d\x8f\x90\x9d" "x\x1a" "rest\r\n", TextEncoding::Windows1252),
+    EXPECT_EQ(Convert("\xe4\x81\x8d\x8f\x90\x9d" "x\x1a" "rest\x81\r\n", TextEncoding::Windows1252),
               Cp437("ä") + "\xa8\xa8\xa8\xa8\xa8" "x\r\n");
-    EXPECT_EQ(outcome.reading.standIns, 5u);
+    EXPECT_EQ(outcome.reading.standIns, 5u) << "nothing behind the end of the text counts";
 }
 
 TEST_F(SourceEncoding, ColumnCutCountsCharactersOfTheResult) {

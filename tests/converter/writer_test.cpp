@@ -437,7 +437,8 @@ bool WritesInto(pid_t pid, const std::string& directory, const std::string& sour
 
 // A conversion ended by a signal while it writes leaves the directory as it
 // was: the old target byte for byte and no other entry, with the unnamed new
-// file and with the named one of file systems that lack unnamed files. The
+// file (even SIGKILL) and with the named one of file systems that lack
+// unnamed files. The
 // source is one endless line of sparse zeros, which takes seconds to read.
 TEST_F(Writer, SignalWhileWritingLeavesTheDirectoryAsItWas) {
     WriteFile(request.target, "old target");
@@ -448,7 +449,9 @@ TEST_F(Writer, SignalWhileWritingLeavesTheDirectoryAsItWas) {
     std::vector<std::string> before = DirectoryNames(dir.Path());
     std::sort(before.begin(), before.end());
     for (bool unnamed : {true, false}) {
-        for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2}) {
+        std::vector<int> signals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2};
+        if (unnamed) signals.push_back(SIGKILL);  // nothing to remove, so nothing to leave
+        for (int signal : signals) {
             SCOPED_TRACE(std::string(unnamed ? "unnamed " : "named ") + strsignal(signal));
             pid_t pid = fork();
             ASSERT_GE(pid, 0);
@@ -494,4 +497,17 @@ TEST_F(Writer, SourceCutShortWhileReadIsAFailedRead) {
     EXPECT_EQ(DirectoryNames(dir.Path()).size(), 2u);
 }
 
+
+// A device or a pipe is no document: refused at the opening, without waiting
+// for a writer to the pipe and without reading /dev/zero forever.
+TEST_F(Writer, SourceThatIsNoOrdinaryFileIsNotOpened) {
+    ASSERT_EQ(mkfifo("pipe.txt", 0644), 0);
+    for (std::string source : {std::string("/dev/zero"), std::string("pipe.txt")}) {
+        SCOPED_TRACE(source);
+        WriteOutcome outcome = WriteSelfListingAtPaths(source, request.target, {0, 0x17, 0x70, false}, {nullptr, nullptr});
+        EXPECT_EQ(outcome.failed, WriteStep::OpenSource);
+        EXPECT_EQ(outcome.error, 5);
+        EXPECT_FALSE(Exists(request.target));
+    }
+}
 }  // namespace

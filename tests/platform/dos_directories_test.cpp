@@ -172,20 +172,16 @@ TEST_F(DirectoryTest, CurrentDirectoryQueryAndChange) {
 
 TEST_F(DirectoryTest, FreeBytesAreWhatTheFileSystemGivesTheUser) {
     WriteFile("quelle.txt", "x");
-    // Other processes may write meanwhile: compare when the figure held still.
+    // Other processes may write meanwhile, in bursts: the figure must match
+    // one taken just before and just after it while those two agree.
     bool compared = false;
-    // Tests running beside this one write in bursts: wait a little between tries.
     for (int attempt = 0; attempt < 200 && !compared; ++attempt) {
         struct statvfs before, after;
         ASSERT_EQ(statvfs(dir.c_str(), &before), 0);
         int64_t free = FreeBytes(Cp(dir + "/QUELLE.TXT"));
         ASSERT_EQ(statvfs(dir.c_str(), &after), 0);
-        if (before.f_bavail != after.f_bavail) {
-            usleep(5000);
-            continue;
-        }
-        EXPECT_EQ(free, (int64_t)(before.f_bavail * before.f_frsize));
-        compared = true;
+        compared = before.f_bavail == after.f_bavail && free == (int64_t)(before.f_bavail * before.f_frsize);
+        if (!compared) usleep(5000);
     }
     EXPECT_TRUE(compared);
     EXPECT_EQ(FreeBytes("fehlt\\gar\\nicht"_cp), -1);

@@ -2,6 +2,7 @@
 // reading, failing writes, and replacing a file through a temporary file.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <string.h>
 #include <sys/resource.h>
 
 #include "platform/dos_files.h"
@@ -318,6 +319,30 @@ TEST_F(FileTest, UnnamedNewFileIsNotInTheDirectoryBeforeTheCommit) {
     EXPECT_EQ(CommitTemporaryFile(f, temp), 0);
     EXPECT_EQ(ReadFile("Ziel.exe"), "new");
     EXPECT_EQ(Listing(dir), std::vector<std::string>{"Ziel.exe"});
+}
+
+// A signal that ends the program while a named temporary file is open
+// removes the file and then reaches the handler that was there before (the
+// terminal backend puts the terminal back in its own).
+volatile sig_atomic_t previousHandlerRan = 0;
+
+TEST_F(FileTest, SignalRemovesTheNamedTemporaryFileAndReachesTheHandlerBefore) {
+    std::vector<long> got = InChild([] {
+        struct sigaction a;
+        memset(&a, 0, sizeof a);
+        a.sa_handler = [](int) { previousHandlerRan = 1; };
+        sigaction(SIGUSR1, &a, nullptr);
+        UnnamedTemporaryFiles = false;
+        DosFile f;
+        TemporaryFile temp;
+        CreateTemporaryFile(f, "ZIEL.EXE"_cp, temp);
+        long created = access(temp.path.c_str(), F_OK) == 0;
+        raise(SIGUSR1);
+        long left = access(temp.path.c_str(), F_OK) == 0;
+        return std::vector<long>{created, left, previousHandlerRan};
+    });
+    EXPECT_EQ(got, (std::vector<long>{1, 0, 1}));
+    EXPECT_TRUE(NoTemporaryLeft());
 }
 
 // A program that ends while its temporary file is still open.

@@ -23,6 +23,7 @@
 // after the comparison leave alone.
 #include <stddef.h>
 
+#include "platform/syscalls.h"
 #include "viewer/image_packing.h"
 
 // The constants that the instructions below spell out.
@@ -35,6 +36,9 @@ static_assert(packing::MatchContext(packing::Machine::Aarch64, 7, 1) == 7 &&
 static_assert(offsetof(packing::StreamHeader, entry) == 0 && offsetof(packing::StreamHeader, output) == 4 &&
               offsetof(packing::StreamHeader, size) == 8 && offsetof(packing::StreamHeader, model) == 12 &&
               sizeof(packing::StreamHeader) == 16 && sizeof packing::CorruptMessage == 19);
+
+static_assert(sys::nr::RtSigprocmask == 135 && sys::nr::Write == 64 && sys::nr::ExitGroup == 94,
+              "the system calls that the instructions below spell out");
 
 __asm__(R"(
     .globl _start

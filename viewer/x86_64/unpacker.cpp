@@ -18,6 +18,7 @@
 // The stack holds the program's entry and the end of the output.
 #include <stddef.h>
 
+#include "platform/syscalls.h"
 #include "viewer/image_packing.h"
 
 // The constants that the instructions below spell out.
@@ -26,6 +27,9 @@ static_assert(packing::IsMatch == 0 && packing::IsRepeat == 8 && packing::Offset
               packing::ProbabilityOne / 2 == 1024 && packing::AdaptShift == 4 && packing::TopValue == 0x1000000);
 static_assert(offsetof(packing::StreamHeader, entry) == 0 && offsetof(packing::StreamHeader, output) == 4 &&
               offsetof(packing::StreamHeader, size) == 8 && offsetof(packing::StreamHeader, model) == 12 && sizeof packing::CorruptMessage == 19 && sizeof(packing::StreamHeader) == 16);
+
+static_assert(sys::nr::RtSigprocmask == 14 && sys::nr::Write == 1 && sys::nr::Exit == 60,
+              "the system calls that the instructions below spell out");
 
 __asm__(R"(
     .intel_syntax noprefix
@@ -129,18 +133,28 @@ UnpackLength:
     pop rsi
     mov r9b, 1
     jmp UnpackNext
-UnpackCalls:                        # call targets back to relative ones
+UnpackCalls:                        # branch targets back to relative ones
     pop rdx
     mov ebx, [_end+4]
     mov edi, ebx
 UnpackScan:
-    lea eax, [rdi+5]
+    lea eax, [rdi+6]
     cmp eax, edx
     ja UnpackDone
+    mov al, [rdi]
     inc edi
-    cmp byte ptr [rdi-1], 0xE8
+    cmp al, 0x0F                    # jcc: 0Fh 80h to 8Fh, the target after both
+    jne 1f
+    mov al, [rdi]
+    and al, 0xF0
+    cmp al, 0x80
     jne UnpackScan
-    lea eax, [rdi+4]
+    inc edi
+    jmp 2f
+1:  and al, 0xFE                    # call, jmp: E8h, E9h
+    cmp al, 0xE8
+    jne UnpackScan
+2:  lea eax, [rdi+4]
     sub eax, ebx
     sub [rdi], eax
     add edi, 4
