@@ -134,7 +134,7 @@ endfunction()
 # commands, one object per source with its header dependencies.
 function(viewer_image_cross machine compiler)
   set(dir ${viewer_image_dir}/${machine})
-  set(options -std=c++20 ${viewer_freestanding_options} ${viewer_size_options} ${viewer_machine_options_${machine}}
+  set(options -std=c++20 -Wall -Wextra ${viewer_freestanding_options} ${viewer_size_options} ${viewer_machine_options_${machine}}
     -I${CMAKE_SOURCE_DIR} -I${CMAKE_SOURCE_DIR}/platform/${machine})
   set(objects)
   foreach(source ${viewer_image_sources} viewer/${machine}/start.cpp viewer/${machine}/runtime.cpp)

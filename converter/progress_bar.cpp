@@ -1,9 +1,14 @@
 #include "converter/progress_bar.h"
 
+#include <errno.h>
+#include <signal.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/ioctl.h>
 #include <time.h>
 #include <unistd.h>
+
+#include "platform/ending_signals.h"
 
 namespace {
 
@@ -13,8 +18,15 @@ constexpr int BarCells = 16;
 
 uint64_t totalBytes, startMs, lastDrawMs;
 bool enabled;
-unsigned drawnWidth;  // columns of the row on the terminal, 0 when none
+// Columns of the row on the terminal, 0 when none. Raised before a row is
+// written, so that a signal in the middle of it wipes all of it.
+volatile sig_atomic_t drawnWidth;
+// The terminal's width when the conversion began; 0 when unknown.
+unsigned terminalColumns;
 char row[160];
+// The terminal echoes Ctrl-C as "^C" behind the row, where the cursor
+// stands, before the signal arrives.
+constexpr unsigned EchoedControl = 2;
 
 uint64_t MonotonicMs() {
     timespec t;
@@ -22,13 +34,45 @@ uint64_t MonotonicMs() {
     return (uint64_t)t.tv_sec * 1000 + (uint64_t)t.tv_nsec / 1000000;
 }
 
+// Only write(), so that a signal handler may call it.
 void Put(const char* bytes, size_t n) {
     while (n) {
         ssize_t w = write(STDERR_FILENO, bytes, n);
+        if (w < 0 && errno == EINTR) continue;
         if (w <= 0) return;
         bytes += w;
         n -= (size_t)w;
     }
+}
+
+// Blanks over the first `columns` columns of the row, the cursor back at
+// its start. Async-signal-safe.
+void Wipe(unsigned columns) {
+    static const char blanks[] = "                                                                                ";
+    Put("\r", 1);
+    while (columns) {
+        unsigned n = columns < sizeof blanks - 1 ? columns : (unsigned)sizeof blanks - 1;
+        Put(blanks, n);
+        columns -= n;
+    }
+    Put("\r", 1);
+}
+
+// A signal that ends the program takes the row with it, and whatever the
+// terminal echoed behind it, up to the terminal's last column: a blank past
+// it would move the cursor to the next row.
+void WipeOnSignal(int signal);
+EndingSignalHandler wiping{WipeOnSignal};
+void WipeOnSignal(int signal) {
+    int savedErrno = errno;
+    if (unsigned width = (unsigned)drawnWidth) {
+        width += EchoedControl;
+        if (terminalColumns && width > terminalColumns) width = terminalColumns;
+        Wipe(width);
+        drawnWidth = 0;
+    }
+    PassOnEndingSignal(wiping, signal);
+    errno = savedErrno;
 }
 
 // A byte figure with one decimal and a comma: "512,0 MiB", "1,3 GiB".
@@ -82,6 +126,10 @@ void ProgressBarStart(uint64_t total, bool shown) {
     enabled = shown;
     drawnWidth = 0;
     startMs = lastDrawMs = ProgressClockMs();
+    if (!shown) return;
+    winsize size;
+    terminalColumns = ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+    InstallEndingSignalHandler(wiping);
 }
 
 void ProgressBarUpdate(uint64_t, uint64_t sourceBytes) {
@@ -94,16 +142,15 @@ void ProgressBarUpdate(uint64_t, uint64_t sourceBytes) {
     // before is padded so that nothing of the old one stays.
     unsigned width = 0;
     for (const char* p = text; *p; ++p) width += ((uint8_t)*p & 0xC0) != 0x80;
+    unsigned before = (unsigned)drawnWidth;
     char line[200];
-    int n = snprintf(line, sizeof line, "\r%s%*s", text, drawnWidth > width ? (int)(drawnWidth - width) : 0, "");
+    int n = snprintf(line, sizeof line, "\r%s%*s", text, before > width ? (int)(before - width) : 0, "");
+    if (width > before) drawnWidth = (sig_atomic_t)width;
     Put(line, (size_t)n);
-    if (width > drawnWidth) drawnWidth = width;
 }
 
 void ProgressBarEnd() {
-    if (!drawnWidth) return;
-    char line[200];
-    int n = snprintf(line, sizeof line, "\r%*s\r", (int)drawnWidth, "");
-    Put(line, (size_t)n);
+    if (drawnWidth) Wipe((unsigned)drawnWidth);
     drawnWidth = 0;
+    RemoveEndingSignalHandler(wiping);
 }

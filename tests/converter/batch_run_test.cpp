@@ -1,7 +1,11 @@
 // Batch conversions on real files in a temporary directory, with standard
 // error caught in a file.
 #include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -10,6 +14,7 @@
 #include "converter/converter_run.h"
 #include "converter/progress_bar.h"
 #include "converter_test_support.h"
+#include "platform/dos_files.h"
 
 using namespace converter_test;
 
@@ -171,6 +176,60 @@ TEST_F(BatchRun, EncodingReadAndStandInsAreReported) {
     options.force = true;
     EXPECT_EQ(Convert({"utf8.txt"}), 0);
     EXPECT_EQ(ReadFile("utf8").substr(13000), "Gr\xc3\xbc\xc3\x9f Gott \xe4\xb8\xad\r\n\r\n--Ende--\r\n");
+}
+
+// A signal in the middle of a conversion whose bar is drawn: the named
+// temporary file goes and the row is wiped, together with the "^C" that a
+// terminal echoes behind it, before the signal ends the program. The clock
+// raises the signal once the row has been drawn.
+unsigned clockCalls = 0;
+uint64_t ClockThatRaises() {
+    if (++clockCalls == 4) raise(SIGTERM);
+    return clockCalls * 600;
+}
+
+TEST_F(BatchRun, SignalWipesTheRowAndRemovesTheTemporaryFile) {
+    std::string text;
+    while (text.size() < (8u << 20)) text += std::string(70, 'x') + "\n";
+    WriteFile("doc.txt", text);
+    WriteFile("doc", "alt");
+    std::vector<std::string> before = DirectoryNames(dir.Path());
+    std::sort(before.begin(), before.end());
+    // Standard error is a pseudo-terminal, which the parent reads.
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    winsize size = {25, 80, 0, 0};
+    ioctl(master, TIOCSWINSZ, &size);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dup2(open(ptsname(master), O_RDWR | O_NOCTTY), STDERR_FILENO);
+        UnnamedTemporaryFiles = false;
+        ProgressClockMs = ClockThatRaises;
+        options.force = true;
+        options.quiet = false;
+        options.sources = {"doc.txt"};
+        _exit(BatchConvert(options));
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    std::string out;
+    char buffer[4096];
+    for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) out.append(buffer, (size_t)n);
+    close(master);
+    std::vector<std::string> after = DirectoryNames(dir.Path());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(ReadFile("doc"), "alt");
+    ASSERT_EQ(out.rfind("\r[", 0), 0u) << out;
+    size_t rowEnd = out.find('\r', 1);
+    ASSERT_NE(rowEnd, std::string::npos) << out;
+    size_t width = 0;
+    for (unsigned char c : out.substr(1, rowEnd - 1)) width += (c & 0xC0) != 0x80;
+    EXPECT_EQ(out.substr(rowEnd), "\r" + std::string(width + 2, ' ') + "\r");
 }
 
 TEST_F(BatchRun, TooLittleSpaceIsAFailureOfThatSource) {
