@@ -24,7 +24,12 @@ endif()
 # unpacker's code follows the image's headers: the ELF header (64 bytes), the
 # segment's header (56) and the type and flags of the stack's header (8).
 set(VIEWER_UNPACKER_TEXT 0x3F0080)
-set(viewer_freestanding_options -Os -ffreestanding -fno-exceptions -fno-rtti -fno-threadsafe-statics
+# Calls kept as calls at a function's end, and loops without the rewriting
+# of their induction variables: the x86-64 image packs 112 bytes smaller,
+# the aarch64 one 48, and End and the search over 256 MiB stay within 4 %
+# of their time (bench/viewer_bench.sh).
+set(viewer_freestanding_options -Os -fno-optimize-sibling-calls -fno-ivopts -fno-tree-loop-ivcanon
+  -ffreestanding -fno-exceptions -fno-rtti -fno-threadsafe-statics
   -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector -fno-stack-clash-protection
   -fno-pic -fno-pie -ffunction-sections -fdata-sections -fno-ident -fno-jump-tables)
 # What -Os still trades for speed, measured on the packed image of both
