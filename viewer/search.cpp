@@ -36,9 +36,9 @@ uint8_t Folded[256];  // the character each byte is shown as, folded
 // them only where they differ from each other (A and a are one bit apart:
 // exactly these two pass). German text has "e" in most words and "ei" in
 // most rows; with the last character far fewer places pass.
-unsigned Second, Far;
+unsigned Place[3];
 bool HolesHoldNoHit;  // the word has no character that a zero byte shows as
-Bytes16 FirstTest[2], SecondTest[2], FarTest[2];  // Mask, Value
+Bytes16 Test[3][2];   // Mask, Value
 
 void CollectBytes(uint8_t c, Bytes16* test) {
     int first = -1;
@@ -59,11 +59,9 @@ void PrepareSearch() {
         HolesHoldNoHit &= SearchTerm.ch[WordLength++] != '@';
     for (unsigned c = 0; c < 256; ++c) Upper[c] = UpCaseChar((uint8_t)c);
     for (unsigned c = 0; c < 256; ++c) Folded[c] = Upper[CellGlyph((uint8_t)c)];
-    Far = WordLength ? WordLength - 1 : 0;
-    Second = WordLength > 1;
-    CollectBytes(SearchTerm.ch[0], FirstTest);
-    CollectBytes(SearchTerm.ch[Second], SecondTest);
-    CollectBytes(SearchTerm.ch[Far], FarTest);
+    Place[1] = WordLength > 1;
+    Place[2] = WordLength ? WordLength - 1 : 0;
+    for (unsigned t = 0; t < 3; ++t) CollectBytes(SearchTerm.ch[Place[t]], Test[t]);
 }
 
 // Marks every hit on the page from TopRow, straight in the RowBuffer, where
@@ -123,15 +121,13 @@ uint64_t FirstPossibleStart(uint64_t from) {
         ReadChunk(base);
         unsigned starts = ChunkBytes < Step ? ChunkBytes : Step;
         for (unsigned p = 0; p < starts; p += 16) {
-            Bytes16 a, b, c, d, e;
-            __builtin_memcpy(&a, Chunk + p, 16);
-            __builtin_memcpy(&b, Chunk + p + Second, 16);
-            __builtin_memcpy(&c, Chunk + p + Second + 2, 16);
-            __builtin_memcpy(&d, Chunk + p + Far, 16);
-            __builtin_memcpy(&e, Chunk + p + Far + 2, 16);
-            Bytes16 m = ((a | FirstTest[0]) == FirstTest[1]) &
-                        (((b | SecondTest[0]) == SecondTest[1]) | ((c | SecondTest[0]) == SecondTest[1])) &
-                        (((d | FarTest[0]) == FarTest[1]) | ((e | FarTest[0]) == FarTest[1]));
+            Bytes16 m = ~(Bytes16){};
+            for (unsigned t = 0; t < 3; ++t) {
+                Bytes16 at, later;
+                __builtin_memcpy(&at, Chunk + p + Place[t], 16);
+                __builtin_memcpy(&later, Chunk + p + Place[t] + 2, 16);
+                m &= ((at | Test[t][0]) == Test[t][1]) | ((later | Test[t][0]) == Test[t][1]);
+            }
             for (unsigned mask = ByteMask(m); mask; mask &= mask - 1) {
                 unsigned at = p + (unsigned)__builtin_ctz(mask);
                 if (at < starts && WordAt(at)) return base + at;
