@@ -86,8 +86,12 @@ uint8_t* MoveBand(TerminalView& view, const uint16_t* page, uint8_t* p) {
     p = PutParameter(p, (unsigned)first + 1);
     p = PutNumber(p, (unsigned)last + 1);
     *p++ = 'r';
-    p = PutCursorMove(p, up ? last : first, 0);
-    for (int k = 0; k < distance; ++k) p = PutString(p, up ? "\x1b" "D" : "\x1b" "M");
+    // Deleting lines at the region's top moves the rows below up, inserting
+    // moves them down (the Linux console has no scrolling by a count).
+    p = PutCursorMove(p, first, 0);
+    p = PutString(p, "\x1b[");
+    p = PutNumber(p, (unsigned)distance);
+    *p++ = up ? 'M' : 'L';
     p = PutString(p, "\x1b[r");
     uint16_t* cells = view.cells;
     int shiftCells = bestShift * ScreenColumns, from = first * ScreenColumns, to = (last + 1) * ScreenColumns;

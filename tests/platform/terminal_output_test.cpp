@@ -101,6 +101,8 @@ struct Screen {
                 if (final == 'H') row = numbers[0] - 1, column = numbers[1] - 1;
                 else if (final == 'J' && params == "2") for (auto& r : cells) for (auto& cell : r) cell = Cell{};
                 else if (final == 'm') Sgr(numbers);
+                else if ((final == 'M' || final == 'L') && row == regionTop)  // delete or insert lines
+                    for (int k = 0; k < numbers[0]; ++k) Scroll(regionTop, regionBottom, final == 'M' ? 1 : -1);
                 else if (final == 'K' && params.empty())  // in the current background, as xterm does
                     for (int c = column; c < 80; ++c) cells[row][c] = Cell{' ', fg, bg, blink};
                 else if (final == 'l' && params == "?25") cursorShown = false;
