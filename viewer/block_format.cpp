@@ -213,8 +213,7 @@ void FormatBlock(int firstRow) {
 
 int LayOutEnd(int pageRows) {
     // A row takes at most 82 bytes: so many before the end hold a page.
-    uint64_t pageBytes = (uint64_t)pageRows * (RowCells + 2);
-    uint64_t from = FileEnd > FrontOffset + pageBytes ? FileEnd - pageBytes : FrontOffset;
+    uint64_t from = FileEnd - (uint64_t)pageRows * (RowCells + 2);
     // Back to the start of the line, or to the front, which starts a row: a
     // long line without a line end is read back a chunk at a time.
     for (; from >= FrontOffset + 2; --from) {

@@ -74,6 +74,7 @@ void FormatBlock(int firstRow);
 // Lays the document's last rows (at least pageRows of them) out into the
 // RowBuffer from a line start near the file's end, so that they end in the
 // second half (which may stay empty), the rows before them in the first.
+// The front must lie more than pageRows * 82 bytes before the file's end.
 // Gives the rows of the buffer that hold them, counted from row 0: 100 to
 // 199, as for a buffer that holds the document's last block. Reads only the file's end,
 // except where its last line runs back further without a line end: then the
