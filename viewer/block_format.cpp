@@ -13,7 +13,8 @@ uint8_t Chunk[ChunkSize + ChunkSlack];
 uint64_t ChunkStart = 0;
 unsigned ChunkBytes = 0;
 uint64_t FileEnd = 0;
-unsigned long FrontBlock, LastBlock;
+unsigned long FrontBlock;
+bool FrontIsLast;
 uint64_t FrontOffset;
 bool EndPending = false;
 int OwnFile = -1;
@@ -122,7 +123,7 @@ void ResetBlocks(uint64_t fileEnd) {
     KnownStarts[0] = FrontOffset = DocumentOffset;
     FrontBlock = 0;
     StartStride = 1;
-    LastBlock = UnknownBlock;
+    FrontIsLast = false;
     EndPending = false;
 }
 
@@ -172,10 +173,10 @@ uint64_t WalkTo(unsigned long block, uint64_t offset) {
         start = KnownStarts[k];
         WalkedBlock = k * StartStride;
     }
-    for (; WalkedBlock < block && WalkedBlock != LastBlock; ++WalkedBlock) {
+    for (; WalkedBlock < block; ++WalkedBlock) {
         unsigned used;
         if (LayOutBlockAt(start, nullptr, used) < BlockRows) {
-            LastBlock = WalkedBlock;  // the first block with fewer rows
+            FrontIsLast = true;  // the first block with fewer rows, at the front
             break;
         }
         if (start + used > offset) break;

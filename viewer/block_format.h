@@ -20,7 +20,7 @@ inline constexpr unsigned ChunkSize = 128 * 1024;
 // The starts of every StartStride-th block that has been measured, in a
 // table that never grows: 32 KB, whatever the document's size.
 inline constexpr unsigned StartCount = 4096;
-inline constexpr unsigned long UnknownBlock = ~0ul;
+inline constexpr unsigned long UnknownBlock = ~0ul;  // a walk's target beyond every block
 
 // Rows 0 to 99 hold block CurrentBlock, rows 100 to 199 block CurrentBlock + 1.
 // A cell is the character in the low byte and its attribute in the high byte.
@@ -40,11 +40,12 @@ extern uint8_t Chunk[];
 extern uint64_t ChunkStart;
 extern unsigned ChunkBytes;
 // What is known of the blocks: every block before FrontBlock has been
-// measured once (FrontBlock starts at FrontOffset); LastBlock is the
-// document's last block (the first with fewer than 100 rows) once a walk
-// has reached it, UnknownBlock before. Nothing is measured twice from the
+// measured once (FrontBlock starts at FrontOffset); FrontIsLast tells that
+// FrontBlock is the document's last block (the first with fewer than 100
+// rows), once a walk has reached it. Nothing is measured twice from the
 // start: a block between two kept starts is found again from the one before it.
-extern unsigned long FrontBlock, LastBlock;
+extern unsigned long FrontBlock;
+extern bool FrontIsLast;
 extern uint64_t FrontOffset;
 // The view shows the document's last page, laid out from the file's end
 // while the blocks before it are not yet measured: the buffer holds the last

@@ -81,10 +81,6 @@ void MoveBufferTo(unsigned long first) {
     RowsInBuffer += BlockRows;
 }
 
-void GoToLastBlock(unsigned long last) {
-    if (RowsInBuffer == BufferRows) MoveBufferTo(last - 1);
-    LastPage();
-}
 
 // With the rest of the document unmeasured and more than a block of it
 // behind the front, the last page is laid out from the file's end at once:
@@ -95,12 +91,12 @@ void GoToLastBlock(unsigned long last) {
 // the last block only when it is not in the buffer yet.
 void GoEnd() {
     if (RowsInBuffer == BufferRows) {
-        if (LastBlock == UnknownBlock && FileEnd >= FrontOffset + 2 * FileBufferSize) {
+        if (!FrontIsLast && FileEnd >= FrontOffset + 2 * FileBufferSize) {
             RowsInBuffer = LayOutEnd(PageRows);
             EndPending = true;
         } else {
             MeasureToEnd();
-            MoveBufferTo(LastBlock - 1);
+            MoveBufferTo(FrontBlock - 1);
         }
     }
     LastPage();

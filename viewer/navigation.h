@@ -34,6 +34,3 @@ void SettleEnd();
 // other block is formatted from the file. Blocks before first must make 100
 // rows each.
 void MoveBufferTo(unsigned long first);
-// GoEnd for a document whose last block (the first with fewer than 100
-// rows) is known to be this one.
-void GoToLastBlock(unsigned long last);

@@ -101,7 +101,8 @@ TEST(BlockFormat, BlocksStartEveryHundredRows) {
     End();
     Up();  // measures the blocks up to the last
     RunViewer();
-    EXPECT_EQ(LastBlock, 10u);
+    EXPECT_TRUE(FrontIsLast);
+    EXPECT_EQ(FrontBlock, 10u);
     EXPECT_EQ(BlockOffset(0), DocumentOffset);
     // "Zeile 1" to "Zeile 9" take 9 bytes with CR LF, the next 90 lines 10, "Zeile 100" 11.
     EXPECT_EQ(BlockOffset(1), DocumentOffset + 9 * 9 + 90 * 10 + 11);

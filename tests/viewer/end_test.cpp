@@ -65,7 +65,7 @@ TEST(End, MeasuresNothingUntilTheBlocksAreNeeded) {
     RunViewer();
     EXPECT_TRUE(EndPending);
     EXPECT_EQ(FrontBlock, 1u);  // the start of the buffer's second block
-    EXPECT_EQ(LastBlock, UnknownBlock);
+    EXPECT_FALSE(FrontIsLast);
     EXPECT_EQ(TrimmedCodes(24), "--Ende--");
     EXPECT_EQ(TrimmedCodes(2), "Zeile 4978");
     // Home leaves the end unmeasured; a move up from the end measures it.
@@ -76,7 +76,8 @@ TEST(End, MeasuresNothingUntilTheBlocksAreNeeded) {
     Up();
     RunViewer();
     EXPECT_FALSE(EndPending);
-    EXPECT_EQ(LastBlock, 50u);
+    EXPECT_TRUE(FrontIsLast);
+    EXPECT_EQ(FrontBlock, 50u);
     EXPECT_EQ(CurrentBlock, 49u);
     EXPECT_EQ(TrimmedCodes(23), "Zeile 4998");
 }
