@@ -30,26 +30,22 @@ uint8_t Upper[256];   // every character folded
 uint8_t Folded[256];  // the character each byte is shown as, folded
 // The word's first, second and last character (the first again where the
 // word is shorter), each as a test of 16 bytes at a time: a byte shown as the
-// character passes when (byte | Mask) == Value. A character is shown by at
-// most two bytes (its upper and lower case, or a control byte and its
-// glyph); the test also passes the bytes between them that differ from
-// them only where they differ from each other (A and a are one bit apart:
-// exactly these two pass). German text has "e" in most words and "ei" in
+// character passes when (byte | Mask) == Value, Mask holding the bits in
+// which the bytes shown as it differ. A character is shown by at most two
+// bytes (its upper and lower case, or a control byte and its glyph): A and a
+// are one bit apart, and exactly these two pass; where more bits differ,
+// some bytes between pass too. German text has "e" in most words and "ei" in
 // most rows; with the last character far fewer places pass.
 unsigned Place[3];
 bool HolesHoldNoHit;  // the word has no character that a zero byte shows as
 Bytes16 Test[3][2];   // Mask, Value
 
 void CollectBytes(uint8_t c, Bytes16* test) {
-    int first = -1;
-    unsigned mask = 0;
+    unsigned any = 0, all = 0xFF;  // the bits set in any of the bytes, and in all
     for (unsigned b = 0; b < 256; ++b)
-        if (Folded[b] == c) {
-            if (first < 0) first = (int)b;
-            mask |= b ^ (unsigned)first;
-        }
-    test[0] = (Bytes16){} + (char)mask;
-    test[1] = (Bytes16){} + (char)((unsigned)first | mask);
+        if (Folded[b] == c) any |= b, all &= b;
+    test[0] = (Bytes16){} + (char)(any ^ all);
+    test[1] = (Bytes16){} + (char)any;
 }
 
 void PrepareSearch() {
