@@ -158,21 +158,18 @@ int LayOutBlockAt(uint64_t offset, uint16_t* cells, unsigned& used) {
 
 unsigned long WalkedBlock;
 
-// Walks from the kept start before block `block` on, block by block, up to
+// Walks from the kept start before block `block` on (at most StartStride - 1
+// blocks before it, or before the front), block by block, up to
 // that block, the block that holds the byte at offset, or the last block,
 // whichever comes first; gives where it starts, and the block in
 // WalkedBlock. A walk past the front moves the front on and keeps the start
 // of every StartStride-th block; a full table keeps every other start and
 // doubles the stride, so that it never grows.
 uint64_t WalkTo(unsigned long block, uint64_t offset) {
-    uint64_t start = FrontOffset;
-    WalkedBlock = FrontBlock;
-    if (block < FrontBlock || offset < FrontOffset) {
-        unsigned long k = (block < FrontBlock ? block : FrontBlock) / StartStride;
-        while (KnownStarts[k] > offset) --k;
-        start = KnownStarts[k];
-        WalkedBlock = k * StartStride;
-    }
+    unsigned long k = (block < FrontBlock ? block : FrontBlock) / StartStride;
+    while (KnownStarts[k] > offset) --k;
+    uint64_t start = KnownStarts[k];
+    WalkedBlock = k * StartStride;
     for (; WalkedBlock < block; ++WalkedBlock) {
         unsigned used;
         if (LayOutBlockAt(start, nullptr, used) < BlockRows) {
