@@ -217,12 +217,14 @@ std::vector<unsigned char> Encode(packing::Machine machine, const std::vector<un
 
 // Packs the program's bytes, a few passes each priced by the one before;
 // the smallest result counts, once the decoder has given the bytes back.
+// The prices settle slowly: the aarch64 program came out 44 bytes smaller
+// after eight passes than after four, and no smaller after sixteen.
 std::vector<unsigned char> Pack(packing::Machine machine, const std::vector<unsigned char>& program) {
     std::vector<unsigned char> data = program, best;
     packing::Filter(machine, data.data(), (uint32_t)data.size(), true);
     std::vector<unsigned> counts;
     auto encoder = std::make_unique<Encoder>();
-    for (int pass = 0; pass < 4; ++pass) {
+    for (int pass = 0; pass < 8; ++pass) {
         Prices prices(pass ? encoder->Counts() : nullptr);
         std::vector<Item> items = Parse(machine, data, prices);
         encoder = std::make_unique<Encoder>();
