@@ -29,6 +29,11 @@ int BackendFitRows();
 
 // Milliseconds since an arbitrary start.
 uint64_t BackendNowMs();
+// A pause with this many milliseconds still to go: whether it may end now.
+// The terminal backend ends the pause of a tone too short to ring its bell
+// as soon as a key waits, so that pasted text and key repeat do not queue
+// up behind key clicks; the memory backend keeps every pause.
+bool BackendPauseYields(unsigned remainingMs);
 
 // Start a tone (0 switches the speaker off).
 void BackendTone(unsigned hz);

@@ -2,7 +2,9 @@
 #include "backend.h"
 
 namespace {
-constexpr unsigned BufferSize = 256;
+// Room for every key of one read from the terminal (InputBufferSize bytes)
+// on top of the keys still left from the one before.
+constexpr unsigned BufferSize = 512;
 uint16_t keys[BufferSize];
 unsigned head = 0, tail = 0;  // read at head, write at tail
 }  // namespace
@@ -13,6 +15,8 @@ void KeyboardPush(uint16_t key) {
     keys[tail] = key;
     tail = next;
 }
+
+bool KeyboardEmpty() { return head == tail; }
 
 bool KeyboardHasKey() {
     if (head == tail) BackendWait(0);

@@ -11,6 +11,8 @@ inline constexpr uint16_t ResizeKey = 0xFE00;
 
 // From the backends: a key arrives. A full buffer drops it.
 void KeyboardPush(uint16_t key);
+// No key waits; nothing is collected.
+bool KeyboardEmpty();
 // A key waits (input that has arrived is collected first, without waiting).
 bool KeyboardHasKey();
 // The next key, waiting for one.

@@ -1,6 +1,7 @@
 #include "key_decoder.h"
 #include "bios_keyboard.h"
 #include "cp437.h"
+#include "process.h"
 
 uint8_t InputBytes[InputBufferSize];
 unsigned InputCount = 0;
@@ -118,18 +119,12 @@ void MouseReport(InputEvent& e, unsigned b, long column, long row, bool release)
 // and gives the bytes it takes; 0 when it is not complete yet.
 unsigned Decode(const uint8_t* p, unsigned n, InputEvent& e) {
     uint8_t c = p[0];
-    if (c >= 0x80) {  // UTF-8
-        unsigned extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 ? 1 : 0;
-        if (!extra || c > 0xF4) return 1;
-        uint32_t cp = c & (0x3Fu >> extra);
-        for (unsigned k = 1; k <= extra; ++k) {
-            if (k >= n) return 0;
-            if ((p[k] & 0xC0) != 0x80) return 1;
-            cp = cp << 6 | (p[k] & 0x3F);
-        }
-        int code = cp >= 0x80 ? Cp437FromUnicode(cp) : -1;
+    if (c >= 0x80) {  // UTF-8; anything else is dropped
+        uint32_t cp;
+        unsigned k = Utf8Next(p, n, cp);
+        int code = cp != InvalidUtf8 && cp >= 0x80 ? Cp437FromUnicode(cp) : -1;
         if (code > 0) e.key = (uint16_t)code;
-        return extra + 1;
+        return k;
     }
     if (c != Esc) {
         e.key = PlainKey(c);

@@ -231,6 +231,8 @@ void BackendWait(int timeoutMs) {
 
 uint64_t BackendNowMs() { return clock; }
 
+bool BackendPauseYields(unsigned) { return false; }
+
 void BackendTone(unsigned hz) {
     EndTone();
     if (hz) tones.push_back(ToneRecord{hz, clock, UINT64_MAX});

@@ -66,9 +66,25 @@ unsigned OwnPathBytes(char* buffer, unsigned size) {
 }
 
 String OwnPath() {
-    char path[1024];
+    char path[OwnPathLimit];
     unsigned n = OwnPathBytes(path, sizeof path);
     return Cp437FromUtf8(path, n);
+}
+
+unsigned Utf8Next(const uint8_t* p, unsigned long n, uint32_t& cp) {
+    uint32_t c = *p;
+    unsigned extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 4;
+    cp = InvalidUtf8;
+    if (extra == 4) return 1;
+    static constexpr uint32_t smallest[4] = {0, 0x80, 0x800, 0x10000};
+    if (extra) c &= 0x3Fu >> extra;
+    for (unsigned k = 1; k <= extra; ++k) {
+        if (k >= n) return 0;
+        if ((p[k] & 0xC0) != 0x80) return 1;
+        c = (c << 6) | (p[k] & 0x3Fu);
+    }
+    if (c >= smallest[extra] && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF)) cp = c;
+    return cp == InvalidUtf8 ? 1 : extra + 1;
 }
 
 String Cp437FromUtf8(const char* utf8, unsigned long length) {
@@ -77,27 +93,16 @@ String Cp437FromUtf8(const char* utf8, unsigned long length) {
     const uint8_t* p = (const uint8_t*)utf8;
     const uint8_t* end = p + length;
     while (p < end && s.len < 255) {
-        uint32_t c = *p;
-        unsigned extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 4;
-        bool valid = extra < 4 && (unsigned long)(end - p) > extra;
-        if (valid && extra) {
-            static const uint32_t smallest[4] = {0, 0x80, 0x800, 0x10000};
-            c &= 0x3Fu >> extra;
-            for (unsigned k = 1; k <= extra && valid; ++k) {
-                valid = (p[k] & 0xC0) == 0x80;
-                c = (c << 6) | (p[k] & 0x3Fu);
-            }
-            valid = valid && c >= smallest[extra] && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+        uint32_t c;
+        unsigned n = Utf8Next(p, (unsigned long)(end - p), c);
+        // Not UTF-8 (or cut off at the end): an old Latin-1 name shows its
+        // letters where it can.
+        if (c == InvalidUtf8) {
+            n = 1;
+            if (*p >= 0xA0) c = *p;
         }
-        int code;
-        if (valid) {
-            code = Cp437FromUnicode(c);
-            p += extra + 1;
-        } else {
-            // Not UTF-8: an old Latin-1 name shows its letters where it can.
-            code = *p >= 0xA0 ? Cp437FromUnicode(*p) : -1;
-            p += 1;
-        }
+        int code = c == InvalidUtf8 ? -1 : Cp437FromUnicode(c);
+        p += n;
         s.ch[s.len++] = code < 0 ? MissingCharacter : (uint8_t)code;
     }
     return s;

@@ -24,6 +24,8 @@ String EnvironmentValue(const char* name);
 // The same value as the environment holds it (UTF-8, whole), or nullptr.
 const char* EnvironmentBytes(const char* name);
 
+// The longest path the system names (PATH_MAX, with its NUL).
+inline constexpr unsigned OwnPathLimit = 4096;
 // The running program's own file, as the kernel names it (/proc/self/exe):
 // the path's bytes into buffer (NUL-terminated); gives its length, 0 when it
 // cannot be told or does not fit.
@@ -36,3 +38,10 @@ String OwnPath();
 // as Latin-1 when that character exists in the code page, otherwise it
 // becomes MissingCharacter.
 String Cp437FromUtf8(const char* utf8, unsigned long length);
+
+// One UTF-8 character at p, of the n bytes there: its byte count, 0 when the
+// bytes end inside it. cp is the character, or InvalidUtf8 (with a count of
+// 1) for a byte that starts no valid UTF-8 (a stray continuation byte, an
+// overlong form, a surrogate, beyond U+10FFFF).
+inline constexpr uint32_t InvalidUtf8 = ~0u;
+unsigned Utf8Next(const uint8_t* p, unsigned long n, uint32_t& cp);

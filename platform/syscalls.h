@@ -31,7 +31,7 @@ struct Timespec {
 namespace sys {
 
 enum : int { kO_RDONLY = 0, kO_WRONLY = 1, kO_RDWR = 2, kSEEK_SET = 0, kSEEK_CUR = 1, kSEEK_END = 2 };
-enum : long { kEINTR = 4, kEAGAIN = 11 };
+enum : long { kEINTR = 4, kEAGAIN = 11, kEPIPE = 32 };
 
 inline long Read(int fd, void* buf, unsigned long n) { return Call(nr::Read, fd, (long)buf, (long)n); }
 inline long Write(int fd, const void* buf, unsigned long n) { return Call(nr::Write, fd, (long)buf, (long)n); }
@@ -109,6 +109,10 @@ struct SignalAction {
 };
 inline long SetSignalAction(int signal, void (*handler)(int), unsigned long flags) {
     SignalAction a{(void*)handler, flags | kSA_RESTORER, SignalReturn, 0};
+    return Call(nr::RtSigaction, signal, (long)&a, 0, sizeof a.mask);
+}
+inline long IgnoreSignal(int signal) {
+    SignalAction a{kSIG_IGN, 0, nullptr, 0};
     return Call(nr::RtSigaction, signal, (long)&a, 0, sizeof a.mask);
 }
 inline long GetSignalAction(int signal, SignalAction& old) {

@@ -17,6 +17,7 @@ constexpr unsigned RenderIntervalMs = 30;
 constexpr unsigned OutputWhileMs = 300;  // output for this long takes the terminal over
 constexpr unsigned TouchesPerClockRead = 128;
 constexpr unsigned BellToneMs = 100;
+constexpr uint16_t CtrlLKey = 0x260C;  // character 12, the scan code of L
 
 // Everything the signal handler needs is ready before the terminal is taken.
 bool inputTerminal, outputTerminal, mousePresent;
@@ -24,8 +25,15 @@ volatile bool active;  // raw mode, alternate screen and mouse reports are on
 sys::Termios original;
 constexpr char TakeOver[] = "\x1b[?1049h\x1b[?7l";
 constexpr char MouseOn[] = "\x1b[?1003;1006h";
-constexpr char Restore[] = "\x1b[?1003;1006l\x1b[?7h\x1b[?1049l\x1b[0m\x1b[0 q\x1b[?25h";
-constexpr char Enlarge[] = "\x1b[0m\x1b[H\x1b[2JBitte das Terminal auf mindestens 80 × 24 Zeichen vergrößern.";
+// The page is cleared before the alternate screen is left: a terminal
+// without one (the Linux console, GNU screen's default set-up, tmux with
+// alternate-screen off) then shows a clean screen with the cursor at the
+// top, where the rows written at the end begin; on every other terminal it
+// only clears the screen that is about to go.
+constexpr char Restore[] = "\x1b[?1003;1006l\x1b[?7h\x1b[0m\x1b[H\x1b[2J\x1b[?1049l\x1b[0 q\x1b[?25h";
+// The blanks inside "80 × 25" do not break (U+00A0).
+constexpr char Enlarge[] = "Bitte das Terminal auf mindestens 80\u00A0×\u00A024 Zeichen vergrößern.";
+constexpr unsigned EnlargeColumns = 61;
 constexpr int MinRows = 24;  // the default of most terminal emulators: both programs work there
 
 ColourMode colours;
@@ -36,7 +44,9 @@ unsigned touches, toneHz;
 bool inputEnded, breakGiven, tooSmall;
 bool fitting;                     // the program follows the terminal's size: it gets ResizeKey
 volatile bool resized;            // SIGWINCH came
-uint32_t shownSize;  // the terminal's rows and columns at the last drawing
+// The terminal's rows and columns at the last drawing; ~0u makes the next
+// drawing start afresh (a signal handler may set it).
+volatile uint32_t shownSize;
 TerminalView view;
 uint8_t output[RenderBufferSize];
 
@@ -61,29 +71,30 @@ void WriteText(const char (&text)[N]) {
     WriteOut(text, N - 1);
 }
 
-// Leaving: the terminal as it was found. At the program's end the mouse
-// reports that were on their way are read away first, so that they do not
-// reach the shell, and input still waiting is dropped.
+// Leaving: the terminal as it was found. At the program's end input still
+// waiting is dropped, after a moment for the mouse reports that were on
+// their way when the reports were switched off, so that they do not reach
+// the shell.
 void RestoreTerminal(bool leaving) {
     if (!active) return;
     if (outputTerminal) WriteText(Restore);
     if (inputTerminal) {
-        sys::PollFd fd{In, sys::kPOLLIN, 0};
-        for (int i = 0; leaving && mousePresent && i < 20; ++i)
-            if (sys::Poll(&fd, 1, 30) <= 0 || sys::Read(In, InputBytes, InputBufferSize) <= 0)
-                break;
+        if (leaving && mousePresent) sys::Poll(nullptr, 0, 60);
         sys::Ioctl(In, leaving ? sys::kTCSETSF : sys::kTCSETS, &original);
     }
     active = false;
 }
 
-void OnSignal(int signal) {
-    RestoreTerminal(false);
-    sys::Kill(sys::Getpid(), signal);  // the default action, restored on entry
-    sys::ExitGroup(128 + signal);
-}
 
 void OnResize(int) { resized = true; }  // and interrupts the wait, which then draws at the new size
+
+// A signal ignored at start stays ignored (nohup, a shell without job
+// control).
+void Catch(int signal, void (*handler)(int), unsigned long flags) {
+    sys::SignalAction old;
+    sys::GetSignalAction(signal, old);
+    if (old.handler != sys::kSIG_IGN) sys::SetSignalAction(signal, handler, flags);
+}
 
 bool Equal(const char* s, const char* text) {
     while (*text && *s == *text) ++s, ++text;
@@ -106,6 +117,8 @@ bool Monochrome() {
            Equal(last, "-mono");
 }
 
+// Raw mode, the alternate screen and mouse reports; the next drawing
+// starts afresh. Async-signal-safe.
 void TakeTerminal() {
     if (active) return;
     active = true;
@@ -123,8 +136,23 @@ void TakeTerminal() {
         WriteText(TakeOver);
         if (mousePresent) WriteText(MouseOn);
     }
-    ForgetView(view);
     shownSize = ~0u;
+}
+
+// An ending signal: the terminal back, then the signal's default action
+// (restored on entry). SIGTSTP (kill -TSTP, or Ctrl-Z while the terminal is
+// not raw) likewise, and then the process stops; when SIGCONT lets it go on,
+// the shell has had the terminal, so raw mode and the modes go in again, the
+// handler is put back, and the waiting program (its wait interrupted) draws
+// the whole page.
+void OnSignal(int signal) {
+    bool taken = active;
+    RestoreTerminal(false);
+    sys::Kill(sys::Getpid(), signal);
+    if (signal != sys::kSIGTSTP) sys::ExitGroup(128 + signal);
+    Catch(signal, OnSignal, sys::kSA_RESETHAND | sys::kSA_NODEFER);
+    if (taken) TakeTerminal();
+    resized = true;  // a program that follows the size lays its page out again
 }
 
 bool Blank(uint16_t cell, bool coloured) {
@@ -149,7 +177,15 @@ void Render() {
         ForgetView(view);
         // A size of 0 means the terminal does not tell; the page is drawn then.
         tooSmall = size.rows && size.columns && (size.rows < MinRows || size.columns < ScreenColumns);
-        if (tooSmall) WriteText(Enlarge);
+        if (tooSmall) {
+            // On one row where it fits, otherwise a word to a row, so that
+            // no word is cut (automatic wrap is off); only a terminal
+            // narrower than the longest word shortens it.
+            // (The terminal's own output processing makes LF a line end.)
+            uint8_t* p = PutString(output, "\x1b[0m\x1b[H\x1b[2J");
+            for (const char* t = Enlarge; *t; ++t) *p++ = *t == ' ' && size.columns < EnlargeColumns ? '\n' : *t;
+            WriteOut(output, (unsigned long)(p - output));
+        }
     }
     if (tooSmall) return;
     // A terminal one row shorter than the 25-row page (80 × 24) shows its
@@ -208,7 +244,11 @@ void BackendStart() {
         if (tty >= 0) In = (int)tty;
     }
     inputTerminal = !sys::Ioctl(In, sys::kTCGETS, &original);
-    mousePresent = inputTerminal && outputTerminal;
+    // GNU screen (which names its session in STY) holds back a lone ESC
+    // while the program has mouse reports on, until the next byte comes from
+    // the terminal: the ESC key would do nothing until the next key, and
+    // arrive glued to it. Under screen the mouse counts as absent.
+    mousePresent = inputTerminal && outputTerminal && !*Environment("STY");
 
     bool mono = Monochrome();
     const char* colourTerm = Environment("COLORTERM");
@@ -217,21 +257,21 @@ void BackendStart() {
                                                                              : ColourMode::Palette;
     // The escape delay in milliseconds, as curses programs take it.
     const char* delay = Environment("ESCDELAY");
-    escapeDelayMs = 25;
-    if ((unsigned)(*delay - '0') < 10)
-        for (escapeDelayMs = 0; (unsigned)(*delay - '0') < 10 && escapeDelayMs < 100000; ++delay)
-            escapeDelayMs = escapeDelayMs * 10 + (unsigned)(*delay - '0');
+    unsigned ms = 0;
+    for (const char* d = delay; (unsigned)(*d - '0') < 10 && ms < 100000; ++d) ms = ms * 10 + (unsigned)(*d - '0');
+    escapeDelayMs = (unsigned)(*delay - '0') < 10 ? ms : 25;
     VideoAdapterStart(mono ? 7 : 3);
 
-    static constexpr uint8_t Ending[] = {sys::kSIGHUP,  sys::kSIGINT,  sys::kSIGQUIT, sys::kSIGILL, sys::kSIGTRAP,
-                                         sys::kSIGABRT, sys::kSIGBUS,  sys::kSIGFPE,  sys::kSIGSEGV, sys::kSIGPIPE,
-                                         sys::kSIGTERM, sys::kSIGXCPU, sys::kSIGXFSZ, sys::kSIGSYS};
-    for (uint8_t s : Ending) {
-        sys::SignalAction old;
-        sys::GetSignalAction(s, old);
-        if (old.handler != sys::kSIG_IGN)  // a signal ignored at start stays ignored
-            sys::SetSignalAction(s, OnSignal, sys::kSA_RESETHAND | sys::kSA_NODEFER);
-    }
+    // Every signal whose default action ends the process, 1 to 64, but
+    // SIGKILL and SIGSTOP (never caught), SIGCHLD, SIGCONT, the stop signals,
+    // SIGURG and SIGWINCH (whose default does not end it), SIGXFSZ (the file
+    // services ignore it, so that a write past the size limit fails) and 32
+    // and 33, which the C library keeps for its threads.
+    constexpr uint64_t Kept = 1ull << (sys::kSIGKILL - 1) | 0x77ull << (sys::kSIGCHLD - 1) |
+                              1ull << (sys::kSIGXFSZ - 1) | 1ull << (sys::kSIGWINCH - 1) | 3ull << 31;
+    for (int s = 1; s <= 64; ++s)
+        // Reset on entry, so that the signal raised again takes its default action.
+        if (!(Kept >> (s - 1) & 1)) Catch(s, OnSignal, sys::kSA_RESETHAND | sys::kSA_NODEFER);
     sys::SetSignalAction(sys::kSIGWINCH, OnResize, sys::kSA_RESTART);
     startMs = lastRenderMs = Now();
 }
@@ -262,18 +302,24 @@ void BackendWait(int timeoutMs) {
             KeyboardPush(BreakKey);
             return;
         }
-        unsigned wait = timeoutMs < 0 ? ~0u : Remaining(end, now);  // ~0u: -1 to poll, no end
-        if (InputCount) {  // the rest of a sequence may follow within the escape delay
-            unsigned rest = Remaining(pendingSinceMs + escapeDelayMs, now);
-            if (rest < wait) wait = rest;
-        }
         if (resized && fitting) {
             // The program lays its page out afresh before anything is drawn at the new size.
             resized = false;
             KeyboardPush(ResizeKey);
             return;
         }
-        bool readable = !inputEnded && (active || !inputTerminal);
+        unsigned wait = timeoutMs < 0 ? ~0u : Remaining(end, now);  // ~0u: -1 to poll, no end
+        // The rest of a sequence may follow within the escape delay; even a
+        // look for input waits that long, so that a key just typed (a
+        // trailing ESC) counts as waiting.
+        if (InputCount) {
+            unsigned rest = Remaining(pendingSinceMs + escapeDelayMs, now);
+            if (rest < wait || !wait) wait = rest;
+        }
+        // Input is read only when no key waits, so that the keyboard buffer
+        // always has room for what one read brings; the rest waits in the
+        // terminal, where nothing is lost.
+        bool readable = !inputEnded && (active || !inputTerminal) && KeyboardEmpty();
         sys::PollFd fd{In, sys::kPOLLIN, 0};
         long r = sys::Poll(&fd, readable, (int)wait);
         now = Now();
@@ -292,6 +338,9 @@ void BackendWait(int timeoutMs) {
         InputEvent e;
         while (DecodeInput(e, inputEnded || now - pendingSinceMs >= escapeDelayMs)) {
             if (e.kind == InputEvent::Key) {
+                // Ctrl-L: the whole screen is drawn again (another program's
+                // output may have scrolled it), and the key goes on.
+                if (e.key == CtrlLKey) shownSize = ~0u;
                 KeyboardPush(e.key);
             } else if (e.kind == InputEvent::Mouse) {
                 MouseMovedToCell(e.column, e.row);
@@ -302,11 +351,18 @@ void BackendWait(int timeoutMs) {
             }
             delivered = true;
         }
-        if (delivered || (timeoutMs >= 0 && !Remaining(end, now))) return;
+        bool undecided = InputCount && now - pendingSinceMs < escapeDelayMs;
+        if (delivered || (timeoutMs >= 0 && !Remaining(end, now) && !undecided)) return;
     }
 }
 
 uint64_t BackendNowMs() { return sys::MonotonicMs(); }
+
+bool BackendPauseYields(unsigned remainingMs) {
+    // A click shorter than the bell's 100 ms is silent anyway; a longer tone
+    // keeps at least that long (and rings).
+    return toneHz && remainingMs < BellToneMs && !KeyboardEmpty();
+}
 
 void BackendTone(unsigned hz) {
     if (hz == toneHz) return;

@@ -9,7 +9,7 @@ void Pause(unsigned ms) {
     uint64_t end = BackendNowMs() + ms;
     for (;;) {
         uint64_t now = BackendNowMs();
-        if (now >= end) return;
+        if (now >= end || BackendPauseYields((unsigned)(end - now))) return;
         BackendWait((int)(end - now));
     }
 }

@@ -5,13 +5,15 @@
 #                          machine g++-x86-64-linux-gnu, for the x86-64 image)
 #   qemu-user              runs the other machine's image in the end-to-end tests
 #   tmux                   end-to-end tests in a real terminal
+#   screen                 end-to-end tests under GNU screen, which treats a
+#                          lone ESC in its own way
 #   groff-base, man-db     the manual page checked with groff -ww and man -l
 #   file                   what a recipient sees of a written file
 set -euo pipefail
 
 cross=g++-aarch64-linux-gnu
 [ "$(uname -m)" = aarch64 ] && cross=g++-x86-64-linux-gnu
-packages=("$cross" qemu-user tmux groff-base man-db file)
+packages=("$cross" qemu-user tmux screen groff-base man-db file)
 
 missing=()
 for p in "${packages[@]}"; do

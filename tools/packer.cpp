@@ -90,7 +90,7 @@ struct Prices {
         bit[0].resize(packing::ModelSize);
         bit[1].resize(packing::ModelSize);
         for (unsigned i = 0; i < packing::ModelSize; ++i) {
-            double zeros = counts ? counts[i][0] + 0.4 : 1, ones = counts ? counts[i][1] + 0.4 : 1;
+            double zeros = counts ? counts[i][0] + 2 : 1, ones = counts ? counts[i][1] + 2 : 1;
             bit[0][i] = -std::log2(zeros / (zeros + ones));
             bit[1][i] = -std::log2(ones / (zeros + ones));
         }
@@ -215,16 +215,20 @@ std::vector<unsigned char> Encode(packing::Machine machine, const std::vector<un
 
 }  // namespace
 
-// Packs the program's bytes, a few passes each priced by the one before;
+// The parse and its prices settle slowly on aarch64's code: 4 passes left
+// the image 124 bytes larger than 16, more than 16 gave nothing (x86-64: 8
+// bytes). The counts are smoothed by 2 in each direction, which was best
+// among 0.1 to 8 on both.
+constexpr int Passes = 16;
+
+// Packs the program's bytes, passes each priced by the one before;
 // the smallest result counts, once the decoder has given the bytes back.
-// The prices settle slowly: the aarch64 program came out 44 bytes smaller
-// after eight passes than after four, and no smaller after sixteen.
 std::vector<unsigned char> Pack(packing::Machine machine, const std::vector<unsigned char>& program) {
     std::vector<unsigned char> data = program, best;
     packing::Filter(machine, data.data(), (uint32_t)data.size(), true);
     std::vector<unsigned> counts;
     auto encoder = std::make_unique<Encoder>();
-    for (int pass = 0; pass < 8; ++pass) {
+    for (int pass = 0; pass < Passes; ++pass) {
         Prices prices(pass ? encoder->Counts() : nullptr);
         std::vector<Item> items = Parse(machine, data, prices);
         encoder = std::make_unique<Encoder>();

@@ -4,6 +4,7 @@
 
 #include "viewer/image_packing.h"
 
-// The program's bytes packed for the machine's unpacker, the smallest of a few passes, each priced by
-// the one before; proven by unpacking it again (Fail when it does not unpack).
+// The program's bytes packed for the machine's unpacker, the smallest of the
+// passes, each priced by the one before; proven by unpacking it again (Fail
+// when it does not unpack).
 std::vector<unsigned char> Pack(packing::Machine machine, const std::vector<unsigned char>& program);

@@ -30,10 +30,10 @@
 // 0; the word at BalanceOffset, in padding of the ELF header that the kernel
 // never reads, is chosen for that. A single changed byte anywhere changes
 // the sum, and so does a file cut short, whose missing tail reads as zeros
-// (the image's last byte is never 0) or not at all. The unpacker first has the kernel copy the image's last 8
-// bytes (a copy that fails instead of faulting when the file ends early),
-// then checks the sum, and on either failure writes CorruptMessage to
-// standard error and ends with 1.
+// (the image's last byte is never 0) or not at all. The unpacker first has
+// the kernel copy the image's last 8 bytes (a copy that fails instead of
+// faulting when the file ends early), then checks the sum, and on either
+// failure writes CorruptMessage to standard error and ends with 1.
 #pragma once
 #include <stdint.h>
 

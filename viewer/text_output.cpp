@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr long Epipe = -32;
 constexpr uint8_t Tab = 9, LineFeed = 10, CarriageReturn = 13;
 constexpr unsigned ChunkBytes = 1 << 16;
 uint8_t Chunk[ChunkBytes];
@@ -20,7 +19,7 @@ long Pread(void* to, unsigned long n, uint64_t offset) { return sys::Pread(OwnFi
 void WriteAll(const uint8_t* p, const uint8_t* end) {
     while (p < end) {
         long n = sys::Write(1, p, (unsigned long)(end - p));
-        if (n < 0) ExitProgram(n != Epipe);  // a closed pipe: the reader has all it wanted
+        if (n < 0) ExitProgram(n != -sys::kEPIPE);  // a closed pipe: the reader has all it wanted
         p += n;
     }
 }
@@ -29,8 +28,7 @@ void WriteAll(const uint8_t* p, const uint8_t* end) {
 
 void WriteDocumentText() {
     // A closed pipe is an ordinary end here: the write reports it.
-    sys::SignalAction ignore{sys::kSIG_IGN, 0, nullptr, 0};
-    sys::Call(sys::nr::RtSigaction, sys::kSIGPIPE, (long)&ignore, 0, sizeof ignore.mask);
+    sys::IgnoreSignal(sys::kSIGPIPE);
 
     uint64_t offset = DocumentOffset;
     for (long got; (got = Pread(Chunk, ChunkBytes, offset)) > 0;) {

@@ -217,6 +217,95 @@ TEST(TerminalEndToEnd, FatalSignalRestoresTheTerminal) {
     ExpectRestoredAfter(SIGSEGV);
 }
 
+// Every other signal whose default action ends the process, a real-time
+// signal among them.
+class EndingSignal : public ::testing::TestWithParam<int> {};
+TEST_P(EndingSignal, RestoresTheTerminal) {
+    REQUIRE_TMUX();
+    ExpectRestoredAfter(GetParam());
+}
+INSTANTIATE_TEST_SUITE_P(TerminalEndToEnd, EndingSignal,
+                         ::testing::Values(SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT,
+                                           SIGXCPU, SIGRTMIN + 4, SIGRTMAX));
+
+// Suspended (kill -TSTP, as the job control of a shell sees it), the
+// terminal is the shell's; after fg the page is whole again and keys work.
+TEST(TerminalEndToEnd, SuspendGivesTheTerminalBackAndContinueTakesItAgain) {
+    REQUIRE_TMUX();
+    TmuxSession tmux("exec bash --norc --noprofile -i");
+    tmux.SendText(ShellQuote(Demo) + "\n");
+    ASSERT_TRUE(tmux.WaitFor("Konsolentest"));
+    tmux.SendKeys({"a"});
+    ASSERT_TRUE(tmux.WaitFor("Taste: [97]")) << tmux.Capture();
+    pid_t demo = FindProcess(tmux, "brevikon-demo");
+    ASSERT_GT(demo, 0);
+    kill(demo, SIGTSTP);
+    ASSERT_TRUE(tmux.WaitFor("Stopped")) << tmux.Capture();
+    EXPECT_EQ(tmux.Format("#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{mouse_sgr_flag}"), "0 1 0 0");
+    tmux.SendText("stty -a | tr ' ' '\\n' | grep -x -e icanon -e echo -e -icanon -e -echo | tr '\\n' ' '\n");
+    ASSERT_TRUE(tmux.WaitFor("icanon echo")) << tmux.Capture();
+
+    tmux.SendText("fg\n");
+    ASSERT_TRUE(tmux.WaitFor("Brevikon Konsolentest")) << tmux.Capture();
+    EXPECT_EQ(tmux.Format("#{alternate_on} #{mouse_any_flag}"), "1 1");
+    auto lines = tmux.Lines();
+    ASSERT_EQ(lines.size(), 25u);
+    EXPECT_EQ(lines[0].substr(0, 3), "╔");
+    EXPECT_EQ(lines[24].substr(0, 3), "╚");
+    EXPECT_EQ(tmux.Capture().find("Stopped"), std::string::npos);  // the page was drawn whole
+    tmux.SendKeys({"b"});
+    ASSERT_TRUE(tmux.WaitFor("Taste: [98]")) << tmux.Capture();
+    tmux.SendKeys({"Escape"});
+    ASSERT_TRUE(tmux.WaitFor("Konsolentest beendet.")) << tmux.Capture();
+}
+
+// Another program writes to the terminal and scrolls it; Ctrl-L draws the
+// whole page again and still reaches the program as code 12.
+TEST(TerminalEndToEnd, CtrlLRepairsTheScreen) {
+    REQUIRE_TMUX();
+    TmuxSession tmux(Demo);
+    ASSERT_TRUE(tmux.WaitFor("Konsolentest"));
+    std::ofstream(tmux.Format("#{pane_tty}")) << "\r\nFremde Ausgabe\r\n\n\n" << std::flush;
+    ASSERT_TRUE(tmux.WaitFor("Fremde Ausgabe")) << tmux.Capture();
+    tmux.SendKeys({"C-l"});
+    ASSERT_TRUE(tmux.WaitFor("Taste: [12]")) << tmux.Capture();
+    EXPECT_EQ(tmux.Capture().find("Fremde Ausgabe"), std::string::npos) << tmux.Capture();
+    auto lines = tmux.Lines();
+    ASSERT_EQ(lines.size(), 25u);
+    EXPECT_EQ(lines[0].substr(0, 3), "╔");
+    EXPECT_EQ(lines[24].substr(0, 3), "╚");
+}
+
+// A terminal narrower than the one-row request gets it a word to a row.
+TEST(TerminalEndToEnd, RequestInANarrowTerminalCutsNoWord) {
+    REQUIRE_TMUX();
+    TmuxSession tmux(Demo, 40, 20);
+    ASSERT_TRUE(tmux.WaitFor("vergrößern.")) << tmux.Capture();
+    auto lines = tmux.Lines();
+    std::vector<std::string> expected{"Bitte", "das", "Terminal", "auf", "mindestens", "80\u00A0×\u00A024", "Zeichen",
+                                      "vergrößern."};
+    lines.resize(expected.size());
+    EXPECT_EQ(lines, expected);
+}
+
+// Without an alternate screen the way out clears the page: the rows written
+// at the end stand at the top, and the prompt follows them.
+TEST(TerminalEndToEnd, WithoutAnAlternateScreenTheEndLeavesACleanScreen) {
+    REQUIRE_TMUX();
+    TmuxSession tmux("PS1='> ' exec sh");
+    tmux.Tmux({"set-option", "-g", "-w", "alternate-screen", "off"});
+    tmux.SendText("echo vorher; " + ShellQuote(Demo) + "; echo ENDE $?\n");
+    ASSERT_TRUE(tmux.WaitFor("Konsolentest"));
+    tmux.SendKeys({"Escape"});
+    ASSERT_TRUE(tmux.WaitFor("ENDE 0")) << tmux.Capture();
+    auto lines = tmux.Lines();
+    ASSERT_GE(lines.size(), 3u) << tmux.Capture();
+    EXPECT_EQ(lines[0], "Konsolentest beendet.");
+    EXPECT_EQ(lines[1], "ENDE 0");
+    EXPECT_EQ(lines[2], ">");
+    for (size_t i = 3; i < lines.size(); ++i) EXPECT_EQ(lines[i], "") << i;
+}
+
 TEST(TerminalEndToEnd, EscapeBytesInCellsCannotChangeTheTerminal) {
     REQUIRE_TMUX();
     TmuxSession tmux(Probe + " escape; echo ENDE $?; sleep 60");
@@ -236,7 +325,7 @@ TEST(TerminalEndToEnd, EscapeBytesInCellsCannotChangeTheTerminal) {
 TEST(TerminalEndToEnd, SmallTerminalGetsARequestUntilItFits) {
     REQUIRE_TMUX();
     TmuxSession tmux(Demo, 70, 20);
-    ASSERT_TRUE(tmux.WaitFor("Bitte das Terminal auf mindestens 80 × 24 Zeichen vergrößern.")) << tmux.Capture();
+    ASSERT_TRUE(tmux.WaitFor("Bitte das Terminal auf mindestens 80\u00A0×\u00A024 Zeichen vergrößern.")) << tmux.Capture();
     tmux.Resize(100, 30);  // larger than the page: drawn at the top left
     ASSERT_TRUE(tmux.WaitFor("Brevikon Konsolentest")) << tmux.Capture();
     auto lines = tmux.Lines();

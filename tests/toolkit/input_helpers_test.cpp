@@ -77,6 +77,28 @@ TEST(InputHelpers, GesturePriorities) {
     }
 }
 
+// A press and its release that arrive together (a touchpad tap, a click
+// over ssh: both reports in one read) still give the button, once.
+TEST(InputHelpers, ClickWhosePressAndReleaseArriveTogetherGivesTheButtonOnce) {
+    const struct {
+        uint8_t pressed;
+        int code;
+    } cases[] = {{1, 13}, {2, 27}, {3, 27}};
+    for (auto& c : cases) {
+        memory::Reset();
+        memory::SetMousePresent(true);
+        memory::MouseButtons(c.pressed);
+        memory::MouseButtons(0);
+        memory::After(500);
+        memory::Key('x');
+        auto r = Read(2);
+        ASSERT_EQ(r.size(), 2u);
+        EXPECT_EQ(r[0].code, c.code) << (int)c.pressed;
+        EXPECT_FALSE(r[0].arrow);
+        EXPECT_EQ(r[1].code, 'x') << "the click came twice";
+    }
+}
+
 TEST(InputHelpers, KeyWhileTheMouseIsStillComesAtOnce) {
     memory::Reset();
     memory::SetMousePresent(true);
