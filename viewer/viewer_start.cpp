@@ -102,10 +102,15 @@ void ShowMessageBox(StringRef text, int row) {
 
 
 void LoadDocument() {
-    String path = ViewerOwnFile ? Cp437FromUtf8(ViewerOwnFile, Length(ViewerOwnFile)) : OwnPath();
+    // The own file's path as the kernel names it, whole: a directory may be
+    // far deeper than the message (255 characters) or the bar can show.
+    char own[OwnPathLimit];
+    const char* bytes = ViewerOwnFile ? ViewerOwnFile : own;
+    unsigned long length = ViewerOwnFile ? Length(ViewerOwnFile) : OwnPathBytes(own, sizeof own);
+    String path = Cp437FromUtf8(bytes, length);
     // The own file is opened read-only: a running program's file cannot be
     // opened for writing, and the document may lie on read-only media.
-    OwnFile = path.len ? (int)sys::Open(ViewerOwnFile ? ViewerOwnFile : "/proc/self/exe", sys::kO_RDONLY) : -1;
+    OwnFile = length ? (int)sys::Open(ViewerOwnFile ? ViewerOwnFile : "/proc/self/exe", sys::kO_RDONLY) : -1;
     if (OwnFile < 0) {
         WriteText("#### Fehler! \r\nDatei \""_cp);
         WriteText(path);
@@ -128,15 +133,19 @@ void LoadDocument() {
     long fileSize = sys::Lseek(OwnFile, 0, sys::kSEEK_END);
 
     ResetWindows();
-    unsigned name = path.len;
-    while (name > 0 && path.ch[name - 1] != '/') --name;
-    FileName.Assign(StringRef{path.ch + name, (uint8_t)(path.len - name)});
+    // The name, from the path's last part.
+    unsigned long name = length;
+    while (name > 0 && bytes[name - 1] != '/') --name;
+    FileName.Assign(Cp437FromUtf8(bytes + name, length - name));
     if (FileName.len > MaxBarName) FileName.len = MaxBarName;
 
     SetColourTextMode();
     CurrentAttribute = BarColour();
     WriteText("Brevikon │ "_cp);
-    WriteText(FileName);
+    // The name's characters as glyphs, right after the label's 11: a CR or
+    // LF in it moves nothing.
+    PutText(11, 0, CurrentAttribute, FileName);
+    MoveCursor(12 + FileName.len, 1);
     WriteText(" │ "_cp);
     WriteText(FormatGrouped(fileSize));
     WriteText(" Bytes"_cp);

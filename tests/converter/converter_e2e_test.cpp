@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,38 @@ TEST(ConverterEndToEnd, EscInTheSourceFieldAbortsWithEndCode2) {
     EXPECT_TRUE(HasLine(lines, "Redarudire: Vom Benutzer abgebrochen.")) << Screen(tmux);
     EXPECT_EQ(tmux.Format("#{alternate_on}"), "0");
     EXPECT_FALSE(Exists(dir / "BREVIKON.CFG"));
+}
+
+// Under GNU screen too, ESC in a field aborts at once: the Converter asks
+// for no mouse reports there, for which screen would hold the ESC back.
+TEST(ConverterEndToEnd, UnderGnuScreenEscInTheSourceFieldAbortsAtOnce) {
+    REQUIRE_TMUX();
+    if (RunShell("command -v screen").empty()) GTEST_SKIP() << "GNU screen is not installed";
+    TemporaryDirectory dir;
+    TmuxSession tmux("screen -c /dev/null sh -c " + ShellQuote(InDirectory(dir, ShellQuote(Converter) + "; echo ENDE $?")));
+    ASSERT_TRUE(tmux.WaitFor("Quelldatei      :")) << Screen(tmux);
+    tmux.SendText("abc");
+    ASSERT_TRUE(tmux.WaitFor("Quelldatei      : abc")) << Screen(tmux);
+    tmux.SendKeys({"Escape"});
+    ASSERT_TRUE(tmux.WaitFor("ENDE 2", 1500)) << Screen(tmux);
+}
+
+// A name pasted into the source field, as long as the field holds (51
+// characters between the label and the window's frame), arrives whole: the
+// file is found.
+TEST(ConverterEndToEnd, PastedNameAsLongAsTheFieldArrivesWhole) {
+    REQUIRE_TMUX();
+    TemporaryDirectory dir;
+    std::string name = "quelle-" + std::string(40, 'q') + ".txt";
+    ASSERT_EQ(name.size(), 51u);
+    std::ofstream(dir / name) << "Eine Zeile\r\n";
+    TmuxSession tmux(InDirectory(dir, ShellQuote(Converter) + "; echo ENDE $?"));
+    ASSERT_TRUE(tmux.WaitFor("Quelldatei      :")) << Screen(tmux);
+    tmux.SendText(name);
+    tmux.SendKeys({"Enter"});
+    ASSERT_TRUE(tmux.WaitFor("Zieldatei [.EXE]:")) << Screen(tmux);
+    tmux.SendKeys({"Escape"});
+    ASSERT_TRUE(tmux.WaitFor("ENDE 2")) << Screen(tmux);
 }
 
 TEST(ConverterEndToEnd, MissingSourceGivesTheFileErrorScreenAndEndCode1) {

@@ -67,6 +67,7 @@ TEST(KeyDecoder, OrdinaryKeysWithTheirScanCodes) {
         {"Ctrl-C is the break key", "\x03", {"0003"}},
         {"Ctrl-A", "\x01", {"1E01"}},
         {"Ctrl-Z", "\x1a", {"2C1A"}},
+        {"Ctrl-L (the backend redraws, then hands it on)", "\x0c", {"260C"}},
         {"Ctrl-] ", "\x1d", {"1B1D"}},
         {"Ctrl-@ (NUL) is extended 3", std::string(1, '\0'), {"0300"}},
         {"several in one read", "ab\r", {"1E61", "3062", "1C0D"}},
@@ -87,6 +88,8 @@ TEST(KeyDecoder, Utf8CharactersBecomeCodePage437) {
         {"stray continuation byte dropped", "\x80z", {"2C7A"}},
         {"broken sequence drops only its lead", "\xC3q", {"1071"}},
         {"overlong form dropped", "\xC0\xAFk", {"256B"}},
+        {"surrogate dropped", "\xED\xA0\x80k", {"256B"}},
+        {"beyond U+10FFFF dropped", "\xF4\x90\x80\x80k", {"256B"}},
     });
 }
 
@@ -193,6 +196,23 @@ TEST(KeyDecoder, LoneEscIsToldApartByTheDelay) {
         {"ESC then a control byte", "\x1b\r", {"011B", "1C0D"}},
         {"two ESC keys", "\x1b\x1b", {"011B", "011B"}},
         {"ESC then a UTF-8 letter", "\x1bä", {"011B", "0084"}},
+    });
+}
+
+// What GNU screen (TERM=screen) sends: its own forms of the keys, and an
+// ESC that it held back arriving together with the next key.
+TEST(KeyDecoder, GnuScreenForms) {
+    Check({
+        {"Up in application mode", "\x1bOA", {"4800"}},
+        {"Down", "\x1b[B", {"5000"}},
+        {"Home", "\x1b[1~", {"4700"}},
+        {"End", "\x1b[4~", {"4F00"}},
+        {"PgDn", "\x1b[6~", {"5100"}},
+        {"F1", "\x1bOP", {"3B00"}},
+        {"F7", "\x1b[18~", {"4100"}},
+        {"lone ESC after screen's own wait", "\x1b", {"011B"}},
+        {"held ESC glued to a letter reads as Alt", "\x1bx", {"2D00"}},
+        {"held ESC glued to Down reads as Alt+Down", "\x1b\x1b[B", {"A000"}},
     });
 }
 

@@ -411,6 +411,89 @@ TEST_P(ViewerEndToEnd, FileWithoutADocumentWritesNothing) {
     EXPECT_EQ(RunShell("{ " + Start(file) + "; echo $?; } | tail -1"), "0\n");
 }
 
+// GNU screen holds a lone ESC back while the program has mouse reports on;
+// the Viewer asks for none there, so ESC ends it at once (after screen's
+// own 300 ms wait for a sequence).
+TEST_P(ViewerEndToEnd, UnderGnuScreenEscEndsTheViewer) {
+    REQUIRE_TMUX();
+    REQUIRE_VIEWER_MACHINE(machine);
+    if (RunShell("command -v screen").empty()) GTEST_SKIP() << "GNU screen is not installed";
+    SelfListingFile file(*machine.image, 100);
+    TmuxSession tmux("screen -c /dev/null sh -c " + ShellQuote(Start(file) + "; echo ENDE $?; sleep 60"));
+    ASSERT_TRUE(tmux.WaitFor("Zeile 23")) << tmux.Capture();
+    tmux.SendKeys({"Escape"});
+    ASSERT_TRUE(tmux.WaitFor("ENDE 0", 1500)) << tmux.Capture();
+}
+
+// 300 characters pasted at once: their key clicks give way to the keys that
+// wait, so ESC behind them acts at once.
+TEST_P(ViewerEndToEnd, EscAfterAPasteOf300CharactersEndsAtOnce) {
+    REQUIRE_TMUX();
+    REQUIRE_VIEWER_MACHINE(machine);
+    SelfListingFile file(*machine.image, 100);
+    TmuxSession tmux(Start(file) + "; echo ENDE $?; sleep 60");
+    ASSERT_TRUE(tmux.WaitFor("Zeile 23")) << tmux.Capture();
+    auto start = std::chrono::steady_clock::now();
+    tmux.SendText(std::string(300, 'x'));
+    tmux.SendKeys({"Escape"});
+    ASSERT_TRUE(tmux.WaitFor("ENDE 0", 5000)) << tmux.Capture();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+// In the help window keys typed ahead are read away with the one that
+// closes it, a trailing ESC still within its wait for a sequence included.
+TEST_P(ViewerEndToEnd, HelpReadsAwayABurstEndingInEsc) {
+    REQUIRE_TMUX();
+    REQUIRE_VIEWER_MACHINE(machine);
+    SelfListingFile file(*machine.image, 100);
+    TmuxSession tmux(Start(file) + "; echo ENDE $?; sleep 60");
+    ASSERT_TRUE(tmux.WaitFor("Zeile 23")) << tmux.Capture();
+    tmux.SendKeys({"F1"});
+    ASSERT_TRUE(tmux.WaitFor("Pagivor")) << tmux.Capture();
+    tmux.SendBytes("\x1b[6~\x1b[6~\x1b");  // PgDn PgDn ESC in one burst
+    ASSERT_TRUE(WaitUntilGone(tmux, "Pagivor")) << tmux.Capture();
+    tmux.SendKeys({"Down"});
+    ASSERT_TRUE(tmux.WaitFor("Zeile 24")) << tmux.Capture();
+    EXPECT_EQ(Row(tmux, 2), "Zeile 2");
+    EXPECT_EQ(tmux.Capture().find("ENDE"), std::string::npos);
+}
+
+// A press and its release in one write (a touchpad tap, a click over ssh):
+// the left button closes the help window, the right one ends the Viewer.
+TEST_P(ViewerEndToEnd, ClickWhosePressAndReleaseArriveTogetherCounts) {
+    REQUIRE_TMUX();
+    REQUIRE_VIEWER_MACHINE(machine);
+    SelfListingFile file(*machine.image, 100);
+    TmuxSession tmux(Start(file) + "; echo ENDE $?; sleep 60");
+    ASSERT_TRUE(tmux.WaitFor("Zeile 23")) << tmux.Capture();
+    tmux.SendKeys({"F1"});
+    ASSERT_TRUE(tmux.WaitFor("Pagivor")) << tmux.Capture();
+    tmux.SendBytes("\x1b[<0;10;10M\x1b[<0;10;10m");
+    ASSERT_TRUE(WaitUntilGone(tmux, "Pagivor")) << tmux.Capture();
+    tmux.SendBytes("\x1b[<2;10;10M\x1b[<2;10;10m");
+    ASSERT_TRUE(tmux.WaitFor("ENDE 0")) << tmux.Capture();
+}
+
+// In a directory whose path is longer than 1,023 bytes the Viewer still
+// finds its own file (here it writes its document into a pipe).
+TEST_P(ViewerEndToEnd, OwnFileInAVeryDeepDirectory) {
+    REQUIRE_VIEWER_MACHINE(machine);
+    SelfListingFile file(*machine.image, 5);
+    std::string deep = file.directory;
+    for (int i = 0; i < 11; ++i) {
+        deep += "/" + std::string(100, (char)('a' + i));
+        ASSERT_EQ(mkdir(deep.c_str(), 0755), 0);
+    }
+    ASSERT_GT(deep.size(), 1100u);
+    std::string moved = deep + "/BRIEF.EXE";
+    ASSERT_EQ(rename(file.path.c_str(), moved.c_str()), 0);
+    int status = -1;
+    std::string out = RunShell(machine.run + ShellQuote(moved) + " | cat", &status);
+    ASSERT_EQ(rename(moved.c_str(), file.path.c_str()), 0);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out.substr(0, 16), "Zeile 1\nZeile 2\n") << out;
+}
+
 INSTANTIATE_TEST_SUITE_P(Machines, ViewerEndToEnd, ::testing::ValuesIn(ViewerMachineNames), ViewerMachineTestName);
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "platform/pc_colours.h"
 #include "platform/video_adapter.h"
+#include "tests/support/temp_dir.h"
 #include "toolkit/console.h"
 #include "toolkit/screen_utils.h"
 #include "toolkit/toolkit_startup.h"
@@ -99,6 +100,36 @@ TEST(ViewerStart, LongFileNameIsCutToKeepTheBarOnOneRow) {
     RunViewer();
     EXPECT_EQ(TrimmedRow(1).find("Brevikon │ " + std::string(40, 'N') + " │ "), 0u);
     EXPECT_NE(TrimmedRow(1).find(" Bytes"), std::string::npos);
+}
+
+// The bar shows the name from the path's last part, whatever the path's
+// length, and every character of it as a glyph.
+TEST(ViewerStart, BarShowsTheNameOfADeepPathAndControlCharactersAsGlyphs) {
+    TemporaryDirectory top;
+    // About 600 characters of directories, more than a counted string holds.
+    std::string deep = top.Path();
+    for (int i = 0; i < 12; ++i) {
+        deep += "/" + std::string(48, (char)('a' + i));
+        ASSERT_EQ(mkdir(deep.c_str(), 0755), 0);
+    }
+    std::string path = WriteSelfListingFile(ConvertedDocument(NumberedLines(3)));
+    const struct {
+        std::string name, shown;
+    } cases[] = {
+        {"TIEF.EXE", "TIEF.EXE"},
+        {"A\rB\nC.EXE", "A♪B◙C.EXE"},
+        {"GLOCKE\a.EXE", "GLOCKE•.EXE"},
+    };
+    for (const auto& c : cases) {
+        std::string file = deep + "/" + c.name;
+        ASSERT_EQ(rename(path.c_str(), file.c_str()), 0) << c.shown;
+        path = file;
+        PrepareViewer(file);
+        RunViewer();
+        EXPECT_EQ(TrimmedRow(1).find("Brevikon │ " + c.shown + " │ "), 0u) << TrimmedRow(1);
+        EXPECT_NE(TrimmedRow(1).find(" Bytes"), std::string::npos) << TrimmedRow(1);
+        EXPECT_EQ(TrimmedRow(2), "Zeile 1");
+    }
 }
 
 int MessageBoxProgram(int, char**) {
