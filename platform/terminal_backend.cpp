@@ -361,9 +361,9 @@ void BackendWait(int timeoutMs) {
 uint64_t BackendNowMs() { return sys::MonotonicMs(); }
 
 bool BackendPauseYields(unsigned remainingMs) {
-    // A click shorter than the bell's 100 ms is silent anyway; a longer tone
-    // keeps at least that long (and rings).
-    return toneHz && remainingMs < BellToneMs && !KeyboardEmpty();
+    // Only a tone that would end before the bell's 100 ms, which is silent
+    // anyway; a longer one keeps its length (and rings).
+    return toneHz && Now() - toneStartMs + remainingMs < BellToneMs && !KeyboardEmpty();
 }
 
 void BackendTone(unsigned hz) {
