@@ -319,8 +319,10 @@ void BackendWait(int timeoutMs) {
             if (rest < wait || !wait) wait = rest;
         }
         // Input is read only when no key waits, so that the keyboard buffer
-        // always has room for what one read brings; the rest waits in the
+        // always has room for what one read brings, with the bytes of a
+        // sequence still open from the read before; the rest waits in the
         // terminal, where nothing is lost.
+        static_assert(InputBufferSize < KeyboardCapacity);
         bool readable = !inputEnded && (active || !inputTerminal) && KeyboardEmpty();
         sys::PollFd fd{In, sys::kPOLLIN, 0};
         long r = sys::Poll(&fd, readable, (int)wait);
