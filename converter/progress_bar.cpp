@@ -21,8 +21,8 @@ bool enabled;
 // Columns of the row on the terminal, 0 when none. Raised before a row is
 // written, so that a signal in the middle of it wipes all of it.
 volatile sig_atomic_t drawnWidth;
-// The terminal's width when the conversion began; 0 when unknown.
-unsigned terminalColumns;
+// The terminal's width at the last row drawn; 0 when unknown.
+volatile sig_atomic_t terminalColumns;
 char row[160];
 // The terminal echoes Ctrl-C as "^C" behind the row, where the cursor
 // stands, before the signal arrives.
@@ -67,7 +67,8 @@ void WipeOnSignal(int signal) {
     int savedErrno = errno;
     if (unsigned width = (unsigned)drawnWidth) {
         width += EchoedControl;
-        if (terminalColumns && width > terminalColumns) width = terminalColumns;
+        unsigned columns = (unsigned)terminalColumns;
+        if (columns && width > columns) width = columns;
         Wipe(width);
         drawnWidth = 0;
     }
@@ -95,7 +96,7 @@ void FormatBytes(char* out, size_t size, double bytes) {
 
 uint64_t (*ProgressClockMs)() = MonotonicMs;
 
-const char* ProgressBarRow(uint64_t done, uint64_t total, uint64_t elapsedMs) {
+const char* ProgressBarRow(uint64_t done, uint64_t total, uint64_t elapsedMs, unsigned columns) {
     if (done > total) total = done;
     unsigned percent = total ? (unsigned)(done * 100 / total) : 100;
     char bar[BarCells + 1];
@@ -116,8 +117,19 @@ const char* ProgressBarRow(uint64_t done, uint64_t total, uint64_t elapsedMs) {
     else
         snprintf(leftText, sizeof leftText, "%llu:%02llu", (unsigned long long)(left / 60),
                  (unsigned long long)(left % 60));
-    snprintf(row, sizeof row, "[%s] %3u %%  %s/%s  %s/s  noch %s", bar, percent, doneText, totalText, speedText,
-             leftText);
+    int length = snprintf(row, sizeof row, "[%s] %3u %%  %s/%s  %s/s  noch %s", bar, percent, doneText, totalText,
+                          speedText, leftText);
+    // A narrower terminal would break the row onto a second one, which the
+    // carriage return of the next row cannot reach: every redraw would leave
+    // a row behind. So the bar goes first, then the end. The last column
+    // stays free for the cursor.
+    size_t room = columns ? columns - 1 : sizeof row;
+    if ((size_t)length > room) {
+        constexpr size_t BarPart = BarCells + 3;  // "[", the cells, "] "
+        memmove(row, row + BarPart, (size_t)length - BarPart + 1);
+        length -= (int)BarPart;
+    }
+    if ((size_t)length > room) row[room] = 0;
     return row;
 }
 
@@ -126,10 +138,7 @@ void ProgressBarStart(uint64_t total, bool shown) {
     enabled = shown;
     drawnWidth = 0;
     startMs = lastDrawMs = ProgressClockMs();
-    if (!shown) return;
-    winsize size;
-    terminalColumns = ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
-    InstallEndingSignalHandler(wiping);
+    if (shown) InstallEndingSignalHandler(wiping);
 }
 
 void ProgressBarUpdate(uint64_t, uint64_t sourceBytes) {
@@ -137,12 +146,17 @@ void ProgressBarUpdate(uint64_t, uint64_t sourceBytes) {
     uint64_t now = ProgressClockMs();
     if (now - startMs < ShowAfterMs || now - lastDrawMs < RedrawEveryMs) return;
     lastDrawMs = now;
-    const char* text = ProgressBarRow(sourceBytes, totalBytes, now - startMs);
+    // Asked at every row, since the window may have been resized meanwhile.
+    winsize size;
+    unsigned columns = ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+    terminalColumns = (sig_atomic_t)columns;
+    const char* text = ProgressBarRow(sourceBytes, totalBytes, now - startMs, columns);
     // Every character of the row takes one column; a shorter row than the one
     // before is padded so that nothing of the old one stays.
     unsigned width = 0;
     for (const char* p = text; *p; ++p) width += ((uint8_t)*p & 0xC0) != 0x80;
     unsigned before = (unsigned)drawnWidth;
+    if (columns && before > columns - 1) before = columns - 1;
     char line[200];
     int n = snprintf(line, sizeof line, "\r%s%*s", text, before > width ? (int)(before - width) : 0, "");
     if (width > before) drawnWidth = (sig_atomic_t)width;

@@ -22,5 +22,7 @@ extern uint64_t (*ProgressClockMs)();
 
 // The row for these figures, at most 79 columns (without the carriage
 // return): bar, bytes read of total, percent, speed, time left.
-// German number forms.
-const char* ProgressBarRow(uint64_t done, uint64_t total, uint64_t elapsedMs);
+// German number forms. On a terminal of fewer columns (0: unknown) the row
+// leaves the last one free: without the bar, and cut when even that is too
+// wide.
+const char* ProgressBarRow(uint64_t done, uint64_t total, uint64_t elapsedMs, unsigned columns = 80);
