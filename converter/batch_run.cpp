@@ -134,6 +134,13 @@ bool ConvertOne(const std::string& source, const BatchOptions& options) {
         Report(source, S_ISDIR(st.st_mode) ? "ist ein Verzeichnis" : "ist keine gewöhnliche Datei");
         return false;
     }
+    // The new file would take the source's own place (the same name, a link
+    // to it): the document would be gone, whatever -f says.
+    struct stat same;
+    if (stat(target.c_str(), &same) == 0 && same.st_dev == st.st_dev && same.st_ino == st.st_ino) {
+        Report(target, "ist dieselbe Datei wie die Quelle");
+        return false;
+    }
     struct stat existing;
     if (lstat(target.c_str(), &existing) == 0) {
         if (S_ISDIR(existing.st_mode)) {

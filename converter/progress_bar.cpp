@@ -1,9 +1,14 @@
 #include "converter/progress_bar.h"
 
+#include <errno.h>
+#include <signal.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/ioctl.h>
 #include <time.h>
 #include <unistd.h>
+
+#include "platform/ending_signals.h"
 
 namespace {
 
@@ -13,8 +18,15 @@ constexpr int BarCells = 16;
 
 uint64_t totalBytes, startMs, lastDrawMs;
 bool enabled;
-unsigned drawnWidth;  // columns of the row on the terminal, 0 when none
+// Columns of the row on the terminal, 0 when none. Raised before a row is
+// written, so that a signal in the middle of it wipes all of it.
+volatile sig_atomic_t drawnWidth;
+// The terminal's width at the last row drawn; 0 when unknown.
+volatile sig_atomic_t terminalColumns;
 char row[160];
+// The terminal echoes Ctrl-C as "^C" behind the row, where the cursor
+// stands, before the signal arrives.
+constexpr unsigned EchoedControl = 2;
 
 uint64_t MonotonicMs() {
     timespec t;
@@ -22,13 +34,46 @@ uint64_t MonotonicMs() {
     return (uint64_t)t.tv_sec * 1000 + (uint64_t)t.tv_nsec / 1000000;
 }
 
+// Only write(), so that a signal handler may call it.
 void Put(const char* bytes, size_t n) {
     while (n) {
         ssize_t w = write(STDERR_FILENO, bytes, n);
+        if (w < 0 && errno == EINTR) continue;
         if (w <= 0) return;
         bytes += w;
         n -= (size_t)w;
     }
+}
+
+// Blanks over the first `columns` columns of the row, the cursor back at
+// its start. Async-signal-safe.
+void Wipe(unsigned columns) {
+    static const char blanks[] = "                                                                                ";
+    Put("\r", 1);
+    while (columns) {
+        unsigned n = columns < sizeof blanks - 1 ? columns : (unsigned)sizeof blanks - 1;
+        Put(blanks, n);
+        columns -= n;
+    }
+    Put("\r", 1);
+}
+
+// A signal that ends the program takes the row with it, and whatever the
+// terminal echoed behind it, up to the terminal's last column: a blank past
+// it would move the cursor to the next row.
+void WipeOnSignal(int signal);
+EndingSignalHandler wiping{WipeOnSignal};
+void WipeOnSignal(int signal) {
+    int savedErrno = errno;
+    if (unsigned width = (unsigned)drawnWidth) {
+        width += EchoedControl;
+        unsigned columns = (unsigned)terminalColumns;
+        if (columns && width > columns) width = columns;
+        Wipe(width);
+        drawnWidth = 0;
+    }
+    PassOnEndingSignal(wiping, signal);
+    errno = savedErrno;
 }
 
 // A byte figure with one decimal and a comma: "512,0 MiB", "1,3 GiB".
@@ -51,7 +96,7 @@ void FormatBytes(char* out, size_t size, double bytes) {
 
 uint64_t (*ProgressClockMs)() = MonotonicMs;
 
-const char* ProgressBarRow(uint64_t done, uint64_t total, uint64_t elapsedMs) {
+const char* ProgressBarRow(uint64_t done, uint64_t total, uint64_t elapsedMs, unsigned columns) {
     if (done > total) total = done;
     unsigned percent = total ? (unsigned)(done * 100 / total) : 100;
     char bar[BarCells + 1];
@@ -72,8 +117,19 @@ const char* ProgressBarRow(uint64_t done, uint64_t total, uint64_t elapsedMs) {
     else
         snprintf(leftText, sizeof leftText, "%llu:%02llu", (unsigned long long)(left / 60),
                  (unsigned long long)(left % 60));
-    snprintf(row, sizeof row, "[%s] %3u %%  %s/%s  %s/s  noch %s", bar, percent, doneText, totalText, speedText,
-             leftText);
+    int length = snprintf(row, sizeof row, "[%s] %3u %%  %s/%s  %s/s  noch %s", bar, percent, doneText, totalText,
+                          speedText, leftText);
+    // A narrower terminal would break the row onto a second one, which the
+    // carriage return of the next row cannot reach: every redraw would leave
+    // a row behind. So the bar goes first, then the end. The last column
+    // stays free for the cursor.
+    size_t room = columns ? columns - 1 : sizeof row;
+    if ((size_t)length > room) {
+        constexpr size_t BarPart = BarCells + 3;  // "[", the cells, "] "
+        memmove(row, row + BarPart, (size_t)length - BarPart + 1);
+        length -= (int)BarPart;
+    }
+    if ((size_t)length > room) row[room] = 0;
     return row;
 }
 
@@ -82,6 +138,7 @@ void ProgressBarStart(uint64_t total, bool shown) {
     enabled = shown;
     drawnWidth = 0;
     startMs = lastDrawMs = ProgressClockMs();
+    if (shown) InstallEndingSignalHandler(wiping);
 }
 
 void ProgressBarUpdate(uint64_t, uint64_t sourceBytes) {
@@ -89,21 +146,25 @@ void ProgressBarUpdate(uint64_t, uint64_t sourceBytes) {
     uint64_t now = ProgressClockMs();
     if (now - startMs < ShowAfterMs || now - lastDrawMs < RedrawEveryMs) return;
     lastDrawMs = now;
-    const char* text = ProgressBarRow(sourceBytes, totalBytes, now - startMs);
+    // Asked at every row, since the window may have been resized meanwhile.
+    winsize size;
+    unsigned columns = ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+    terminalColumns = (sig_atomic_t)columns;
+    const char* text = ProgressBarRow(sourceBytes, totalBytes, now - startMs, columns);
     // Every character of the row takes one column; a shorter row than the one
     // before is padded so that nothing of the old one stays.
     unsigned width = 0;
     for (const char* p = text; *p; ++p) width += ((uint8_t)*p & 0xC0) != 0x80;
+    unsigned before = (unsigned)drawnWidth;
+    if (columns && before > columns - 1) before = columns - 1;
     char line[200];
-    int n = snprintf(line, sizeof line, "\r%s%*s", text, drawnWidth > width ? (int)(drawnWidth - width) : 0, "");
+    int n = snprintf(line, sizeof line, "\r%s%*s", text, before > width ? (int)(before - width) : 0, "");
+    if (width > before) drawnWidth = (sig_atomic_t)width;
     Put(line, (size_t)n);
-    if (width > drawnWidth) drawnWidth = width;
 }
 
 void ProgressBarEnd() {
-    if (!drawnWidth) return;
-    char line[200];
-    int n = snprintf(line, sizeof line, "\r%*s\r", (int)drawnWidth, "");
-    Put(line, (size_t)n);
+    if (drawnWidth) Wipe((unsigned)drawnWidth);
     drawnWidth = 0;
+    RemoveEndingSignalHandler(wiping);
 }

@@ -2,9 +2,8 @@
 #include "backend.h"
 
 namespace {
-// Room for every key of one read from the terminal (InputBufferSize bytes)
-// on top of the keys still left from the one before.
-constexpr unsigned BufferSize = 512;
+// A ring: one slot stays free to tell a full buffer from an empty one.
+constexpr unsigned BufferSize = KeyboardCapacity + 1;
 uint16_t keys[BufferSize];
 unsigned head = 0, tail = 0;  // read at head, write at tail
 }  // namespace

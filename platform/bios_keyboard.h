@@ -9,6 +9,9 @@ inline constexpr uint16_t BreakKey = 0x0003;
 // keyboard sends, for a program that fits its page to the terminal.
 inline constexpr uint16_t ResizeKey = 0xFE00;
 
+// Keys the buffer holds at most.
+inline constexpr unsigned KeyboardCapacity = 511;
+
 // From the backends: a key arrives. A full buffer drops it.
 void KeyboardPush(uint16_t key);
 // No key waits; nothing is collected.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dos_names.h"
+#include "ending_signals.h"
 #include "exit_path.h"
 
 namespace {
@@ -126,16 +127,6 @@ PendingSlot pendingSlots[PendingSlots];
 ExitProcedure previousExitProc = nullptr;
 bool exitProcInstalled = false;
 
-// Every signal whose default action ends the process, but SIGXFSZ, which
-// the writers ignore so that a file size limit is reported as a failed
-// write. The real-time signals are counted from the kernel's first (32).
-constexpr int EndingSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS, SIGFPE,
-                                 SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT,
-                                 SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
-constexpr int FirstRealTimeSignal = 32, LastSignal = 64;
-struct sigaction previousActions[LastSignal + 1];
-bool signalHandlersInstalled = false;
-
 bool AnyPending() {
     for (const PendingSlot& slot : pendingSlots)
         if (slot.pending) return true;
@@ -152,54 +143,21 @@ void RemovePendingFiles() {
 
 // Removes the temporary files, then lets the signal do what it did before:
 // the previous handler (the terminal backend's, which puts the terminal back)
-// or the default action. Every signal is blocked while this runs, so the
-// signal raised again waits until it returns and then meets that action; a
-// fault signal meets it when the faulting instruction runs again.
+// or the default action.
+void RemoveOnSignal(int signal);
+EndingSignalHandler removal{RemoveOnSignal};
 void RemoveOnSignal(int signal) {
     int savedErrno = errno;
     RemovePendingFiles();
-    sigaction(signal, &previousActions[signal], nullptr);
-    raise(signal);
+    PassOnEndingSignal(removal, signal);
     errno = savedErrno;
-}
-
-void ForEachEndingSignal(void (*act)(int)) {
-    for (int s : EndingSignals) act(s);
-    for (int s = FirstRealTimeSignal; s <= LastSignal; ++s)
-        if (s >= SIGRTMIN) act(s);  // the C library keeps the first few for itself
-}
-
-void InstallSignalHandlers() {
-    if (signalHandlersInstalled) return;
-    signalHandlersInstalled = true;
-    ForEachEndingSignal([](int s) {
-        struct sigaction a;
-        memset(&a, 0, sizeof a);
-        a.sa_handler = RemoveOnSignal;
-        a.sa_flags = SA_RESETHAND;
-        sigfillset(&a.sa_mask);
-        if (sigaction(s, nullptr, &previousActions[s]) != 0) return;
-        // A signal ignored at the start (nohup) stays ignored.
-        if (previousActions[s].sa_handler == SIG_IGN) return;
-        sigaction(s, &a, nullptr);
-    });
-}
-
-void RemoveSignalHandlers() {
-    if (!signalHandlersInstalled) return;
-    signalHandlersInstalled = false;
-    ForEachEndingSignal([](int s) {
-        struct sigaction current;
-        if (sigaction(s, nullptr, &current) == 0 && current.sa_handler == RemoveOnSignal)
-            sigaction(s, &previousActions[s], nullptr);
-    });
 }
 
 void RemovePendingTemporaries() {
     ExitProc = previousExitProc;
     exitProcInstalled = false;
     RemovePendingFiles();
-    RemoveSignalHandlers();
+    RemoveEndingSignalHandler(removal);
 }
 
 // Puts a named temporary file on the lists of what goes at the end. False
@@ -209,7 +167,7 @@ bool AddPending(const std::string& path) {
     for (PendingSlot& slot : pendingSlots)
         if (!slot.pending) {
             memcpy(slot.path, path.c_str(), path.size() + 1);
-            InstallSignalHandlers();
+            InstallEndingSignalHandler(removal);
             slot.pending = 1;
             // A cleared slot means the exit path started afresh without running us.
             if (!exitProcInstalled || ExitProc == nullptr) {
@@ -225,7 +183,7 @@ bool AddPending(const std::string& path) {
 void ForgetPending(const std::string& path) {
     for (PendingSlot& slot : pendingSlots)
         if (slot.pending && path == slot.path) slot.pending = 0;
-    if (!AnyPending()) RemoveSignalHandlers();
+    if (!AnyPending()) RemoveEndingSignalHandler(removal);
 }
 
 uint64_t TemporarySuffix() {

@@ -71,22 +71,6 @@ String OwnPath() {
     return Cp437FromUtf8(path, n);
 }
 
-unsigned Utf8Next(const uint8_t* p, unsigned long n, uint32_t& cp) {
-    uint32_t c = *p;
-    unsigned extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 4;
-    cp = InvalidUtf8;
-    if (extra == 4) return 1;
-    static constexpr uint32_t smallest[4] = {0, 0x80, 0x800, 0x10000};
-    if (extra) c &= 0x3Fu >> extra;
-    for (unsigned k = 1; k <= extra; ++k) {
-        if (k >= n) return 0;
-        if ((p[k] & 0xC0) != 0x80) return 1;
-        c = (c << 6) | (p[k] & 0x3Fu);
-    }
-    if (c >= smallest[extra] && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF)) cp = c;
-    return cp == InvalidUtf8 ? 1 : extra + 1;
-}
-
 String Cp437FromUtf8(const char* utf8, unsigned long length) {
     String s;
     s.len = 0;

@@ -42,6 +42,21 @@ String Cp437FromUtf8(const char* utf8, unsigned long length);
 // One UTF-8 character at p, of the n bytes there: its byte count, 0 when the
 // bytes end inside it. cp is the character, or InvalidUtf8 (with a count of
 // 1) for a byte that starts no valid UTF-8 (a stray continuation byte, an
-// overlong form, a surrogate, beyond U+10FFFF).
+// overlong form, a surrogate, beyond U+10FFFF). Defined here, so that the
+// key decoder, a layer below the process services, has it too.
 inline constexpr uint32_t InvalidUtf8 = ~0u;
-unsigned Utf8Next(const uint8_t* p, unsigned long n, uint32_t& cp);
+inline unsigned Utf8Next(const uint8_t* p, unsigned long n, uint32_t& cp) {
+    uint32_t c = *p;
+    unsigned extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 4;
+    cp = InvalidUtf8;
+    if (extra == 4) return 1;
+    static constexpr uint32_t smallest[4] = {0, 0x80, 0x800, 0x10000};
+    if (extra) c &= 0x3Fu >> extra;
+    for (unsigned k = 1; k <= extra; ++k) {
+        if (k >= n) return 0;
+        if ((p[k] & 0xC0) != 0x80) return 1;
+        c = (c << 6) | (p[k] & 0x3Fu);
+    }
+    if (c >= smallest[extra] && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF)) cp = c;
+    return cp == InvalidUtf8 ? 1 : extra + 1;
+}

@@ -31,7 +31,7 @@ constexpr char MouseOn[] = "\x1b[?1003;1006h";
 // top, where the rows written at the end begin; on every other terminal it
 // only clears the screen that is about to go.
 constexpr char Restore[] = "\x1b[?1003;1006l\x1b[?7h\x1b[0m\x1b[H\x1b[2J\x1b[?1049l\x1b[0 q\x1b[?25h";
-// The blanks inside "80 × 25" do not break (U+00A0).
+// The blanks inside "80 × 24" do not break (U+00A0).
 constexpr char Enlarge[] = "Bitte das Terminal auf mindestens 80\u00A0×\u00A024 Zeichen vergrößern.";
 constexpr unsigned EnlargeColumns = 61;
 constexpr int MinRows = 24;  // the default of most terminal emulators: both programs work there
@@ -71,15 +71,17 @@ void WriteText(const char (&text)[N]) {
     WriteOut(text, N - 1);
 }
 
-// Leaving: the terminal as it was found. At the program's end input still
-// waiting is dropped, after a moment for the mouse reports that were on
-// their way when the reports were switched off, so that they do not reach
-// the shell.
+// Leaving: the terminal as it was found. At the program's end the mouse
+// reports that were on their way are read away first, so that they do not
+// reach the shell, and input still waiting is dropped.
 void RestoreTerminal(bool leaving) {
     if (!active) return;
     if (outputTerminal) WriteText(Restore);
     if (inputTerminal) {
-        if (leaving && mousePresent) sys::Poll(nullptr, 0, 60);
+        sys::PollFd fd{In, sys::kPOLLIN, 0};
+        for (int i = 0; leaving && mousePresent && i < 20; ++i)
+            if (sys::Poll(&fd, 1, 30) <= 0 || sys::Read(In, InputBytes, InputBufferSize) <= 0)
+                break;
         sys::Ioctl(In, leaving ? sys::kTCSETSF : sys::kTCSETS, &original);
     }
     active = false;
@@ -317,8 +319,10 @@ void BackendWait(int timeoutMs) {
             if (rest < wait || !wait) wait = rest;
         }
         // Input is read only when no key waits, so that the keyboard buffer
-        // always has room for what one read brings; the rest waits in the
+        // always has room for what one read brings, with the bytes of a
+        // sequence still open from the read before; the rest waits in the
         // terminal, where nothing is lost.
+        static_assert(InputBufferSize < KeyboardCapacity);
         bool readable = !inputEnded && (active || !inputTerminal) && KeyboardEmpty();
         sys::PollFd fd{In, sys::kPOLLIN, 0};
         long r = sys::Poll(&fd, readable, (int)wait);
@@ -359,9 +363,9 @@ void BackendWait(int timeoutMs) {
 uint64_t BackendNowMs() { return sys::MonotonicMs(); }
 
 bool BackendPauseYields(unsigned remainingMs) {
-    // A click shorter than the bell's 100 ms is silent anyway; a longer tone
-    // keeps at least that long (and rings).
-    return toneHz && remainingMs < BellToneMs && !KeyboardEmpty();
+    // Only a tone that would end before the bell's 100 ms, which is silent
+    // anyway; a longer one keeps its length (and rings).
+    return toneHz && Now() - toneStartMs + remainingMs < BellToneMs && !KeyboardEmpty();
 }
 
 void BackendTone(unsigned hz) {

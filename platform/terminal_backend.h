@@ -8,11 +8,15 @@
 // mouse reports in SGR form, no automatic wrap. A program that only prints
 // and ends never switches screens. At the end (BackendEnd) the terminal is
 // put back as it was found and the page rows down to the cursor are written
-// to the normal screen.
+// to the normal screen. The page is cleared before the alternate screen is
+// left, so that on a terminal without one (the Linux console, GNU screen's
+// default set-up, tmux with alternate-screen off) those rows stand at the top
+// of a clean screen and the prompt follows them.
 //
 // Display: the page is drawn at the top left, brought up to date at most
 // every 30 ms while output goes on and always before waiting. A terminal of
-// fewer than 80 columns or 24 rows gets a one-line request to enlarge it; at
+// fewer than 80 columns or 24 rows gets a request to enlarge it (a word to a
+// row where its one row does not fit); at
 // 80 × 24 the 25-row page shows its top 24 rows. A page fitted to the
 // terminal (BackendFitRows, BiosSetPageRows) fills its height, and its bars
 // (WideBars) reach the right edge of a wider terminal. Colours: mode 7
@@ -28,13 +32,23 @@
 // read them. Otherwise standard input may be a pipe or a file: it is then
 // read without raw mode. When it ends, a program waiting for a key gets the break key
 // once; waiting again ends it with exit code 255, so it can never hang.
-// The mouse counts as present when standard input and output are terminals.
+// Input is read only while no key waits, so that nothing of a long paste is
+// dropped (the rest waits in the terminal). A look for input waits out the
+// delay of an ESC that has just come, so that it counts as waiting. Ctrl-L
+// draws the whole screen afresh and goes on to the program as code 12. A
+// pause while a tone sounds that is too short to ring the bell ends as soon
+// as a key waits: pasted text and key repeat do not queue up behind clicks.
+// The mouse counts as present when standard input and output are terminals,
+// except under GNU screen (STY set), which holds back a lone ESC while mouse
+// reports are on.
 //
-// Signals: BackendStart installs handlers for SIGHUP, SIGINT, SIGQUIT,
-// SIGTERM, SIGPIPE and the fatal signals (SIGILL, SIGTRAP, SIGABRT, SIGBUS,
-// SIGFPE, SIGSEGV, SIGXCPU, SIGXFSZ, SIGSYS) that put the terminal back with
+// Signals: BackendStart installs handlers for every signal whose default
+// action ends the process (SIGXFSZ aside, which the file services ignore),
+// the real-time signals included, that put the terminal back with
 // async-signal-safe calls only and then let the signal take its default
-// action (a signal that was ignored at start stays ignored). SIGWINCH makes a
+// action (a signal that was ignored at start stays ignored). SIGTSTP puts the
+// terminal back and stops the process; when SIGCONT lets it go on, raw mode
+// and the modes go in again and the whole page is drawn. SIGWINCH makes a
 // waiting program redraw at the new size, or, for a program that fits its
 // page to the terminal, gives it ResizeKey first.
 //

@@ -9,16 +9,17 @@ namespace {
 
 constexpr uint8_t Tab = 9, LineFeed = 10, CarriageReturn = 13;
 constexpr unsigned ChunkBytes = 1 << 16;
-uint8_t Chunk[ChunkBytes];
-uint8_t Text[ChunkBytes * 3];  // a byte becomes at most three bytes of UTF-8
+uint8_t Chunk[ChunkBytes + 1];
+uint8_t Text[ChunkBytes * 3 + 1];  // a byte becomes at most three bytes of UTF-8, written as four
+uint8_t Utf8[256][4];              // each byte's glyph in UTF-8 (a tab stays a tab)
+uint8_t Length[256];               // how many of its four bytes count
 
 long Pread(void* to, unsigned long n, uint64_t offset) { return sys::Pread(OwnFile, to, n, (long)offset); }
 
-// No signal interrupts the writes: the only handler that returns (a new
-// terminal size) restarts them.
 void WriteAll(const uint8_t* p, const uint8_t* end) {
     while (p < end) {
         long n = sys::Write(1, p, (unsigned long)(end - p));
+        if (n == -sys::kEINTR) continue;
         if (n < 0) ExitProgram(n != -sys::kEPIPE);  // a closed pipe: the reader has all it wanted
         p += n;
     }
@@ -30,6 +31,12 @@ void WriteDocumentText() {
     // A closed pipe is an ordinary end here: the write reports it.
     sys::IgnoreSignal(sys::kSIGPIPE);
 
+    // The UTF-8 of every byte's glyph, four bytes of room each, and its length.
+    for (unsigned b = 0; b < 256; ++b)
+        Length[b] = (uint8_t)(PutCellGlyph(Utf8[b], CellGlyph((uint8_t)b), ColourMode::Palette) - Utf8[b]);
+    Utf8[Tab][0] = Tab;
+    Length[Tab] = 1;
+
     uint64_t offset = DocumentOffset;
     for (long got; (got = Pread(Chunk, ChunkBytes, offset)) > 0;) {
         // A CR that ends a whole chunk waits for the next, which may begin with its LF.
@@ -37,16 +44,13 @@ void WriteDocumentText() {
         uint8_t* p = Text;
         for (long i = 0; i < used; ++i) {
             uint8_t b = Chunk[i];
-            if ((uint8_t)(b - ' ') < 0x5F) {  // printable ASCII, the bulk of a text
-                *p++ = b;
-            } else if (b == Tab) {
-                *p++ = Tab;
-            } else if (b == CarriageReturn && i + 1 < got && Chunk[i + 1] == LineFeed) {
+            if (b == CarriageReturn && Chunk[i + 1] == LineFeed && i + 1 < got) {
                 *p++ = LineFeed;
                 ++i;
-            } else {
-                p = PutCellGlyph(p, CellGlyph(b), ColourMode::Palette);
+                continue;
             }
+            __builtin_memcpy(p, Utf8[b], 4);
+            p += Length[b];
         }
         WriteAll(Text, p);
         offset += (uint64_t)used;

@@ -2,8 +2,11 @@
 // /dev/null and the output in a log, the refused dialogue, --help.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 #include "converter_test_support.h"
@@ -107,6 +110,52 @@ TEST(BatchEndToEnd, ShortMemoryEndsWithItsMessageAndCode3) {
         }
     }
     EXPECT_GT(shortages, 0);
+}
+
+// Ctrl-C in a terminal while the progress bar is shown: the row goes, and
+// the "^C" the terminal echoed with it, and so do the new file and nothing
+// else. The bar shows only after a second, and reading a sparse source runs
+// at memory speed on some file systems, so the Converter is held
+// (SIGSTOP) while that second passes and again as soon as its bar is on the
+// screen; Ctrl-C is typed while it is held and meets it when it goes on. The
+// shell's trap keeps it alive to write where the cursor was left: at the
+// start of an empty row.
+TEST(BatchEndToEnd, CtrlCWipesTheProgressBar) {
+    REQUIRE_TMUX();
+    TemporaryDirectory dir;
+    WriteFile(dir / "gross.txt", "");
+    ASSERT_EQ(truncate((dir / "gross.txt").c_str(), (off_t)8 << 30), 0);
+    WriteFile(dir / "alt", "old target");
+    std::vector<std::string> before = DirectoryNames(dir.Path());
+    std::sort(before.begin(), before.end());
+    TmuxSession tmux("cd " + ShellQuote(dir.Path()) + " && trap true INT && " + ShellQuote(Converter) +
+                     " -f -o alt gross.txt; echo ENDE $?; sleep 30");
+    pid_t pid = 0;
+    for (int i = 0; i < 5000 && !pid; ++i) {
+        for (pid_t p : tmux.PaneProcesses())
+            if (WritesInto(p, dir.Path(), "gross.txt")) pid = p;
+        if (!pid) usleep(1000);
+    }
+    ASSERT_NE(pid, 0);
+    kill(pid, SIGSTOP);
+    usleep(1100 * 1000);
+    kill(pid, SIGCONT);
+    bool shown = false;
+    for (int i = 0; i < 500 && !shown; ++i) shown = tmux.Capture().find(" %  ") != std::string::npos;
+    kill(pid, SIGSTOP);
+    ASSERT_TRUE(shown) << tmux.Capture();
+    ASSERT_EQ(tmux.Lines()[0].rfind("[", 0), 0u) << tmux.Capture();
+    tmux.SendKeys({"C-c"});
+    ASSERT_TRUE(tmux.WaitFor("^C")) << tmux.Capture();
+    kill(pid, SIGCONT);
+    ASSERT_TRUE(tmux.WaitFor("ENDE 130")) << tmux.Capture();
+    std::vector<std::string> lines = tmux.Lines();
+    EXPECT_EQ(lines[0], "ENDE 130") << tmux.Capture();
+    for (size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(lines[i], "") << tmux.Capture();
+    std::vector<std::string> after = DirectoryNames(dir.Path());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(ReadFile(dir / "alt"), "old target");
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // Batch conversions on real files in a temporary directory, with standard
 // error caught in a file.
 #include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -10,6 +14,7 @@
 #include "converter/converter_run.h"
 #include "converter/progress_bar.h"
 #include "converter_test_support.h"
+#include "platform/dos_files.h"
 
 using namespace converter_test;
 
@@ -173,6 +178,87 @@ TEST_F(BatchRun, EncodingReadAndStandInsAreReported) {
     EXPECT_EQ(ReadFile("utf8").substr(13000), "Gr\xc3\xbc\xc3\x9f Gott \xe4\xb8\xad\r\n\r\n--Ende--\r\n");
 }
 
+// A signal in the middle of a conversion whose bar is drawn: the named
+// temporary file goes and the row is wiped, together with the "^C" that a
+// terminal echoes behind it, before the signal ends the program. The clock
+// raises the signal once the row has been drawn.
+unsigned clockCalls = 0;
+uint64_t ClockThatRaises() {
+    if (++clockCalls == 4) raise(SIGTERM);  // in a child of its own, so counted from 0
+    return clockCalls * 600;
+}
+
+TEST_F(BatchRun, SignalWipesTheRowAndRemovesTheTemporaryFile) {
+    std::string text;
+    while (text.size() < (8u << 20)) text += std::string(70, 'x') + "\n";
+    WriteFile("doc.txt", text);
+    WriteFile("doc", "alt");
+    std::vector<std::string> before = DirectoryNames(dir.Path());
+    std::sort(before.begin(), before.end());
+    // Standard error is a pseudo-terminal of the given width, which the
+    // parent reads. On 40 columns the row is cut to 39 and the wipe stops
+    // at the last column.
+    struct Case {
+        unsigned short columns;
+        size_t rowWidth, wiped;  // 0: as wide as the row drawn, and 2 more
+    } cases[] = {{80, 0, 0}, {40, 39, 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.columns);
+        int master = posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(grantpt(master), 0);
+        ASSERT_EQ(unlockpt(master), 0);
+        winsize size = {25, c.columns, 0, 0};
+        ioctl(master, TIOCSWINSZ, &size);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            dup2(open(ptsname(master), O_RDWR | O_NOCTTY), STDERR_FILENO);
+            UnnamedTemporaryFiles = false;
+            ProgressClockMs = ClockThatRaises;
+            options.force = true;
+            options.quiet = false;
+            options.sources = {"doc.txt"};
+            _exit(BatchConvert(options));
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+        std::string out;
+        char buffer[4096];
+        for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) out.append(buffer, (size_t)n);
+        close(master);
+        std::vector<std::string> after = DirectoryNames(dir.Path());
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(ReadFile("doc"), "alt");
+        ASSERT_EQ(out[0], '\r') << out;
+        size_t rowEnd = out.find('\r', 1);
+        ASSERT_NE(rowEnd, std::string::npos) << out;
+        size_t width = 0;
+        for (unsigned char ch : out.substr(1, rowEnd - 1)) width += (ch & 0xC0) != 0x80;
+        if (c.rowWidth) EXPECT_EQ(width, c.rowWidth) << out;
+        EXPECT_EQ(out.substr(rowEnd), "\r" + std::string(c.wiped ? c.wiped : width + 2, ' ') + "\r");
+    }
+}
+
+// A target that is the source itself, under its own name or through a
+// link, is refused also with -f: the document is not to be lost.
+TEST_F(BatchRun, TargetThatIsTheSourceIsRefused) {
+    WriteFile("doc.txt", "Text\n");
+    ASSERT_EQ(symlink("doc.txt", "zeiger"), 0);
+    ASSERT_EQ(link("doc.txt", "zweitname"), 0);
+    options.force = true;
+    for (const char* target : {"doc.txt", "./doc.txt", "zeiger", "zweitname"}) {
+        SCOPED_TRACE(target);
+        options.output = target;
+        EXPECT_EQ(Convert({"doc.txt"}), 1);
+        EXPECT_EQ(said, "brevikon: " + std::string(target) + ": ist dieselbe Datei wie die Quelle\n");
+        EXPECT_EQ(ReadFile("doc.txt"), "Text\n");
+    }
+    EXPECT_EQ(DirectoryNames(dir.Path()).size(), 3u);
+}
+
 TEST_F(BatchRun, TooLittleSpaceIsAFailureOfThatSource) {
     WriteFile("doc.txt", std::string(1000, 'x'));
     MeasureFreeBytes = FixedFreeBytes;
@@ -203,6 +289,19 @@ TEST(ProgressBar, RowShowsBytesPercentSpeedAndTimeLeft) {
                  "[................]   0 %  1,0 MiB/9,8 GiB  1,0 MiB/s  noch 2:46:39");
     // The widest figures still fit a row of 80 columns with the cursor behind it.
     EXPECT_LE(strlen(ProgressBarRow(1023 * MiB + MiB / 2, 1023 * MiB + MiB / 2 + 1, 1)), 79u);
+    // Narrower terminals: the bar goes first, then the end of the row.
+    struct Case {
+        unsigned columns;
+        const char* row;
+    } cases[] = {
+        {0, "[####............]  25 %  256,0 MiB/1,0 GiB  256,0 MiB/s  noch 0:03"},
+        {68, "[####............]  25 %  256,0 MiB/1,0 GiB  256,0 MiB/s  noch 0:03"},
+        {67, " 25 %  256,0 MiB/1,0 GiB  256,0 MiB/s  noch 0:03"},
+        {49, " 25 %  256,0 MiB/1,0 GiB  256,0 MiB/s  noch 0:03"},
+        {48, " 25 %  256,0 MiB/1,0 GiB  256,0 MiB/s  noch 0:0"},
+        {20, " 25 %  256,0 MiB/1,"},
+    };
+    for (const Case& c : cases) EXPECT_STREQ(ProgressBarRow(256 * MiB, 1024 * MiB, 1000, c.columns), c.row) << c.columns;
 }
 
 uint64_t clockMs = 0;

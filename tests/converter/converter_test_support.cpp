@@ -97,4 +97,22 @@ std::string ExpectedViewerArea(uint8_t textColour, uint8_t helpColour) {
     return area;
 }
 
+// Whether the process holds a file of the directory open other than the
+// source: the new file, named or not ("/dir/#123 (deleted)" for an unnamed one).
+bool WritesInto(pid_t pid, const std::string& directory, const std::string& source) {
+    std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    DIR* d = opendir(fds.c_str());
+    if (!d) return false;
+    bool writing = false;
+    while (dirent* e = readdir(d)) {
+        char link[4096];
+        ssize_t n = readlink((fds + "/" + e->d_name).c_str(), link, sizeof link - 1);
+        if (n <= 0) continue;
+        std::string target(link, (size_t)n);
+        if (target.rfind(directory + "/", 0) == 0 && target != directory + "/" + source) writing = true;
+    }
+    closedir(d);
+    return writing;
+}
+
 }  // namespace converter_test

@@ -3,6 +3,7 @@
 // after another.
 #pragma once
 #include <stdint.h>
+#include <sys/types.h>
 
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@ std::string ReadFile(const std::string& path);
 bool Exists(const std::string& path);
 // Names in the directory (without "." and "..").
 std::vector<std::string> DirectoryNames(const std::string& path);
+// Whether the process holds a file of the directory open other than the
+// source: the new file, named or not.
+bool WritesInto(pid_t pid, const std::string& directory, const std::string& source);
 
 
 // A copy of the running test program, sealed by the build's sealing tool:

@@ -73,4 +73,31 @@ TEST(MachineChoice, WithoutTheOptionTheFileCarriesThisMachinesViewer) {
               std::string((const char*)ViewerImages[0]->bytes, ViewerImages[0]->size));
 }
 
+// The Converter built for the other machine, run there (under qemu-user),
+// writes that machine's Viewer when no --arch is given, and the host's with it.
+TEST(MachineChoice, ConverterOfTheOtherMachineWritesItsOwnViewerByDefault) {
+    std::string program = BREVIKON_OTHER_CONVERTER, other = BREVIKON_OTHER_MACHINE;
+    if (program.empty()) GTEST_SKIP() << "this build has no cross compiler for the other machine";
+    ViewerMachine machine = ViewerMachineFor(other);
+    REQUIRE_VIEWER_MACHINE(machine);
+    TemporaryDirectory dir;
+    std::string source = dir / "brief.txt", target = dir / "BRIEF", host = dir / "HOST";
+    std::ofstream(source, std::ios::binary) << "Hallo\r\n";
+    int status = -1;
+    RunShell(machine.run + program + " -q -o " + ShellQuote(target) + " " + ShellQuote(source), &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(Bytes(target).substr(0, machine.image->size),
+              std::string((const char*)machine.image->bytes, machine.image->size));
+    std::string out = RunShell(machine.run + ShellQuote(target) + " x", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(out.find("Datei wurde mit BREVIKON erstellt."), std::string::npos) << out;
+
+    RunShell(machine.run + program + " -q --arch=" + ViewerImages[0]->machine + " -o " + ShellQuote(host) + " " +
+                 ShellQuote(source),
+             &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(Bytes(host).substr(0, ViewerImages[0]->size),
+              std::string((const char*)ViewerImages[0]->bytes, ViewerImages[0]->size));
+}
+
 }  // namespace

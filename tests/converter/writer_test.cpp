@@ -1,5 +1,4 @@
 // The writer of self-listing files on real files in a temporary directory.
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -416,24 +415,6 @@ TEST_F(Writer, ProgressLinesGoIntoTheTextArea) {
     EXPECT_EQ(TrimmedRow(13), "     Bearbeite Zeile  : 3");
 }
 
-
-// Whether the process holds a file of the directory open other than the
-// source: the new file, named or not ("/dir/#123 (deleted)" for an unnamed one).
-bool WritesInto(pid_t pid, const std::string& directory, const std::string& source) {
-    std::string fds = "/proc/" + std::to_string(pid) + "/fd";
-    DIR* d = opendir(fds.c_str());
-    if (!d) return false;
-    bool writing = false;
-    while (dirent* e = readdir(d)) {
-        char link[4096];
-        ssize_t n = readlink((fds + "/" + e->d_name).c_str(), link, sizeof link - 1);
-        if (n <= 0) continue;
-        std::string target(link, (size_t)n);
-        if (target.rfind(directory + "/", 0) == 0 && target != directory + "/" + source) writing = true;
-    }
-    closedir(d);
-    return writing;
-}
 
 // A conversion ended by a signal while it writes leaves the directory as it
 // was: the old target byte for byte and no other entry, with the unnamed new

@@ -4,6 +4,7 @@
 // other's.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -472,6 +473,31 @@ TEST_P(ViewerEndToEnd, ClickWhosePressAndReleaseArriveTogetherCounts) {
     ASSERT_TRUE(WaitUntilGone(tmux, "Pagivor")) << tmux.Capture();
     tmux.SendBytes("\x1b[<2;10;10M\x1b[<2;10;10m");
     ASSERT_TRUE(tmux.WaitFor("ENDE 0")) << tmux.Capture();
+}
+
+// Suspended with kill -TSTP under a shell's job control: the shell has the
+// terminal; after fg the whole page is back and keys work again.
+TEST_P(ViewerEndToEnd, SuspendAndContinueBringTheWholePageBack) {
+    REQUIRE_TMUX();
+    REQUIRE_VIEWER_MACHINE(machine);
+    SelfListingFile file(*machine.image, 100);
+    TmuxSession tmux("exec bash --norc --noprofile -i");
+    tmux.SendText(Start(file) + "\n");
+    ASSERT_TRUE(tmux.WaitFor("Zeile 23")) << tmux.Capture();
+    // The Viewer is the pane's last process (under qemu, below it).
+    std::vector<pid_t> processes = tmux.PaneProcesses();
+    ASSERT_GE(processes.size(), 2u);
+    kill(processes.back(), SIGTSTP);
+    ASSERT_TRUE(tmux.WaitFor("Stopped")) << tmux.Capture();
+    EXPECT_EQ(tmux.Format("#{alternate_on} #{cursor_flag} #{mouse_any_flag}"), "0 1 0");
+    tmux.SendText("fg\n");
+    ASSERT_TRUE(tmux.WaitFor("ESC = Quit.")) << tmux.Capture();
+    EXPECT_EQ(Row(tmux, 1).substr(0, 22), "Brevikon │ BRIEF.EXE");
+    EXPECT_EQ(Row(tmux, 2), "Zeile 1");
+    EXPECT_EQ(Row(tmux, 24), "Zeile 23");
+    tmux.SendKeys({"Down"});
+    ASSERT_TRUE(tmux.WaitFor("Zeile 24")) << tmux.Capture();
+    EXPECT_EQ(Row(tmux, 2), "Zeile 2");
 }
 
 // In a directory whose path is longer than 1,023 bytes the Viewer still
