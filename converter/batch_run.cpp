@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <new>
+#include <vector>
 
 #include "converter/converter_run.h"
 #include "converter/help_text.h"
@@ -119,7 +120,21 @@ std::string DirectoryOf(const std::string& path) {
     _exit(RefusedToStart);
 }
 
-bool ConvertOne(const std::string& source, const BatchOptions& options) {
+// Why a name cannot be looked at. A name too long for the file system is
+// no missing path, which is what its DOS code would say.
+std::string LookFailure(int errnoValue) {
+    return errnoValue == ENAMETOOLONG ? "Name zu lang" : Reason(DosErrorFromErrno(errnoValue, false));
+}
+
+// A target written in this run, so that a later source of the same target
+// name (kapitel.txt and kapitel.md) does not take its place unnoticed.
+struct WrittenTarget {
+    dev_t device;
+    ino_t inode;
+    std::string source;
+};
+
+bool ConvertOne(const std::string& source, const BatchOptions& options, std::vector<WrittenTarget>& written) {
     std::string target = options.output.empty() ? DefaultTarget(source, options.directory) : options.output;
     if (target.empty()) {
         Report(source, "hat keine Endung, also kein eigenes Ziel; das Ziel mit -o angeben");
@@ -127,7 +142,7 @@ bool ConvertOne(const std::string& source, const BatchOptions& options) {
     }
     struct stat st;
     if (stat(source.c_str(), &st) != 0) {
-        Report(source, Reason(DosErrorFromErrno(errno, false)));
+        Report(source, LookFailure(errno));
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
@@ -135,14 +150,27 @@ bool ConvertOne(const std::string& source, const BatchOptions& options) {
         return false;
     }
     // The new file would take the source's own place (the same name, a link
-    // to it): the document would be gone, whatever -f says.
+    // to it), or that of a file this run wrote: the document or the other
+    // conversion would be gone, whatever -f says.
     struct stat same;
-    if (stat(target.c_str(), &same) == 0 && same.st_dev == st.st_dev && same.st_ino == st.st_ino) {
-        Report(target, "ist dieselbe Datei wie die Quelle");
-        return false;
+    if (stat(target.c_str(), &same) == 0) {
+        if (same.st_dev == st.st_dev && same.st_ino == st.st_ino) {
+            Report(target, "ist dieselbe Datei wie die Quelle");
+            return false;
+        }
+        for (const WrittenTarget& w : written)
+            if (same.st_dev == w.device && same.st_ino == w.inode) {
+                Report(source, "hat dasselbe Ziel " + Shown(target) + " wie " + Shown(w.source));
+                return false;
+            }
     }
     struct stat existing;
-    if (lstat(target.c_str(), &existing) == 0) {
+    if (lstat(target.c_str(), &existing) != 0) {
+        if (errno == ENAMETOOLONG) {
+            Report(target, LookFailure(errno));
+            return false;
+        }
+    } else {
         if (S_ISDIR(existing.st_mode)) {
             Report(target, "ist ein Verzeichnis");
             return false;
@@ -184,9 +212,11 @@ bool ConvertOne(const std::string& source, const BatchOptions& options) {
         Report(target, "kann nicht ersetzt werden: " + Reason(outcome.error));
         return false;
     }
+    struct stat result;
+    bool found = stat(target.c_str(), &result) == 0;
+    if (found) written.push_back({result.st_dev, result.st_ino, source});
     if (!options.quiet) {
-        struct stat written;
-        uint64_t size = stat(target.c_str(), &written) == 0 ? (uint64_t)written.st_size : 0;
+        uint64_t size = found ? (uint64_t)result.st_size : 0;
         std::string said = "nach " + Shown(target) + " umgewandelt, " + Grouped(size) + " Bytes";
         TextEncoding read = outcome.reading.encoding;
         if (read != TextEncoding::Cp437 && read != TextEncoding::Detect)
@@ -216,7 +246,8 @@ int BatchConvert(const BatchOptions& options) {
         return UsageFailed;
     }
     bool allWritten = true;
-    for (const std::string& source : options.sources) allWritten &= ConvertOne(source, options);
+    std::vector<WrittenTarget> written;
+    for (const std::string& source : options.sources) allWritten &= ConvertOne(source, options, written);
     return allWritten ? AllWritten : SourceFailed;
 }
 
@@ -242,8 +273,9 @@ int BatchMain(int argc, char** argv) {
     return BatchConvert(command.options);
 }
 
-int RefuseDialogueWithoutTerminal() {
-    Put("brevikon: Der Dialog braucht ein Terminal an der Standardeingabe.\n"
-        "Zum Umwandeln ohne Dialog: brevikon -o ZIEL QUELLE (mehr mit: brevikon --help)\n");
+int RefuseDialogueWithoutTerminal(bool input) {
+    Put(std::string("brevikon: Der Dialog braucht ein Terminal an der ") +
+        (input ? "Standardeingabe" : "Standardausgabe") +
+        ".\nZum Umwandeln ohne Dialog: brevikon -o ZIEL QUELLE (mehr mit: brevikon --help)\n");
     return UsageFailed;
 }

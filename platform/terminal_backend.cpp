@@ -44,6 +44,7 @@ unsigned touches, toneHz;
 bool inputEnded, breakGiven, tooSmall;
 bool fitting;                     // the program follows the terminal's size: it gets ResizeKey
 volatile bool resized;            // SIGWINCH came
+bool layoutPending;               // ResizeKey given: nothing is drawn before the program waits again
 // The terminal's rows and columns at the last drawing; ~0u makes the next
 // drawing start afresh (a signal handler may set it).
 volatile uint32_t shownSize;
@@ -227,6 +228,17 @@ void WritePageRows() {
     WriteOut(output, (unsigned long)(end - output));
 }
 
+// A program that fits its page to the terminal lays it out afresh at a new
+// size before anything is drawn: it gets ResizeKey, and the drawing waits
+// until it waits for input again.
+bool ResizeFirst() {
+    if (!resized || !fitting) return false;
+    resized = false;
+    layoutPending = true;
+    KeyboardPush(ResizeKey);
+    return true;
+}
+
 }  // namespace
 
 void TerminalRestoreForSignal() { RestoreTerminal(false); }
@@ -284,7 +296,7 @@ bool BackendMousePresent() { return mousePresent; }
 bool BackendOutputIsTerminal() { return outputTerminal; }
 
 void BackendPageTouched() {
-    if (++touches % TouchesPerClockRead) return;
+    if (++touches % TouchesPerClockRead || layoutPending) return;
     uint32_t now = Now();
     if (!active) {
         if (!outputTerminal || now - startMs < OutputWhileMs) return;
@@ -294,6 +306,8 @@ void BackendPageTouched() {
 }
 
 void BackendWait(int timeoutMs) {
+    if (ResizeFirst()) return;
+    layoutPending = false;
     uint32_t now = Now();
     if (timeoutMs) TakeTerminal();
     if (timeoutMs || now - lastRenderMs >= RenderIntervalMs) Render();
@@ -306,12 +320,7 @@ void BackendWait(int timeoutMs) {
             KeyboardPush(BreakKey);
             return;
         }
-        if (resized && fitting) {
-            // The program lays its page out afresh before anything is drawn at the new size.
-            resized = false;
-            KeyboardPush(ResizeKey);
-            return;
-        }
+        if (ResizeFirst()) return;
         unsigned wait = timeoutMs < 0 ? ~0u : Remaining(end, now);  // ~0u: -1 to poll, no end
         // The rest of a sequence may follow within the escape delay; even a
         // look for input waits that long, so that a key just typed (a

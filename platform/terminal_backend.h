@@ -50,7 +50,8 @@
 // terminal back and stops the process; when SIGCONT lets it go on, raw mode
 // and the modes go in again and the whole page is drawn. SIGWINCH makes a
 // waiting program redraw at the new size, or, for a program that fits its
-// page to the terminal, gives it ResizeKey first.
+// page to the terminal, gives it ResizeKey first and draws nothing before it
+// waits again, so that no half-laid-out page is ever shown.
 //
 // A handler that another module installs later for one of these signals (the
 // fault report's, for instance) simply replaces ours: the terminal then stays

@@ -1,7 +1,8 @@
 // Search in the document: F7 asks for a term and searches from the start,
 // F8 searches on. The search walks the document page by page, five rows less
-// than a page at a time (18 rows at 80 × 25), and stops at the first page that holds a hit, marking every hit on
-// it; case does not matter, umlauts included.
+// than a page at a time (18 rows at 80 × 25), and stops at the first page
+// that holds a hit, marking every hit on it; case does not matter, umlauts
+// included.
 #pragma once
 #include "platform/counted_string.h"
 

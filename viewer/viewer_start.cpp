@@ -27,6 +27,7 @@ uint8_t HelpLineColour = ColourAttribute(Black, LightGrey);
 namespace {
 
 constexpr unsigned MaxBarName = 40;  // room left in the status bar's 80 columns
+constexpr int MinTerminalRows = 24;
 
 // The heap: the window stack's buffers, the start-up screen and the search
 // prompt's snapshot.
@@ -38,18 +39,14 @@ unsigned long Length(const char* s) {
     return n;
 }
 
-constexpr int MinTerminalRows = 24;
-
 // The colour of both bars.
-uint8_t BarColour() { return VideoSegment == 0xB800 ? HelpLineColour : 0x70; }
-
+uint8_t BarColour() { return VideoSegment == 0xB800 ? HelpLineColour : ColourAttribute(Black, LightGrey); }
 
 // The page's height in rows: the terminal's, within what the page can have.
 int FittedRows() {
     int rows = BackendFitRows();
     return rows < MinTerminalRows ? ScreenRows : rows > MaxScreenRows ? MaxScreenRows : rows;
 }
-
 
 }  // namespace
 

@@ -119,6 +119,8 @@ TEST_F(BatchRun, FailuresNameTheFileAndLeaveNothingBehind) {
         {"doc.txt", "fehlt/ziel", "brevikon: fehlt/ziel: kann nicht angelegt werden: Pfad nicht gefunden\n"},
         {"doc.txt", "fehlt\x1b[2J/x", "brevikon: fehlt?[2J/x: kann nicht angelegt werden: Pfad nicht gefunden\n"},
         {"fehlt/doc.txt", "", "brevikon: fehlt/doc.txt: Datei nicht gefunden\n"},
+        {std::string(256, 'n') + ".txt", "", "brevikon: " + std::string(256, 'n') + ".txt: Name zu lang\n"},
+        {"doc.txt", std::string(256, 'n'), "brevikon: " + std::string(256, 'n') + ": Name zu lang\n"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.source + " " + c.output);
@@ -257,6 +259,21 @@ TEST_F(BatchRun, TargetThatIsTheSourceIsRefused) {
         EXPECT_EQ(ReadFile("doc.txt"), "Text\n");
     }
     EXPECT_EQ(DirectoryNames(dir.Path()).size(), 3u);
+}
+
+// Two sources of one default target: the first is written, the second is
+// a failure, also with -f, and the first stays.
+TEST_F(BatchRun, SecondSourceOfTheSameTargetKeepsTheFirst) {
+    WriteFile("kapitel.txt", "eins\n");
+    WriteFile("kapitel.md", "zwei\n");
+    mkdir("aus", 0755);
+    options.force = true;
+    options.directory = "aus";
+    EXPECT_EQ(Convert({"kapitel.txt", "kapitel.md"}), 1);
+    EXPECT_EQ(said, "brevikon: kapitel.md: hat dasselbe Ziel aus/kapitel wie kapitel.txt\n");
+    EXPECT_EQ(ReadFile("aus/kapitel"), Converted("eins"));
+    EXPECT_EQ(Convert({"kapitel.md"}), 0);  // a run of its own may replace it
+    EXPECT_EQ(ReadFile("aus/kapitel"), Converted("zwei"));
 }
 
 TEST_F(BatchRun, TooLittleSpaceIsAFailureOfThatSource) {

@@ -34,4 +34,9 @@ offered=$(bash -c 'source share/bash-completion/completions/brevikon
   COMP_WORDS=(brevikon --enc); COMP_CWORD=1; _brevikon; echo "${COMPREPLY[*]}"
   COMP_WORDS=(brevikon -e utf-16); COMP_CWORD=2; _brevikon; echo "${COMPREPLY[*]}"')
 [ "$offered" = $'--encoding=\nutf-16le utf-16be' ] || fail "completion offered: $offered"
+touch "Mein Brief.txt"
+offered=$(bash -c 'source share/bash-completion/completions/brevikon
+  COMP_WORDS=(brevikon Mein); COMP_CWORD=1; _brevikon; printf "[%s]" "${COMPREPLY[@]}"; echo
+  COMP_WORDS=(brevikon -o Mein); COMP_CWORD=2; _brevikon; printf "[%s]" "${COMPREPLY[@]}"')
+[ "$offered" = $'[Mein Brief.txt]\n[Mein Brief.txt]' ] || fail "completion of a name with a blank: $offered"
 echo "installed, stripped, converting; manual page and completion in place"

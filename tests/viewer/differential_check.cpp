@@ -21,9 +21,9 @@ std::string Folded(const std::string& s) {
     return out;
 }
 
-// The reference search: pages of 23 rows, 18 rows a step, up to the last
-// page; the cells it marks (document row * 80 + column) stay marked until
-// their block is formatted again.
+// The reference search: a page at a time, five rows less a step, up to the
+// last page; the cells it marks (document row * 80 + column) stay marked
+// until their block is formatted again.
 struct ReferenceSearch {
     const std::vector<std::vector<uint16_t>>& rows;
     ReferenceView& view;
@@ -31,7 +31,7 @@ struct ReferenceSearch {
 
     bool PageHasHit(const std::string& term) {
         std::string cells;
-        for (long r = view.ViewRow(); r < view.ViewRow() + 23; ++r)
+        for (long r = view.ViewRow(); r < view.ViewRow() + view.page; ++r)
             for (int c = 0; c < 80; ++c) cells += r < (long)rows.size() ? (char)UpCaseChar((uint8_t)rows[r][c]) : ' ';
         bool found = false;
         for (size_t at = cells.find(term); at != std::string::npos; at = cells.find(term, at + 1)) {
@@ -44,14 +44,14 @@ struct ReferenceSearch {
         std::set<long>& marked = static_cast<ReferenceSearch*>(context)->marked;
         marked.erase(marked.lower_bound(block * 8000), marked.lower_bound(block * 8000 + 8000));
     }
-    bool OnLastPage() const { return view.rowsInBuffer < 200 && view.top + 23 >= view.rowsInBuffer; }
+    bool OnLastPage() const { return view.rowsInBuffer < 200 && view.top + view.page >= view.rowsInBuffer; }
     // Whether it found a page with a hit.
     bool Walk(const std::string& term, bool fromCurrentPage) {
-        if (!fromCurrentPage) view.ScrollDown(18);
+        if (!fromCurrentPage) view.ScrollDown(view.page - 5);
         for (;;) {
             if (PageHasHit(term)) return true;
             if (OnLastPage()) return false;
-            view.ScrollDown(18);
+            view.ScrollDown(view.page - 5);
         }
     }
 };
@@ -60,10 +60,11 @@ std::string Where(long row, int column) { return " (row " + std::to_string(row) 
 
 }  // namespace
 
-std::string CheckRun(const std::string& document, const std::vector<Step>& steps) {
+std::string CheckRun(const std::string& document, const std::vector<Step>& steps, int terminalRows) {
+    int page = terminalRows - 2;
     std::vector<size_t> starts;
     std::vector<std::vector<uint16_t>> rows = ReferenceRows(document, Colour, &starts);
-    ReferenceView view((long)rows.size());
+    ReferenceView view((long)rows.size(), page);
     ReferenceSearch search{rows, view, {}};
     view.formatted = ReferenceSearch::Formatted;
     view.context = &search;
@@ -71,12 +72,13 @@ std::string CheckRun(const std::string& document, const std::vector<Step>& steps
     unsigned alarms = 0;
 
     PrepareViewer(WriteSelfListingFile(document, Colour));
+    memory::SetTerminalRows(terminalRows);
     for (const Step& s : steps) {
         switch (s.action) {
             case Action::Up: Up(); view.ScrollUp(1); break;
             case Action::Down: Down(); view.ScrollDown(1); break;
-            case Action::PageUp: PgUp(); view.ScrollUp(20); break;
-            case Action::PageDown: PgDn(); view.ScrollDown(20); break;
+            case Action::PageUp: PgUp(); view.ScrollUp(page - 3); break;
+            case Action::PageDown: PgDn(); view.ScrollDown(page - 3); break;
             case Action::Home: Home(); view.GoHome(); break;
             case Action::End: End(); view.GoEnd(); break;
             case Action::Search:
@@ -101,7 +103,7 @@ std::string CheckRun(const std::string& document, const std::vector<Step>& steps
     if (!end.inputExhausted) return "the Viewer ended early with code " + std::to_string(end.code);
 
     // The page shows the buffer from TopRow on; rows past the document are blank.
-    for (int i = 0; i < 23; ++i) {
+    for (int i = 0; i < page; ++i) {
         long documentRow = view.ViewRow() + i;
         for (int c = 0; c < 80; ++c) {
             uint16_t cell = VideoMemory[(i + 1) * 80 + c];
@@ -117,7 +119,7 @@ std::string CheckRun(const std::string& document, const std::vector<Step>& steps
         return "view: block " + std::to_string(CurrentBlock) + " top " + std::to_string(TopRow) + " rows " +
                std::to_string(RowsInBuffer) + ", expected block " + std::to_string(view.currentBlock) + " top " +
                std::to_string(view.top) + " rows " + std::to_string(view.rowsInBuffer);
-    if (TopRow < 0 || (RowsInBuffer >= 23 ? TopRow + 23 > RowsInBuffer : TopRow != 0)) return "view outside the buffer";
+    if (TopRow < 0 || (RowsInBuffer >= page ? TopRow + page > RowsInBuffer : TopRow != 0)) return "view outside the buffer";
 
     // The buffer's rows are the document's rows (search marks change only attributes).
     for (int r = 0; r < RowsInBuffer; ++r) {

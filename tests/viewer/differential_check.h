@@ -14,5 +14,6 @@ struct Step {
     std::string term;  // for Search: code-page-437 characters of 32 and above
 };
 
-// Empty when everything matches; otherwise what differed first.
-std::string CheckRun(const std::string& document, const std::vector<Step>& steps);
+// Empty when everything matches; otherwise what differed first. The
+// terminal has this many rows (the page two fewer).
+std::string CheckRun(const std::string& document, const std::vector<Step>& steps, int terminalRows = 25);

@@ -69,4 +69,19 @@ TEST(ViewerRandom, FormattingNavigationAndSearchMatchTheReference) {
     }
 }
 
+// The same at the other heights of a page: 80 × 24, a tall terminal, the
+// tallest page.
+TEST(ViewerRandom, OtherPageHeightsMatchTheReference) {
+    std::mt19937 rng(20261224);
+    for (int terminalRows : {24, 52, 102}) {
+        for (int round = 0; round < 60; ++round) {
+            std::string doc = RandomDocument(rng);
+            std::vector<Step> steps = RandomSteps(rng, doc);
+            std::string failure = CheckRun(doc, steps, terminalRows);
+            ASSERT_EQ(failure, "") << terminalRows << " rows, round " << round << ", document of " << doc.size()
+                                   << " bytes";
+        }
+    }
+}
+
 }  // namespace

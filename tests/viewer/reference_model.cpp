@@ -43,7 +43,7 @@ std::vector<std::vector<uint16_t>> ReferenceRows(const std::string& document, ui
     return rows;
 }
 
-ReferenceView::ReferenceView(long documentRows) : rows(documentRows) {
+ReferenceView::ReferenceView(long documentRows, int pageRows) : rows(documentRows), page(pageRows) {
     currentBlock = 1;
     GoHome();
 }
@@ -79,20 +79,20 @@ void ReferenceView::ScrollUp(int n) {
 
 void ReferenceView::ScrollDown(int n) {
     top += n;
-    if (top + 23 > rowsInBuffer) {
+    if (top + page > rowsInBuffer) {
         if (rowsInBuffer == 200) {
             ++currentBlock;
             Formatted(currentBlock + 1);
             rowsInBuffer = 100 + BlockRowCount(currentBlock + 1);
             top -= 100;
-            if (top + 23 > rowsInBuffer) top = rowsInBuffer - 23;
+            if (top + page > rowsInBuffer) top = rowsInBuffer - page;
         } else {
-            top = std::max(0L, rowsInBuffer - 23);
+            top = std::max(0L, rowsInBuffer - page);
         }
     }
 }
 
 void ReferenceView::GoEnd() {
     while (rowsInBuffer == 200) ScrollDown(100);
-    top = std::max(0L, rowsInBuffer - 23);
+    top = std::max(0L, rowsInBuffer - page);
 }

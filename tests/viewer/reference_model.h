@@ -13,14 +13,16 @@
 std::vector<std::vector<uint16_t>> ReferenceRows(const std::string& document, uint8_t colour,
                                                  std::vector<size_t>* starts = nullptr);
 
-// The view over a document of `rows` rows, in blocks of 100.
+// The view over a document of `rows` rows, in blocks of 100, with a page of
+// `page` rows.
 struct ReferenceView {
     long rows;                // rows of the whole document
+    int page;
     long currentBlock = 0;
     long top = 0;             // TopRow
     long rowsInBuffer = 0;
 
-    explicit ReferenceView(long documentRows);
+    ReferenceView(long documentRows, int pageRows);
     void ScrollUp(int n);
     void ScrollDown(int n);
     void GoHome();

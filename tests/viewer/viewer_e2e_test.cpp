@@ -318,6 +318,17 @@ TEST_P(ViewerEndToEnd, KeysFromTheTerminalWhenInputIsRedirected) {
     ASSERT_TRUE(tmux.WaitFor("ENDE 0")) << tmux.Capture();
 }
 
+// Without a controlling terminal (a new session) the redirected input is
+// all there is: its end is the break key, as before.
+TEST_P(ViewerEndToEnd, WithoutAControllingTerminalTheInputsEndIsABreak) {
+    REQUIRE_TMUX();
+    REQUIRE_VIEWER_MACHINE(machine);
+    if (RunShell("command -v setsid").empty()) GTEST_SKIP() << "setsid is missing";
+    SelfListingFile file(*machine.image, 50);
+    TmuxSession tmux("setsid -w " + Start(file) + " < /dev/null; echo ENDE $?; sleep 60");
+    ASSERT_TRUE(tmux.WaitFor("ENDE 255")) << tmux.Capture();
+}
+
 std::string Utf8(uint32_t cp) {
     std::string s;
     if (cp < 0x80) {
