@@ -273,8 +273,9 @@ int BatchMain(int argc, char** argv) {
     return BatchConvert(command.options);
 }
 
-int RefuseDialogueWithoutTerminal() {
-    Put("brevikon: Der Dialog braucht ein Terminal an der Standardeingabe.\n"
-        "Zum Umwandeln ohne Dialog: brevikon -o ZIEL QUELLE (mehr mit: brevikon --help)\n");
+int RefuseDialogueWithoutTerminal(bool input) {
+    Put(std::string("brevikon: Der Dialog braucht ein Terminal an der ") +
+        (input ? "Standardeingabe" : "Standardausgabe") +
+        ".\nZum Umwandeln ohne Dialog: brevikon -o ZIEL QUELLE (mehr mit: brevikon --help)\n");
     return UsageFailed;
 }

@@ -13,6 +13,8 @@ int BatchMain(int argc, char** argv);
 // Every source in turn; 0 when all were written, 1 when any failed.
 int BatchConvert(const BatchOptions& options);
 
-// The dialogue was chosen but standard input is no terminal: says so and
-// points to --help. Gives end code 2.
-int RefuseDialogueWithoutTerminal();
+// The dialogue was chosen but standard input (`input`) or standard output
+// is no terminal: says so and points to --help. Gives end code 2. Without a
+// terminal at the output the dialogue would wait for keys on a screen that
+// nobody sees.
+int RefuseDialogueWithoutTerminal(bool input);

@@ -9,6 +9,7 @@
 int main(int argc, char** argv, char** envp) {
     ProcessStart(argc, argv, envp);
     if (ChoosesBatchMode(argc, argv)) return BatchMain(argc, argv);
-    if (!isatty(STDIN_FILENO)) return RefuseDialogueWithoutTerminal();
+    if (!isatty(STDIN_FILENO)) return RefuseDialogueWithoutTerminal(true);
+    if (!isatty(STDOUT_FILENO)) return RefuseDialogueWithoutTerminal(false);
     return ConverterRun(argc, argv);
 }

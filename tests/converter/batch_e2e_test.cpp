@@ -52,6 +52,26 @@ TEST(BatchEndToEnd, DialogueWithoutTerminalSaysSoAndEndsWith2) {
     }
 }
 
+// Keys from a terminal but the screen into a file or a pipe: the dialogue
+// would wait on a screen nobody sees, so it says so on standard error.
+TEST(BatchEndToEnd, DialogueWithoutTerminalAtTheOutputSaysSoAndEndsWith2) {
+    REQUIRE_TMUX();
+    TemporaryDirectory dir;
+    WriteFile(dir / "doc.txt", "x\r\n");
+    for (std::string output : {"> log", "| cat > log"}) {
+        SCOPED_TRACE(output);
+        TmuxSession tmux("cd " + ShellQuote(dir.Path()) + " && clear && " + ShellQuote(Converter) + " doc.txt out " +
+                         output + "; echo ENDE $?; sleep 30");
+        ASSERT_TRUE(tmux.WaitFor("ENDE")) << tmux.Capture();
+        std::vector<std::string> lines = tmux.Lines();
+        EXPECT_EQ(lines[0], "brevikon: Der Dialog braucht ein Terminal an der Standardausgabe.") << tmux.Capture();
+        EXPECT_EQ(lines[1], "Zum Umwandeln ohne Dialog: brevikon -o ZIEL QUELLE (mehr mit: brevikon --help)");
+        if (output[0] == '>') EXPECT_EQ(lines[2], "ENDE 2");  // a pipe ends with the code of its last command
+        EXPECT_EQ(ReadFile(dir / "log"), "");
+        EXPECT_FALSE(Exists(dir / "OUT.EXE"));
+    }
+}
+
 TEST(BatchEndToEnd, HelpGoesToStandardOutputAndEndsWith0) {
     TemporaryDirectory dir;
     EXPECT_EQ(Shell(dir, ShellQuote(Converter) + " --help < /dev/null > stdout 2> stderr"), 0);
