@@ -14,7 +14,9 @@
 //   - x86-64: a literal's context is the top three bits of the byte before
 //     it; before coding, the relative targets of the calls, jumps and
 //     conditional jumps are made absolute, so that branches to one place
-//     look alike.
+//     look alike, and so are the displacements of the operands addressed
+//     relative to the next instruction (RelativeOperandOpcodes), so that
+//     the accesses to one variable look alike too.
 //   - aarch64: instructions are words of four bytes, each byte of a word
 //     with a character of its own (register fields low, the operation high):
 //     the context of "match?" and of a match's length is also the byte's
@@ -77,14 +79,49 @@ inline constexpr unsigned LiteralContext(Machine m, uint32_t place, uint8_t prev
 // The filter of each machine, from the program's bytes to the coded ones
 // (forward) or back. The targets become absolute relative to the first
 // byte, so that the filter does not depend on where the program lies.
+// The x86-64 opcodes whose memory operand the compiler addresses relative
+// to the next instruction in this program's code, with the ModRM byte after
+// the opcode saying so (mod 00, r/m 101: a 32-bit displacement follows):
+// the arithmetic and logic operations, test, xchg and mov, the immediate
+// groups 80h to 83h, C6h, C7h, F6h and F7h, movsxd and imul; with 0Fh before
+// them movzx (B6h, B7h) and sete, setne (94h, 95h). Left out are the ones
+// that begin other byte pairs here more often than such operands: 00h and
+// 01h (zeros of data), 11h, 20h, 21h and 32h; and BEh and BFh, which are
+// movsx behind 0Fh but mov esi and mov edi of a constant address alone.
+// Measured on the Viewer: 486 bytes less of packed program. A byte pair
+// taken for an operand that is none costs a little packing, never a wrong
+// byte: the filter turns back whatever it changed.
+inline constexpr uint8_t RelativeOperandOpcodeList[] = {
+    0x02, 0x03, 0x08, 0x09, 0x0A, 0x0B, 0x10, 0x12, 0x13, 0x18, 0x19, 0x1A, 0x1B, 0x22, 0x23, 0x28,
+    0x29, 0x2A, 0x2B, 0x30, 0x31, 0x33, 0x38, 0x39, 0x3A, 0x3B, 0x63, 0x6B, 0x80, 0x81, 0x83, 0x84,
+    0x85, 0x86, 0x87, 0x88, 0x89, 0x8A, 0x8B, 0x94, 0x95, 0xB6, 0xB7, 0xC6, 0xC7, 0xF6, 0xF7,
+};
+// The same as a bit string, bit n for opcode n (byte n / 8, bit n % 8), as
+// the unpacker's bit test reads it.
+struct OpcodeBits {
+    uint8_t bits[32];
+    constexpr OpcodeBits() : bits() {
+        for (uint8_t op : RelativeOperandOpcodeList) bits[op >> 3] = (uint8_t)(bits[op >> 3] | 1u << (op & 7));
+    }
+};
+inline constexpr OpcodeBits RelativeOperandOpcodes;
+inline constexpr bool RelativeOperand(uint8_t op, uint8_t modrm) {
+    return (RelativeOperandOpcodes.bits[op >> 3] >> (op & 7) & 1) && (modrm & 0xC7) == 0x05;
+}
+
 inline void FilterCalls(uint8_t* start, uint32_t size, bool forward) {
     for (uint8_t* p = start; p + 6 <= start + size;) {
         // call and jmp (E8h, E9h) with a 32-bit target after the opcode; the
-        // conditional jumps (0Fh 80h to 8Fh) with one after two bytes.
+        // conditional jumps (0Fh 80h to 8Fh) with one after two bytes; an
+        // operand relative to the next instruction with its displacement
+        // after the opcode and its ModRM byte. The bytes that decide are
+        // never among the ones changed, so the filter decides alike both
+        // ways (which is why a call's first target byte is not read).
         uint8_t op = *p++;
-        if (op == 0x0F && (*p & 0xF0) == 0x80)
+        bool call = (op & 0xFE) == 0xE8;
+        if ((op == 0x0F && (*p & 0xF0) == 0x80) || (!call && RelativeOperand(op, *p)))
             ++p;
-        else if ((op & 0xFE) != 0xE8)
+        else if (!call)
             continue;
         uint32_t target;
         __builtin_memcpy(&target, p, 4);

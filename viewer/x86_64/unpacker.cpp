@@ -31,6 +31,10 @@ static_assert(offsetof(packing::StreamHeader, entry) == 0 && offsetof(packing::S
 static_assert(sys::nr::RtSigprocmask == 14 && sys::nr::Write == 1 && sys::nr::Exit == 60,
               "the system calls that the instructions below spell out");
 
+// The opcodes of the operands relative to the next instruction, as the
+// bit string that the filter's bit test reads.
+extern "C" __attribute__((used)) const packing::OpcodeBits UnpackOperands = packing::RelativeOperandOpcodes;
+
 __asm__(R"(
     .intel_syntax noprefix
     .globl _start
@@ -133,7 +137,7 @@ UnpackLength:
     pop rsi
     mov r9b, 1
     jmp UnpackNext
-UnpackCalls:                        # branch targets back to relative ones
+UnpackCalls:                        # branch targets and operands back to relative ones
     pop rdx
     mov ebx, [_end+4]
     mov edi, ebx
@@ -141,19 +145,25 @@ UnpackScan:
     lea eax, [rdi+6]
     cmp eax, edx
     ja UnpackDone
-    mov al, [rdi]
+    movzx eax, byte ptr [rdi]
     inc edi
+    mov cl, [rdi]                   # the byte after the opcode
     cmp al, 0x0F                    # jcc: 0Fh 80h to 8Fh, the target after both
     jne 1f
-    mov al, [rdi]
-    and al, 0xF0
-    cmp al, 0x80
+    and cl, 0xF0
+    cmp cl, 0x80
     jne UnpackScan
-    inc edi
-    jmp 2f
-1:  and al, 0xFE                    # call, jmp: E8h, E9h
-    cmp al, 0xE8
+    jmp 3f
+1:  mov ch, al                      # call, jmp: E8h, E9h
+    and ch, 0xFE
+    cmp ch, 0xE8
+    je 2f
+    bt [rip + UnpackOperands], eax  # an operand relative to the next instruction:
+    jnc UnpackScan                  # the opcode, ModRM 00 xxx 101, the displacement
+    and cl, 0xC7
+    cmp cl, 5
     jne UnpackScan
+3:  inc edi
 2:  lea eax, [rdi+4]
     sub eax, ebx
     sub [rdi], eax

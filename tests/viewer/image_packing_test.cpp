@@ -1,0 +1,94 @@
+// The filters of the packed image: each makes the references to one place
+// look alike and gives back every byte it changed, whatever the bytes are.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "viewer/image_packing.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Filtered(packing::Machine m, Bytes b, bool forward) {
+    packing::Filter(m, b.data(), (uint32_t)b.size(), forward);
+    return b;
+}
+
+uint32_t WordAt(const Bytes& b, size_t at) {
+    uint32_t w;
+    std::memcpy(&w, b.data() + at, 4);
+    return w;
+}
+
+void PutWord(Bytes& b, size_t at, uint32_t w) { std::memcpy(b.data() + at, &w, 4); }
+
+// x86-64 code that reaches one place from two spots: the field after the
+// named bytes holds the place relative to the field's end. The forward
+// filter must make both fields equal, so that the packer finds the second
+// as a copy of the first.
+struct SamePlace {
+    const char* what;
+    Bytes lead;  // the opcode bytes before the 32-bit field
+};
+
+TEST(ImagePacking, ReferencesToOnePlaceLookAlikeOnX86_64) {
+    const SamePlace cases[] = {
+        {"call", {0xE8}},
+        {"jmp", {0xE9}},
+        {"jne", {0x0F, 0x85}},
+        {"mov to a variable", {0x89, 0x05}},
+        {"mov from a variable, with REX.W", {0x48, 0x8B, 0x1D}},
+        {"cmp byte with an immediate", {0x80, 0x3D}},
+        {"movzx word", {0x0F, 0xB7, 0x05}},
+        {"sete", {0x0F, 0x94, 0x05}},
+    };
+    constexpr uint32_t Place = 0x1234;
+    for (const SamePlace& c : cases) {
+        Bytes code(64, 0x90);
+        size_t first = 3, second = 40;
+        for (size_t at : {first, second}) {
+            std::copy(c.lead.begin(), c.lead.end(), code.begin() + (long)at);
+            size_t field = at + c.lead.size();
+            PutWord(code, field, Place - (uint32_t)(field + 4));
+        }
+        Bytes f = Filtered(packing::Machine::X86_64, code, true);
+        EXPECT_EQ(WordAt(f, first + c.lead.size()), WordAt(f, second + c.lead.size())) << c.what;
+        EXPECT_EQ(Filtered(packing::Machine::X86_64, f, false), code) << c.what;
+    }
+}
+
+// Byte pairs that are no operand relative to the next instruction stay as
+// they are: mov edi and mov esi of a constant (BFh, BEh), an operand through
+// a register (ModRM 45h), and the zeros of data.
+TEST(ImagePacking, OtherBytesStayOnX86_64) {
+    const Bytes cases[] = {
+        {0xBF, 0x05, 0x10, 0x20, 0x30, 0x90, 0x90},
+        {0xBE, 0x05, 0x10, 0x20, 0x30, 0x90, 0x90},
+        {0x89, 0x45, 0x10, 0x20, 0x30, 0x90, 0x90},
+        {0x00, 0x05, 0x10, 0x20, 0x30, 0x90, 0x90},
+        {0x0F, 0x05, 0x10, 0x20, 0x30, 0x90, 0x90},
+    };
+    for (const Bytes& b : cases) EXPECT_EQ(Filtered(packing::Machine::X86_64, b, true), b);
+}
+
+// Forward and back give the bytes again on any input, also where a
+// changed field's bytes would themselves look like an opcode and its ModRM
+// byte: random bytes drawn mostly from the opcodes the filters act on.
+TEST(ImagePacking, FiltersTurnBackEveryByte) {
+    const uint8_t Likely[] = {0xE8, 0xE9, 0x0F, 0x85, 0x94, 0x89, 0x8B, 0x05, 0x1D, 0xC7, 0x00, 0xFF,
+                              0x94, 0x97, 0x10, 0x14, 0x90, 0x9F};
+    std::mt19937 random(11);
+    for (packing::Machine m : {packing::Machine::X86_64, packing::Machine::Aarch64}) {
+        for (int round = 0; round < 2000; ++round) {
+            Bytes b(4 * (random() % 40));
+            for (uint8_t& x : b) x = random() % 3 ? Likely[random() % sizeof Likely] : (uint8_t)random();
+            EXPECT_EQ(Filtered(m, Filtered(m, b, true), false), b) << "round " << round;
+        }
+    }
+}
+
+}  // namespace
