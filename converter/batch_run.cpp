@@ -153,7 +153,8 @@ bool ConvertOne(const std::string& source, const BatchOptions& options, std::vec
     // to it), or that of a file this run wrote: the document or the other
     // conversion would be gone, whatever -f says.
     struct stat same;
-    if (stat(target.c_str(), &same) == 0) {
+    bool targetFound = stat(target.c_str(), &same) == 0;
+    if (targetFound) {
         if (same.st_dev == st.st_dev && same.st_ino == st.st_ino) {
             Report(target, "ist dieselbe Datei wie die Quelle");
             return false;
@@ -171,8 +172,18 @@ bool ConvertOne(const std::string& source, const BatchOptions& options, std::vec
             return false;
         }
     } else {
-        if (S_ISDIR(existing.st_mode)) {
+        // What -f could not replace either is told as what it is: the writer
+        // replaces only ordinary files, and a link only where it points.
+        if (targetFound && S_ISDIR(same.st_mode)) {
             Report(target, "ist ein Verzeichnis");
+            return false;
+        }
+        if (targetFound && !S_ISREG(same.st_mode)) {
+            Report(target, "ist keine gewöhnliche Datei");
+            return false;
+        }
+        if (!targetFound) {
+            Report(target, "ist ein Link, der ins Leere zeigt");
             return false;
         }
         if (!options.force) {

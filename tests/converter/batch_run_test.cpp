@@ -110,12 +110,19 @@ TEST_F(BatchRun, FailuresNameTheFileAndLeaveNothingBehind) {
     WriteFile("README", "x\n");
     mkdir("ordner.txt", 0755);
     mkdir("schon", 0755);
+    // Targets that -f could not replace either, told without -f
+    ASSERT_EQ(mkfifo("fifo", 0644), 0);
+    ASSERT_EQ(symlink("nirgends", "leer"), 0);
+    ASSERT_EQ(symlink("schon", "zumordner"), 0);
     struct Case {
         std::string source, output, message;
     } cases[] = {
         {"README", "", "brevikon: README: hat keine Endung, also kein eigenes Ziel; das Ziel mit -o angeben\n"},
         {"ordner.txt", "", "brevikon: ordner.txt: ist ein Verzeichnis\n"},
         {"doc.txt", "schon", "brevikon: schon: ist ein Verzeichnis\n"},
+        {"doc.txt", "zumordner", "brevikon: zumordner: ist ein Verzeichnis\n"},
+        {"doc.txt", "fifo", "brevikon: fifo: ist keine gewöhnliche Datei\n"},
+        {"doc.txt", "leer", "brevikon: leer: ist ein Link, der ins Leere zeigt\n"},
         {"doc.txt", "fehlt/ziel", "brevikon: fehlt/ziel: kann nicht angelegt werden: Pfad nicht gefunden\n"},
         {"doc.txt", "fehlt\x1b[2J/x", "brevikon: fehlt?[2J/x: kann nicht angelegt werden: Pfad nicht gefunden\n"},
         {"fehlt/doc.txt", "", "brevikon: fehlt/doc.txt: Datei nicht gefunden\n"},
@@ -129,7 +136,7 @@ TEST_F(BatchRun, FailuresNameTheFileAndLeaveNothingBehind) {
         EXPECT_EQ(said.substr(0, c.message.size()), c.message);
         EXPECT_EQ(said.find('\x1b'), std::string::npos);
         auto names = DirectoryNames(dir.Path());
-        EXPECT_EQ(names.size(), 4u);
+        EXPECT_EQ(names.size(), 7u);
     }
 }
 
