@@ -1,7 +1,9 @@
 // The Viewer writing its document as text, beside cat of the same bytes: one
 // generated document of 1 GiB (or the given size) of German text with
 // umlauts, into a file and into a pipe. cat copies a file into a file inside
-// the kernel (copy_file_range), without the bytes passing through it. The goal is half of cat's speed to a
+// the kernel (copy_file_range), without the bytes passing through it; cat
+// into a pipe and a second cat into the file pass them through user space
+// once, as the Viewer does. The goal is half of cat's speed to a
 // file; the Viewer turns every byte into UTF-8 (umlauts into two bytes) and
 // every CR LF into an LF on the way, cat only copies.
 //
@@ -109,12 +111,15 @@ int main(int argc, char** argv) {
         return seconds;
     };
     double cat = report("cat to a file", BestOfThree("cat '" + document + "' > '" + out + "'"));
+    // The bytes through user space once, as the Viewer's pass them.
+    double copy = report("cat | cat to a file", BestOfThree("cat '" + document + "' | cat > '" + out + "'"));
     double viewer = report("Viewer to a file", BestOfThree("'" + program + "' > '" + out + "'"));
     stat(out.c_str(), &st);
     std::printf("  (the Viewer's text: %.1f MiB of UTF-8)\n", (double)st.st_size / (1 << 20));
     report("cat into a pipe", BestOfThree("cat '" + document + "' | cat > /dev/null"));
     report("Viewer into a pipe", BestOfThree("'" + program + "' | cat > /dev/null"));
-    std::printf("Viewer to a file: %.2f x the speed of cat (goal: at least 0.5)\n", cat / viewer);
+    std::printf("Viewer to a file: %.2f x the speed of cat (goal: at least 0.5), %.2f x cat | cat\n", cat / viewer,
+                copy / viewer);
 
     unlink(document.c_str());
     unlink(program.c_str());

@@ -30,8 +30,8 @@ struct CursorState {
     uint8_t firstLine, lastLine;
 };
 
-// Room enough for RenderPage's bytes in every case.
-// The bars of the widest terminal (65535 columns) included.
+// Room enough for RenderPage's bytes in every case, the bars of the widest
+// terminal (65535 columns) included.
 inline constexpr unsigned RenderBufferSize = MaxPageCells * 56 + 2 * 65536 + 64;
 
 // Nothing is known of the terminal (it has just been taken over, or resized).
@@ -47,9 +47,10 @@ unsigned RenderPage(TerminalView& view, const uint16_t* page, CursorState cursor
                     bool wideBars = false);
 
 // The DECSCUSR shape of a cursor, 0 when it is hidden: a cursor beyond the
-// page of this many rows, or one whose first line (bit 5 set: hidden) lies below its last
-// one. A cursor that covers at least half the cell (8 lines in colour, 14
-// in mode 7) is a block, a lower one an underline; both blink, as on the PC.
+// page of this many rows, or one whose first line (bit 5 set: hidden) lies
+// below its last one. A cursor that covers at least half the cell (8 lines
+// in colour, 14 in mode 7) is a block, a lower one an underline; both
+// blink, as on the PC.
 uint8_t CursorShape(CursorState cursor, ColourMode mode, int rows = ScreenRows);
 
 // The SGR sequence that changes the terminal's state from attribute `from`
