@@ -270,7 +270,8 @@ int BatchMain(int argc, char** argv) {
     case CommandKind::Version:
         return PrintText(VersionText());
     case CommandKind::UsageError:
-        Put("brevikon: " + command.problem + "\nMehr mit: brevikon --help\n");
+        // The problem quotes what was given, which may hold control codes.
+        Put("brevikon: " + Shown(command.problem) + "\nMehr mit: brevikon --help\n");
         return UsageFailed;
     case CommandKind::Dialogue:
     case CommandKind::Convert:

@@ -89,6 +89,11 @@ TEST(BatchEndToEnd, UsageErrorIsOneLineAndAHint) {
     TemporaryDirectory dir;
     EXPECT_EQ(Shell(dir, ShellQuote(Converter) + " --farbe=1 doc.txt 2> stderr"), 2);
     EXPECT_EQ(ReadFile(dir / "stderr"), "brevikon: unbekannte Option »--farbe«\nMehr mit: brevikon --help\n");
+    // A value or an option with control codes is shown without them.
+    EXPECT_EQ(Shell(dir, ShellQuote(Converter) + " -m \"$(printf '\\033[2J')\" doc.txt 2> stderr"), 2);
+    EXPECT_EQ(ReadFile(dir / "stderr"), "brevikon: Rand »?[2J«: erlaubt sind die Zahlen 0 bis 20\nMehr mit: brevikon --help\n");
+    EXPECT_EQ(Shell(dir, ShellQuote(Converter) + " \"--$(printf '\\233')2J\" doc.txt 2> stderr"), 2);
+    EXPECT_EQ(ReadFile(dir / "stderr"), "brevikon: unbekannte Option »--?2J«\nMehr mit: brevikon --help\n");
 }
 
 TEST(BatchEndToEnd, AlteredCopyRefusesBatchModeWithEndCode3) {
