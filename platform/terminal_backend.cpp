@@ -263,6 +263,8 @@ void BackendStart() {
     // the terminal: the ESC key would do nothing until the next key, and
     // arrive glued to it. Under screen the mouse counts as absent.
     mousePresent = inputTerminal && outputTerminal && !*Environment("STY");
+    // GNU screen and tmux erase to the terminal's own background.
+    view.erasesInColour = !*Environment("STY") && !*Environment("TMUX");
 
     bool mono = Monochrome();
     const char* colourTerm = Environment("COLORTERM");

@@ -51,17 +51,20 @@ bool SameRow(const uint16_t* a, const uint16_t* b) {
     return true;
 }
 
-// A band of rows that moved one row up or down since the terminal was drawn
-// (the Viewer scrolling a line, text scrolling in a window) is moved on the
-// terminal too, inside a scrolling region, so that only the row coming in is
-// drawn afresh. Worth it when at least three rows of the band changed.
+// A band of rows that moved up or down since the terminal was drawn (the
+// Viewer scrolling a row or paging, text scrolling in a window) is moved on
+// the terminal too, inside a scrolling region, so that only the rows coming
+// in are drawn afresh. Worth it when at least three rows of the band
+// changed.
 uint8_t* MoveBand(TerminalView& view, const uint16_t* page, uint8_t* p) {
+    int rows = view.rows;
     int bestTop = 0, bestLength = 0, bestGain = 2, bestShift = 0;
-    for (int shift = 1; shift >= -1; shift -= 2) {
+    for (int shift = 1 - rows; shift < rows; ++shift) {
+        if (!shift) continue;
         // A run of rows r that show what row r + shift showed.
-        for (int r = 0, top = 0, gain = 0; r <= view.rows; ++r) {
+        for (int r = 0, top = 0, gain = 0; r <= rows; ++r) {
             int old = r + shift;
-            bool moved = r < view.rows && old >= 0 && old < view.rows &&
+            bool moved = r < rows && old >= 0 && old < rows &&
                          SameRow(page + r * ScreenColumns, view.cells + old * ScreenColumns);
             if (moved) {
                 gain += !SameRow(page + r * ScreenColumns, view.cells + r * ScreenColumns);
@@ -73,25 +76,31 @@ uint8_t* MoveBand(TerminalView& view, const uint16_t* page, uint8_t* p) {
         }
     }
     if (!bestShift) return p;
-    // The region holds the band and the row it moves into or out of.
-    int first = bestShift > 0 ? bestTop : bestTop - 1;
-    int last = first + bestLength;
+    // The region holds the band and the rows it moves into or out of; the
+    // rows that come in, at its bottom (moving up) or top, are blank in a
+    // colour the terminal chose: they are drawn.
+    int up = bestShift > 0, distance = up ? bestShift : -bestShift;
+    int first = up ? bestTop : bestTop - distance;
+    int last = first + bestLength + distance - 1;
     p = PutString(p, "\x1b[");
     p = PutParameter(p, (unsigned)first + 1);
     p = PutNumber(p, (unsigned)last + 1);
     *p++ = 'r';
-    p = PutCursorMove(p, bestShift > 0 ? last : first, 0);
-    p = PutString(p, bestShift > 0 ? "\x1b" "D" : "\x1b" "M");
+    // Deleting lines at the region's top moves the rows below up, inserting
+    // moves them down (the Linux console has no scrolling by a count).
+    p = PutCursorMove(p, first, 0);
+    p = PutString(p, "\x1b[");
+    p = PutNumber(p, (unsigned)distance);
+    *p++ = up ? 'M' : 'L';
     p = PutString(p, "\x1b[r");
     uint16_t* cells = view.cells;
-    if (bestShift > 0)
-        for (int i = first * ScreenColumns; i < last * ScreenColumns; ++i) cells[i] = cells[i + ScreenColumns];
+    int shiftCells = bestShift * ScreenColumns, from = first * ScreenColumns, to = (last + 1) * ScreenColumns;
+    if (up)
+        for (int i = from; i < to - shiftCells; ++i) cells[i] = cells[i + shiftCells];
     else
-        for (int i = last * ScreenColumns + ScreenColumns - 1; i >= (first + 1) * ScreenColumns; --i)
-            cells[i] = cells[i - ScreenColumns];
-    // The row that came in is blank in a colour the terminal chose: draw it.
-    int fresh = (bestShift > 0 ? last : first) * ScreenColumns;
-    for (int i = fresh; i < fresh + ScreenColumns; ++i) cells[i] = (uint16_t)~page[i];
+        for (int i = to - 1; i >= from - shiftCells; --i) cells[i] = cells[i + shiftCells];
+    int fresh = up ? to - shiftCells : from;
+    for (int i = fresh; i < fresh + distance * ScreenColumns; ++i) cells[i] = (uint16_t)~page[i];
     view.row = -1;  // the region's reset moved the cursor
     return p;
 }
@@ -169,21 +178,37 @@ unsigned RenderPage(TerminalView& view, const uint16_t* page, CursorState cursor
     else
         p = MoveBand(view, page, p);
     view.stale = false;
+    // Erasing to the end of the row fills it with the current background
+    // colour, as the terminals that say so do: only on a terminal of the
+    // page's width, where the erase stays within the page, and never in
+    // mode 7, where a blank's look is not its background alone.
+    bool erase = view.erasesInColour && view.columns <= ScreenColumns && mode != ColourMode::Monochrome;
     for (int row = 0, i = 0; row < view.rows; ++row) {
+        const uint16_t* cells = page + row * ScreenColumns;
+        // The row ends in blanks of one attribute from column tail on.
+        int tail = ScreenColumns;
+        while (erase && tail > 0 && cells[tail - 1] == cells[ScreenColumns - 1] && (uint8_t)cells[tail - 1] == ' ')
+            --tail;
         for (int column = 0; column < ScreenColumns; ++column, ++i) {
             uint16_t cell = page[i];
             if (!all && view.cells[i] == cell) continue;
-            view.cells[i] = cell;
             if (view.row != row || view.column != column) p = PutCursorMove(p, row, column);
             p = PutAttribute(p, view.attribute, (uint8_t)(cell >> 8), mode);
             view.attribute = (int16_t)(cell >> 8);
+            view.row = (int8_t)row;
+            view.column = (int8_t)column;
+            if (column >= tail) {
+                p = PutString(p, "\x1b[K");  // the cursor stays
+                for (; column < ScreenColumns; ++column, ++i) view.cells[i] = page[i];
+                break;
+            }
+            view.cells[i] = cell;
             p = PutCellGlyph(p, cell, mode);
             // A bar goes on to the right edge in its last cell's colour. A
             // band that moves never holds a bar (a bar is unlike every page
             // row), so what stands right of it changes only with that cell.
             if (wideBars && column == ScreenColumns - 1 && (row == 0 || row == view.rows - 1))
                 for (int c = ScreenColumns; c < view.columns; ++c) *p++ = ' ';
-            view.row = (int8_t)row;
             view.column = (int8_t)(column + 1);  // 80 after the last column: the next cell moves
         }
     }

@@ -22,6 +22,9 @@ struct TerminalView {
     int8_t row, column;   // where the terminal's cursor is; -1 unknown
     uint8_t cursor;       // the cursor's CursorShape; 255 unknown
     bool stale;           // the screen's contents are unknown: clear it and draw every cell
+    // Erasing to the end of a row fills it in the current background colour
+    // (not in GNU screen or tmux, which erase to the terminal's own).
+    bool erasesInColour;
 };
 
 // The cursor as the BIOS services hold it.

@@ -7,20 +7,23 @@
 #include "platform/video_adapter.h"
 
 uint16_t RowBuffer[BufferRows][RowCells];
-uint8_t FileBuffer[FileBufferSize + FileLookAhead + 16];
-unsigned BytesRead = 0;
 unsigned long CurrentBlock = 0;
 int RowsInBuffer = 0;
+uint8_t Chunk[ChunkSize + ChunkSlack];
+uint64_t ChunkStart = 0;
+unsigned ChunkBytes = 0;
+uint64_t FileEnd = 0;
+unsigned long FrontBlock;
+bool FrontIsLast;
+uint64_t FrontOffset;
+bool EndPending = false;
 int OwnFile = -1;
 uint8_t TextColour = ColourAttribute(LightGrey, Black);
 
 namespace {
 
-constexpr unsigned long TablePage = 4096;
-
-BlockEntry* BlockTable = nullptr;
-unsigned long TableBytes = 0;    // size of the table's mapping
-unsigned long TableEntries = 0;  // entries given their start values so far
+uint64_t KnownStarts[StartCount];
+unsigned long StartStride;
 
 constexpr uint8_t Tab = 9, CarriageReturn = 13, LineFeed = 10;
 
@@ -101,21 +104,6 @@ int LayOutRows(const uint8_t* bytes, unsigned got, uint16_t* cells, unsigned& us
     return rows;
 }
 
-// Reads a block and lays it out; afterwards its entry holds the bytes it
-// used and the next entry starts behind them. The bytes after the block's
-// are read too (up to FileLookAhead of them), for the search.
-int ReadBlock(unsigned long index, uint16_t* cells) {
-    Block(index + 1);  // may move the table: take the entries afterwards
-    BlockEntry& entry = BlockTable[index];
-    long got = sys::Pread(OwnFile, FileBuffer, FileBufferSize + FileLookAhead, (long)entry.Offset);
-    BytesRead = got < 0 ? 0 : (unsigned)got;
-    unsigned used;
-    int rows = LayOutRows(FileBuffer, BytesRead < entry.Length ? BytesRead : entry.Length, cells, used);
-    entry.Length = used;
-    BlockTable[index + 1].Offset = entry.Offset + used;
-    return rows;
-}
-
 }  // namespace
 
 uint8_t CellGlyph(uint8_t b) {
@@ -128,30 +116,118 @@ uint8_t CellGlyph(uint8_t b) {
     return b;
 }
 
-void ResetBlocks() {
+void ResetBlocks(uint64_t fileEnd) {
     for (uint16_t* cell = RowBuffer[0]; cell != (uint16_t*)(RowBuffer + BufferRows); ++cell) *cell = BlankCell;
-    TableEntries = 0;
+    FileEnd = fileEnd;
+    ChunkBytes = 0;
+    KnownStarts[0] = FrontOffset = DocumentOffset;
+    FrontBlock = 0;
+    StartStride = 1;
+    FrontIsLast = false;
+    EndPending = false;
 }
 
-BlockEntry& Block(unsigned long index) {
-    if (index >= TableEntries) {
-        unsigned long needed = (index + 1) * sizeof(BlockEntry);
-        if (needed > TableBytes) {
-            unsigned long bytes = TableBytes ? TableBytes : TablePage;
-            while (bytes < needed) bytes *= 2;
-            long table = BlockTable ? sys::Mremap(BlockTable, TableBytes, bytes, sys::kMREMAP_MAYMOVE)
-                                    : sys::MapZeroed(bytes);
-            if (sys::Failed(table)) HeapOverflowFault();
-            BlockTable = (BlockEntry*)table;
-            TableBytes = bytes;
-        }
-        while (TableEntries <= index) BlockTable[TableEntries++] = BlockEntry{0, FileBufferSize};
+const uint8_t* ReadChunk(uint64_t offset) {
+    long got = sys::Pread(OwnFile, Chunk, ChunkSize, (long)offset);
+    ChunkStart = offset;
+    ChunkBytes = got < 0 ? 0 : (unsigned)got;
+    return Chunk;
+}
+
+namespace {
+
+// The bytes of the block at offset, through the chunk: as many as a block
+// may use (FileBufferSize), fewer only where the file ends. The chunk is
+// read again from offset when it does not hold them.
+const uint8_t* BlockBytes(uint64_t offset, unsigned& got) {
+    uint64_t end = ChunkStart + ChunkBytes;
+    if (offset < ChunkStart || offset > end || (end - offset < FileBufferSize && end < FileEnd)) {
+        ReadChunk(offset);
+        end = offset + ChunkBytes;
     }
-    return BlockTable[index];
+    uint64_t left = end - offset;
+    got = left < FileBufferSize ? (unsigned)left : FileBufferSize;
+    return Chunk + (offset - ChunkStart);
+}
+
+int LayOutBlockAt(uint64_t offset, uint16_t* cells, unsigned& used) {
+    unsigned got;
+    const uint8_t* bytes = BlockBytes(offset, got);
+    return LayOutRows(bytes, got, cells, used);
+}
+
+unsigned long WalkedBlock;
+
+// Walks from the kept start before block `block` on (at most StartStride - 1
+// blocks before it, or before the front), block by block, up to
+// that block, the block that holds the byte at offset, or the last block,
+// whichever comes first; gives where it starts, and the block in
+// WalkedBlock. A walk past the front moves the front on and keeps the start
+// of every StartStride-th block; a full table keeps every other start and
+// doubles the stride, so that it never grows.
+uint64_t WalkTo(unsigned long block, uint64_t offset) {
+    unsigned long k = (block < FrontBlock ? block : FrontBlock) / StartStride;
+    while (KnownStarts[k] > offset) --k;
+    uint64_t start = KnownStarts[k];
+    WalkedBlock = k * StartStride;
+    for (; WalkedBlock < block; ++WalkedBlock) {
+        unsigned used;
+        if (LayOutBlockAt(start, nullptr, used) < BlockRows) {
+            FrontIsLast = true;  // the first block with fewer rows, at the front
+            break;
+        }
+        if (start + used > offset) break;
+        start += used;
+        unsigned long next = WalkedBlock + 1;
+        if (next <= FrontBlock) continue;
+        FrontBlock = next;
+        FrontOffset = start;
+        if (next % StartStride) continue;
+        if (next / StartStride == StartCount) {
+            for (unsigned i = 0; i < StartCount / 2; ++i) KnownStarts[i] = KnownStarts[2 * i];
+            StartStride *= 2;
+        }
+        KnownStarts[next / StartStride] = start;
+    }
+    return start;
+}
+
+}  // namespace
+
+void MeasureToEnd() { WalkTo(UnknownBlock, ~0ull); }
+
+uint64_t BlockOffset(unsigned long block) { return WalkTo(block, ~0ull); }
+
+unsigned long BlockHolding(uint64_t offset) {
+    WalkTo(UnknownBlock, offset);
+    return WalkedBlock;
 }
 
 void FormatBlock(int firstRow) {
-    RowsInBuffer = ReadBlock(CurrentBlock + (unsigned long)(firstRow / BlockRows), RowBuffer[firstRow]);
+    unsigned used;
+    RowsInBuffer = LayOutBlockAt(BlockOffset(CurrentBlock + (firstRow != 0)),
+                                 RowBuffer[firstRow], used);
 }
 
-int MeasureBlock(unsigned long index) { return ReadBlock(index, nullptr); }
+int LayOutEnd(int pageRows) {
+    // A row takes at most 82 bytes: so many before the end hold a page.
+    uint64_t from = FileEnd - (uint64_t)pageRows * (RowCells + 2);
+    // Back to the start of the line, or to the front, which starts a row: a
+    // long line without a line end is read back a chunk at a time.
+    for (; from >= FrontOffset + 2; --from) {
+        uint64_t at = from - 2;
+        if (at < ChunkStart || from > ChunkStart + ChunkBytes)
+            ReadChunk(at >= FrontOffset + ChunkSize - 2 ? from - ChunkSize : FrontOffset);
+        if (Chunk[at - ChunkStart] == CarriageReturn && Chunk[at - ChunkStart + 1] == LineFeed) break;
+    }
+    if (from < FrontOffset + 2) from = FrontOffset;
+    int rows;
+    for (;;) {
+        unsigned used;
+        rows = LayOutBlockAt(from, RowBuffer[BlockRows], used);
+        from += used;
+        if (rows < BlockRows || from >= FileEnd) break;
+        __builtin_memcpy(RowBuffer[0], RowBuffer[BlockRows], sizeof RowBuffer / 2);
+    }
+    return BlockRows + rows;
+}

@@ -14,42 +14,70 @@ inline constexpr int RowCells = 80;
 // that reads this many bytes always makes 100 rows, so a block with fewer
 // rows is the document's last.
 inline constexpr unsigned FileBufferSize = BlockRows * (RowCells + 2);
-// Bytes read beyond a block's own, for a search term running on into the next.
-inline constexpr unsigned FileLookAhead = 80;
-
-// Where a block lies in the own file. A block is read again with exactly the
-// bytes that made it, so it gives the same rows every time.
-struct BlockEntry {
-    uint64_t Offset : 48;  // file offset of the block's first byte
-    uint64_t Length : 16;  // number of bytes to read for the block
-};
+// The chunk through which the document is read: big reads, each byte once
+// where the reader walks on.
+inline constexpr unsigned ChunkSize = 128 * 1024;
+// The starts of every StartStride-th block that has been measured, in a
+// table that never grows: 32 KB, whatever the document's size.
+inline constexpr unsigned StartCount = 4096;
+inline constexpr unsigned long UnknownBlock = ~0ul;  // a walk's target beyond every block
 
 // Rows 0 to 99 hold block CurrentBlock, rows 100 to 199 block CurrentBlock + 1.
 // A cell is the character in the low byte and its attribute in the high byte.
 extern uint16_t RowBuffer[BufferRows][RowCells];
-// The bytes of the block read last, and those behind it: BytesRead in all.
-extern uint8_t FileBuffer[];
-extern unsigned BytesRead;
 extern unsigned long CurrentBlock;
 // Buffer rows from row 0 on that hold document rows; 200 when both halves
 // are full and more of the document may follow.
 extern int RowsInBuffer;
 extern int OwnFile;         // the own file, open for reading
 extern uint8_t TextColour;  // the attribute of every document cell
+extern uint64_t FileEnd;    // the own file's size
+
+// The file's bytes from ChunkStart on, ChunkBytes of them, with room for
+// reading up to ChunkSlack bytes past them.
+inline constexpr unsigned ChunkSlack = 128;
+extern uint8_t Chunk[];
+extern uint64_t ChunkStart;
+extern unsigned ChunkBytes;
+// What is known of the blocks: every block before FrontBlock has been
+// measured once (FrontBlock starts at FrontOffset); FrontIsLast tells that
+// FrontBlock is the document's last block (the first with fewer than 100
+// rows), once a walk has reached it. Nothing is measured twice from the
+// start: a block between two kept starts is found again from the one before it.
+extern unsigned long FrontBlock;
+extern bool FrontIsLast;
+extern uint64_t FrontOffset;
+// The view shows the document's last page, laid out from the file's end
+// while the blocks before it are not yet measured: the buffer holds the last
+// rows in no block order, and nothing but that page is shown from it.
+extern bool EndPending;
 
 // The character a byte of the document is shown as (a tab or a CR before an
 // LF aside).
 uint8_t CellGlyph(uint8_t b);
-// Every RowBuffer cell a blank of attribute 07h; a fresh BlockTable, whose
-// entries hold Offset 0 and Length FileBufferSize until their blocks are read.
-void ResetBlocks();
-// The table entry of a block. The table grows as the reader goes: there is
-// no limit on the number of blocks.
-BlockEntry& Block(unsigned long index);
+// Every RowBuffer cell a blank of attribute 07h; nothing known of the blocks
+// of a document that ends at fileEnd.
+void ResetBlocks(uint64_t fileEnd);
+// Reads the chunk from offset on; gives Chunk.
+const uint8_t* ReadChunk(uint64_t offset);
+// Where block `block` starts, measuring up to it from the nearest known
+// start. No block after the last may be asked for.
+uint64_t BlockOffset(unsigned long block);
+// The block that holds the byte at offset (the last block for any byte
+// behind it), measuring up to it.
+unsigned long BlockHolding(uint64_t offset);
+// Measures the blocks from the front on up to the last.
+void MeasureToEnd();
 // Formats the block that belongs in the half starting at firstRow (0 or 100)
 // from the file into the RowBuffer. Sets RowsInBuffer to the rows it made
-// (0 to 100) and updates the table entries of this block and the next.
+// (0 to 100).
 void FormatBlock(int firstRow);
-// The same for a block that does not enter the buffer: only its rows are
-// counted and the table entries updated. Gives the number of rows.
-int MeasureBlock(unsigned long index);
+// Lays the document's last rows (at least pageRows of them) out into the
+// RowBuffer from a line start near the file's end, so that they end in the
+// second half (which may stay empty), the rows before them in the first.
+// The front must lie more than pageRows * 82 bytes before the file's end.
+// Gives the rows of the buffer that hold them, counted from row 0: 100 to
+// 199, as for a buffer that holds the document's last block. Reads only the file's end,
+// except where its last line runs back further without a line end: then the
+// line is read back to its start or to the front.
+int LayOutEnd(int pageRows);

@@ -27,6 +27,7 @@ void ShowPage() {
 }
 
 void ScrollUp(int n) {
+    if (EndPending) SettleEnd();
     TopRow -= n;
     if (TopRow >= 0) return;
     if (CurrentBlock > 0) {
@@ -55,8 +56,8 @@ void ScrollDown(int n) {
 }
 
 void GoHome() {
-    Block(0).Offset = DocumentOffset;
-    if (CurrentBlock != 0) {
+    if (CurrentBlock != 0 || EndPending) {
+        EndPending = false;
         CurrentBlock = 0;
         FormatBlock(0);
         if (RowsInBuffer == BlockRows) {
@@ -80,17 +81,30 @@ void MoveBufferTo(unsigned long first) {
     RowsInBuffer += BlockRows;
 }
 
-void GoToLastBlock(unsigned long last) {
-    if (RowsInBuffer == BufferRows) MoveBufferTo(last - 1);
+
+// With the rest of the document unmeasured and more than a block of it
+// behind the front, the last page is laid out from the file's end at once:
+// the buffer would take two fresh blocks anyway (the last block lies at
+// least two blocks beyond the buffer), and which blocks they are only shows
+// once the view moves up or a search marks the page (SettleEnd). Otherwise
+// the blocks up to the last are measured, each once; the buffer moves on to
+// the last block only when it is not in the buffer yet.
+void GoEnd() {
+    if (RowsInBuffer == BufferRows) {
+        if (!FrontIsLast && FileEnd >= FrontOffset + 2 * FileBufferSize) {
+            RowsInBuffer = LayOutEnd(PageRows);
+            EndPending = true;
+        } else {
+            MeasureToEnd();
+            MoveBufferTo(FrontBlock - 1);
+        }
+    }
     LastPage();
 }
 
-// The buffer moves on block by block until the document's last block is in
-// its second half. The blocks passed over on the way are only measured, not
-// formatted: nobody sees them, and what is left in the buffer is the same.
-void GoEnd() {
-    unsigned long last = CurrentBlock + 2;
-    if (RowsInBuffer == BufferRows)
-        while (MeasureBlock(last) == BlockRows) ++last;
-    GoToLastBlock(last);
+void SettleEnd() {
+    MeasureToEnd();
+    EndPending = false;
+    RowsInBuffer = BufferRows;
+    GoEnd();
 }

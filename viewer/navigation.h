@@ -24,12 +24,13 @@ void ScrollDown(int n);
 // The first and the last page of the document.
 void GoHome();
 void GoEnd();
+// After an End that laid out the last page from the file's end: measures
+// the blocks up to the last and brings the buffer where End would have left
+// it, with the same page on screen.
+void SettleEnd();
 // Brings block first (not before CurrentBlock) into the buffer's first half
 // and the block after it into the second, as moving on towards the end
 // leaves them: the second half moves up when it holds that block, every
 // other block is formatted from the file. Blocks before first must make 100
 // rows each.
 void MoveBufferTo(unsigned long first);
-// GoEnd for a document whose last block (the first with fewer than 100
-// rows) is known to be this one, with every block before it measured.
-void GoToLastBlock(unsigned long last);

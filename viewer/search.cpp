@@ -4,6 +4,7 @@
 #include "byte_mask.h"
 #include "navigation.h"
 #include "platform/heap.h"
+#include "platform/syscalls.h"
 #include "toolkit/console.h"
 #include "toolkit/input_helpers.h"
 #include "toolkit/screen_utils.h"
@@ -27,25 +28,36 @@ constexpr uint8_t CarriageReturn = 13, LineFeed = 10;
 unsigned WordLength;
 uint8_t Upper[256];   // every character folded
 uint8_t Folded[256];  // the character each byte is shown as, folded
-// The bytes shown as the word's first and second character, each in all 16
-// lanes: a character is shown by at most two bytes (its upper and lower
-// case, or a control byte and its glyph); a single one is given twice.
-Bytes16 FirstBytes[2], SecondBytes[2];
+// The word's first, second and last character (the first again where the
+// word is shorter), each as a test of 16 bytes at a time: a byte shown as the
+// character passes when (byte | Mask) == Value, Mask holding the bits in
+// which the bytes shown as it differ. A character is shown by at most two
+// bytes (its upper and lower case, or a control byte and its glyph): A and a
+// are one bit apart, and exactly these two pass; where more bits differ,
+// some bytes between pass too. German text has "e" in most words and "ei" in
+// most rows; with the last character far fewer places pass.
+unsigned Place[3];
+bool HolesHoldNoHit;  // the word has no character that a zero byte shows as
+Bytes16 Test[3][2];   // Mask, Value
 
-void CollectBytes(uint8_t c, Bytes16* bytes) {
-    unsigned n = 0;
+void CollectBytes(uint8_t c, Bytes16* test) {
+    unsigned any = 0, all = 0xFF;  // the bits set in any of the bytes, and in all
     for (unsigned b = 0; b < 256; ++b)
-        if (Folded[b] == c) bytes[n++ & 1] = (Bytes16){} + (char)b;
-    if (n == 1) bytes[1] = bytes[0];
+        if (Folded[b] == c) any |= b, all &= b;
+    test[0] = (Bytes16){} + (char)(any ^ all);
+    test[1] = (Bytes16){} + (char)any;
 }
 
 void PrepareSearch() {
     WordLength = 0;
-    while (WordLength < SearchTerm.len && SearchTerm.ch[WordLength] != ' ') ++WordLength;
+    HolesHoldNoHit = true;  // a zero byte shows as @
+    while (WordLength < SearchTerm.len && SearchTerm.ch[WordLength] != ' ')
+        HolesHoldNoHit &= SearchTerm.ch[WordLength++] != '@';
     for (unsigned c = 0; c < 256; ++c) Upper[c] = UpCaseChar((uint8_t)c);
     for (unsigned c = 0; c < 256; ++c) Folded[c] = Upper[CellGlyph((uint8_t)c)];
-    CollectBytes(SearchTerm.ch[0], FirstBytes);
-    CollectBytes(SearchTerm.ch[1], SecondBytes);
+    Place[1] = WordLength > 1;
+    Place[2] = WordLength ? WordLength - 1 : 0;
+    for (unsigned t = 0; t < 3; ++t) CollectBytes(SearchTerm.ch[Place[t]], Test[t]);
 }
 
 // Marks every hit on the page from TopRow, straight in the RowBuffer, where
@@ -68,17 +80,16 @@ bool MarkHits() {
 
 bool OnLastPage() { return RowsInBuffer < BufferRows && TopRow + PageRows >= RowsInBuffer; }
 
-// Whether the term's first word begins at a byte of the block read last.
+// Whether the term's first word may begin at byte `at` of the chunk.
 bool WordAt(unsigned at) {
     unsigned p = at, k = 0;
     bool rowEnd = false;
     while (k < WordLength) {
-        if (p >= BytesRead) return true;  // the document's end or beyond the bytes read: may be
-        if (Folded[FileBuffer[p]] == SearchTerm.ch[k]) {
+        if (p >= ChunkBytes) return false;  // the document ends: cut words are no hits
+        if (Folded[Chunk[p]] == SearchTerm.ch[k]) {
             ++p;
             ++k;
-        } else if (!rowEnd && k && p + 1 < BytesRead && FileBuffer[p] == CarriageReturn &&
-                   FileBuffer[p + 1] == LineFeed) {
+        } else if (!rowEnd && k && p + 1 < ChunkBytes && Chunk[p] == CarriageReturn && Chunk[p + 1] == LineFeed) {
             rowEnd = true;
             p += 2;
         } else {
@@ -88,43 +99,64 @@ bool WordAt(unsigned at) {
     return true;
 }
 
-// Whether a hit may start in the rows of the block just measured, judged
-// from its bytes (and the ones after them): the term's first word begins at
-// one of them. Without a first word (a term beginning with a blank) any
-// block may. The bytes are looked at 16 at a time for the first two
-// characters of the word (or the CR of a row's end after the first) before
-// a place is looked at closely.
-bool MayStartHit(unsigned long block) {
-    if (!WordLength) return true;
-    unsigned used = Block(block).Length;
-    for (unsigned base = 0; base < used; base += 16) {
-        Bytes16 a, b;
-        __builtin_memcpy(&a, FileBuffer + base, 16);
-        __builtin_memcpy(&b, FileBuffer + base + 1, 16);
-        Bytes16 m = (a == FirstBytes[0]) | (a == FirstBytes[1]);
-        if (WordLength > 1) m &= (b == SecondBytes[0]) | (b == SecondBytes[1]) | (b == CarriageReturn);
-        for (unsigned mask = ByteMask(m); mask; mask &= mask - 1) {
-            unsigned at = base + (unsigned)__builtin_ctz(mask);
-            if (at < used && WordAt(at)) return true;
+// Bytes a chunk holds beyond the starts it looks at: a word's last
+// character and the 16 bytes looked at with it lie up to 86 bytes behind
+// its start.
+constexpr unsigned ChunkTail = 96;
+
+// The first byte from `from` on where the term's first word may begin, or
+// FileEnd. Without a first word (a term beginning with a blank) any byte
+// may. The file is read in chunks, each byte once, and looked at 16 starts
+// at a time for the word's first character, and its second and last one at
+// their places (or two bytes further, where a CR LF ends a row before them);
+// only where all three stand is a start looked at closely.
+uint64_t FirstPossibleStart(uint64_t from) {
+    if (!WordLength) return from;
+    constexpr unsigned Step = ChunkSize - ChunkTail;
+    for (uint64_t base = from; base < FileEnd; base += Step) {
+        ReadChunk(base);
+        unsigned starts = ChunkBytes < Step ? ChunkBytes : Step;
+        for (unsigned p = 0; p < starts; p += 16) {
+            Bytes16 m = ~(Bytes16){};
+            for (unsigned t = 0; t < 3; ++t) {
+                Bytes16 at, later;
+                __builtin_memcpy(&at, Chunk + p + Place[t], 16);
+                __builtin_memcpy(&later, Chunk + p + Place[t] + 2, 16);
+                m &= ((at | Test[t][0]) == Test[t][1]) | ((later | Test[t][0]) == Test[t][1]);
+            }
+            for (unsigned mask = ByteMask(m); mask; mask &= mask - 1) {
+                unsigned at = p + (unsigned)__builtin_ctz(mask);
+                if (at < starts && WordAt(at)) return base + at;
+            }
+        }
+        if (ChunkBytes < ChunkSize) break;
+        // A chunk that ends in a zero byte may stand before a hole of a
+        // sparse file, which reads as zero bytes, shown as @: a word without
+        // @ cannot start in it or run into it, and the search goes on where
+        // the file holds data again, if anywhere.
+        if (!Chunk[ChunkBytes - 1] && HolesHoldNoHit) {
+            long data = sys::Lseek(OwnFile, (long)(base + Step), sys::kSEEK_DATA);
+            if (data < 0) break;
+            base = (uint64_t)data - Step;
         }
     }
-    return false;
+    return FileEnd;
 }
 
 // The pages ahead that lie wholly in blocks where no hit can start need no
 // look: the view moves on to the last of them at once, as the walk of 18
 // rows a step would have left it, and only the blocks that this leaves in
 // the buffer are formatted. When no hit can start anywhere up to the end,
-// the view goes to the last page.
+// the view goes to the last page, and no row of the rest is counted.
 void PassPagesWithoutHits() {
     long top = (long)CurrentBlock * BlockRows + TopRow;
     unsigned long block = (unsigned long)(top + SearchStep()) / BlockRows;
-    int rows;
-    while ((rows = MeasureBlock(block)) == BlockRows && !MayStartHit(block)) ++block;
-    if (rows < BlockRows && !MayStartHit(block)) {
-        GoToLastBlock(block);
+    uint64_t start = FirstPossibleStart(BlockOffset(block));
+    if (start >= FileEnd) {
+        GoEnd();
         return;
     }
+    block = BlockHolding(start);
     long steps = ((long)block * BlockRows - PageRows - top) / SearchStep();
     if (steps < 1) return;
     long target = top + steps * SearchStep();
@@ -158,7 +190,15 @@ void SearchPrompt() {
 void SearchOnward(bool fromCurrentPage) {
     PrepareSearch();
     if (!fromCurrentPage) ScrollDown(SearchStep());
-    while (!MarkHits()) {
+    for (;;) {
+        if (MarkHits()) {
+            // Marks last as long as their blocks stay in the buffer: on the
+            // last page laid out from the file's end the blocks must be
+            // known first, and the page is marked again in its blocks.
+            if (!EndPending) return;
+            SettleEnd();
+            continue;
+        }
         if (OnLastPage()) {
             ShowPage();
             AlarmBeep();

@@ -8,9 +8,12 @@
 namespace {
 
 constexpr uint8_t Tab = 9, LineFeed = 10, CarriageReturn = 13;
-constexpr unsigned ChunkBytes = 1 << 16;
-uint8_t Chunk[ChunkBytes + 1];
-uint8_t Text[ChunkBytes * 3 + 1];  // a byte becomes at most three bytes of UTF-8, written as four
+// The document is read a quarter of the chunk at a time into its start, and
+// its text made in the rest: a byte becomes at most three bytes of UTF-8,
+// written as four.
+constexpr unsigned PieceBytes = ChunkSize / 4;
+uint8_t* const Piece = Chunk;
+uint8_t* const Text = Chunk + PieceBytes;
 uint8_t Utf8[256][4];              // each byte's glyph in UTF-8 (a tab stays a tab)
 uint8_t Length[256];               // how many of its four bytes count
 
@@ -38,13 +41,13 @@ void WriteDocumentText() {
     Length[Tab] = 1;
 
     uint64_t offset = DocumentOffset;
-    for (long got; (got = Pread(Chunk, ChunkBytes, offset)) > 0;) {
+    for (long got; (got = Pread(Piece, PieceBytes, offset)) > 0;) {
         // A CR that ends a whole chunk waits for the next, which may begin with its LF.
-        long used = got == ChunkBytes && Chunk[got - 1] == CarriageReturn ? got - 1 : got;
+        long used = got == PieceBytes && Piece[got - 1] == CarriageReturn ? got - 1 : got;
         uint8_t* p = Text;
         for (long i = 0; i < used; ++i) {
-            uint8_t b = Chunk[i];
-            if (b == CarriageReturn && Chunk[i + 1] == LineFeed && i + 1 < got) {
+            uint8_t b = Piece[i];
+            if (b == CarriageReturn && Piece[i + 1] == LineFeed && i + 1 < got) {
                 *p++ = LineFeed;
                 ++i;
                 continue;

@@ -152,7 +152,7 @@ void LoadDocument() {
     SetBackColour(Cyan);
     ShowMessageBox("Bitte warten, initialisieren"_cp, 13);
 
-    ResetBlocks();
+    ResetBlocks((uint64_t)fileSize);
     CurrentBlock = 1;  // so that GoHome formats afresh
     CurrentAttribute = ColourAttribute(White, Black);
     GoHome();

@@ -101,6 +101,10 @@ struct Screen {
                 if (final == 'H') row = numbers[0] - 1, column = numbers[1] - 1;
                 else if (final == 'J' && params == "2") for (auto& r : cells) for (auto& cell : r) cell = Cell{};
                 else if (final == 'm') Sgr(numbers);
+                else if ((final == 'M' || final == 'L') && row == regionTop)  // delete or insert lines
+                    for (int k = 0; k < numbers[0]; ++k) Scroll(regionTop, regionBottom, final == 'M' ? 1 : -1);
+                else if (final == 'K' && params.empty())  // in the current background, as xterm does
+                    for (int c = column; c < 80; ++c) cells[row][c] = Cell{' ', fg, bg, blink};
                 else if (final == 'l' && params == "?25") cursorShown = false;
                 else if (final == 'h' && params == "?25") cursorShown = true;
                 else if (final == 'q') cursorShape = numbers[0];
@@ -147,7 +151,7 @@ TEST(TerminalOutput, EveryCodeIsDrawnAsItsGlyphWithoutControlBytes) {
     page[302] = 0x0708;
     page[303] = 0x070D;
     page[304] = 0x070A;
-    TerminalView view;
+    TerminalView view{};
     ForgetView(view);
     std::string out = Render(view, page, Home);
     EXPECT_EQ(out.substr(0, 8), "\x1b[0m\x1b[2J");  // a fresh screen is cleared first
@@ -163,7 +167,7 @@ TEST(TerminalOutput, EveryCodeIsDrawnAsItsGlyphWithoutControlBytes) {
 
 TEST(TerminalOutput, OnlyChangedCellsAreSent) {
     std::vector<uint16_t> page(PageCells, BlankCell);
-    TerminalView view;
+    TerminalView view{};
     ForgetView(view);
     Render(view, page, Home);
     EXPECT_EQ(Render(view, page, Home), "");  // nothing changed, nothing sent
@@ -222,7 +226,7 @@ TEST(TerminalOutput, MonochromeHiddenCellsShowAsBlanks) {
     std::vector<uint16_t> page(PageCells, 0x0720);
     page[0] = 0x0041;  // 'A' in 00h: hidden on a monochrome adapter
     page[1] = 0x7042;  // 'B' reverse
-    TerminalView view;
+    TerminalView view{};
     ForgetView(view);
     std::string out = Render(view, page, Hidden, ColourMode::Monochrome);
     EXPECT_EQ(out.find('A'), std::string::npos);
@@ -251,7 +255,7 @@ TEST(TerminalOutput, CursorShapeAndVisibility) {
         EXPECT_EQ(CursorShape(c.cursor, c.mode), c.shape) << (int)c.cursor.firstLine << "-" << (int)c.cursor.lastLine;
 
     std::vector<uint16_t> page(PageCells, BlankCell);
-    TerminalView view;
+    TerminalView view{};
     ForgetView(view);
     std::string first = Render(view, page, CursorState{2, 5, 6, 7});
     EXPECT_NE(first.find("\x1b[3;6H\x1b[?25h\x1b[3 q"), std::string::npos);
@@ -263,8 +267,9 @@ TEST(TerminalOutput, CursorShapeAndVisibility) {
 }
 
 // The Viewer's page (rows 2 to 24 between two bars) scrolled by one row,
-// the other way, and then a page moved by three rows.
-TEST(TerminalOutput, BandsThatMoveOneRowAreScrolledNotRedrawn) {
+// the other way, moved by three rows, and paged by 20 rows either way: only
+// the rows that come in are drawn.
+TEST(TerminalOutput, BandsThatMoveAreScrolledNotRedrawn) {
     std::vector<uint16_t> document(100 * 80);
     for (size_t i = 0; i < document.size(); ++i) document[i] = (uint16_t)(0x1700 | ('A' + (i / 80 + i) % 26));
     auto pageAt = [&](int top) {
@@ -273,42 +278,77 @@ TEST(TerminalOutput, BandsThatMoveOneRowAreScrolledNotRedrawn) {
             std::copy(document.begin() + (top + r) * 80, document.begin() + (top + r + 1) * 80, page.begin() + (r + 1) * 80);
         return page;
     };
-    TerminalView view;
+    TerminalView view{};
     ForgetView(view);
     Screen screen;
     screen.Apply(Render(view, pageAt(10), Hidden));
-    struct Step { int top; bool scrolled; } steps[] = {{11, true}, {10, true}, {13, false}, {13, false}};
+    struct Step { int top, fresh; } steps[] = {{11, 1}, {10, 1}, {13, 3}, {13, 0}, {33, 20}, {13, 20}};
     for (const auto& step : steps) {
         SCOPED_TRACE(step.top);
         auto page = pageAt(step.top);
         std::string out = Render(view, page, Hidden);
         screen.Apply(out);
         ExpectShows(screen, page);
-        EXPECT_EQ(out.find("r\x1b[") != std::string::npos, step.scrolled);
-        if (step.scrolled) {
-            EXPECT_LT(out.size(), 300u);
-        }
+        EXPECT_EQ(out.find("r\x1b[") != std::string::npos, step.fresh > 0);
+        // A fresh row takes about 100 bytes (80 letters and the colour
+        // changes between them); the moved rows take none.
+        EXPECT_LT(out.size(), 60u + 100u * (unsigned)step.fresh);
         EXPECT_EQ(screen.regionTop, 0);  // the region is put back
         EXPECT_EQ(screen.regionBottom, 24);
+    }
+}
+
+// A row that ends in blanks of one colour is ended by erasing to the end
+// of the row where the terminal erases in the current colour.
+TEST(TerminalOutput, TrailingBlanksAreErased) {
+    for (bool erases : {true, false}) {
+        SCOPED_TRACE(erases);
+        std::vector<uint16_t> page(PageCells, 0x1E20);
+        TerminalView view{};
+        ForgetView(view);
+        view.erasesInColour = erases;
+        Screen screen;
+        screen.Apply(Render(view, page, Hidden));
+        const char text[] = "Kurze Zeile";
+        for (int i = 0; text[i]; ++i) page[5 * 80 + i] = (uint16_t)(0x1E00 | (uint8_t)text[i]);
+        std::string out = Render(view, page, Hidden);
+        screen.Apply(out);
+        ExpectShows(screen, page);
+        EXPECT_EQ(out, "\x1b[6;1HKurze\x1b[6;7HZeile");  // the blank between stays
+        // The text goes: the row is erased from its first cell.
+        std::fill(page.begin() + 5 * 80, page.begin() + 6 * 80, (uint16_t)0x1E20);
+        for (int i = 0; i < 70; ++i) page[7 * 80 + i] = 0x1E41;
+        page[7 * 80 + 79] = 0x1E42;  // a row that does not end in blanks
+        out = Render(view, page, Hidden);
+        screen.Apply(out);
+        ExpectShows(screen, page);
+        EXPECT_EQ(out.find("\x1b[K") != std::string::npos, erases);
+        EXPECT_LT(out.size(), erases ? 100u : 180u);
     }
 }
 
 TEST(TerminalOutput, RandomChangesKeepTheTerminalEqualToThePage) {
     std::mt19937 random(7);
     std::vector<uint16_t> page(PageCells, BlankCell);
-    TerminalView view;
+    TerminalView view{};
     ForgetView(view);
     Screen screen;
     size_t fullBytes = 0;
     for (int round = 0; round < 200; ++round) {
         int changes = round % 50 == 0 ? PageCells : (int)(random() % 40);
-        if (round % 3 == 1) {  // a band of rows moves up or down by one
-            int top = (int)(random() % 20), bottom = top + 3 + (int)(random() % (22 - top));
+        view.erasesInColour = round % 4 < 2;
+        if (round % 3 == 1) {  // a band of rows moves up or down by one to four rows
+            int top = (int)(random() % 17), bottom = top + 7 + (int)(random() % (18 - top)), by = 1 + (int)(random() % 4);
             if (random() % 2)
-                std::copy(page.begin() + (top + 1) * 80, page.begin() + (bottom + 1) * 80, page.begin() + top * 80);
+                std::copy(page.begin() + (top + by) * 80, page.begin() + (bottom + 1) * 80, page.begin() + top * 80);
             else
-                std::copy_backward(page.begin() + top * 80, page.begin() + bottom * 80, page.begin() + (bottom + 1) * 80);
+                std::copy_backward(page.begin() + top * 80, page.begin() + (bottom + 1 - by) * 80,
+                                   page.begin() + (bottom + 1) * 80);
         }
+        if (round % 5 == 2)  // rows that end in blanks of one colour
+            for (int r = 0; r < 25; r += 2)
+                std::fill(page.begin() + r * 80 + (int)(random() % 80), page.begin() + r * 80 + 80,
+                          (uint16_t)(random() % 2 ? 0x1E20 : 0x0720));
         for (int k = 0; k < changes; ++k) page[random() % PageCells] = (uint16_t)random();
         CursorState cursor{(uint8_t)(random() % 27), (uint8_t)(random() % 80), 6, 7};
         std::string out = Render(view, page, cursor);

@@ -65,8 +65,7 @@ TEST(BlockFormat, DocumentOfExactlyOneHundredRows) {
     RunViewer();
     EXPECT_EQ(CurrentBlock, 0u);
     EXPECT_EQ(RowsInBuffer, 100);
-    EXPECT_EQ(Block(1).Offset, Block(0).Offset + Block(0).Length);
-    EXPECT_EQ(Block(1).Length, 0u);  // block 1 was read and gave nothing
+    EXPECT_EQ(BlockOffset(1), FileEnd);  // block 1 was read and gave nothing
 }
 
 // Lines of 80 columns take 82 bytes each: a block of 100 of them still makes
@@ -77,8 +76,7 @@ TEST(BlockFormat, FullLinesFillWholeBlocks) {
     PrepareViewer(WriteSelfListingFile(ConvertedDocument(lines)));
     End();
     RunViewer();
-    EXPECT_EQ(Block(0).Length, 8200u);
-    EXPECT_EQ(Block(1).Offset, DocumentOffset + 8200u);
+    EXPECT_EQ(BlockOffset(1), DocumentOffset + 8200u);
     EXPECT_EQ(TrimmedCodes(22), lines[249]);
     EXPECT_EQ(TrimmedCodes(24), "--Ende--");
     EXPECT_EQ(CurrentBlock, 1u);
@@ -98,16 +96,17 @@ TEST(BlockFormat, FileShorterThanTheViewerAreaShowsAnEmptyDocument) {
     }
 }
 
-TEST(BlockFormat, TableEntriesChainTheBlocks) {
+TEST(BlockFormat, BlocksStartEveryHundredRows) {
     PrepareViewer(WriteSelfListingFile(ConvertedDocument(NumberedLines(1000))));
     End();
+    Up();  // measures the blocks up to the last
     RunViewer();
-    EXPECT_EQ(Block(0).Offset, DocumentOffset);
-    for (unsigned long i = 0; i < 10; ++i) {
-        EXPECT_EQ(Block(i + 1).Offset, Block(i).Offset + Block(i).Length) << i;
-        EXPECT_GT(Block(i).Length, 0u) << i;
-    }
-    EXPECT_EQ(Block(10).Length, 12u);  // the empty line and the end line
+    EXPECT_TRUE(FrontIsLast);
+    EXPECT_EQ(FrontBlock, 10u);
+    EXPECT_EQ(BlockOffset(0), DocumentOffset);
+    // "Zeile 1" to "Zeile 9" take 9 bytes with CR LF, the next 90 lines 10, "Zeile 100" 11.
+    EXPECT_EQ(BlockOffset(1), DocumentOffset + 9 * 9 + 90 * 10 + 11);
+    EXPECT_EQ(BlockOffset(10), FileEnd - 12);  // the empty line and the end line
 }
 
 // A document that runs on past 4 GiB (a sparse file: the hole reads as zero
@@ -127,7 +126,7 @@ TEST(BlockFormat, DocumentBeyondFourGibibytes) {
     EXPECT_EQ(TrimmedCodes(24), "--Ende--");
     EXPECT_EQ(TrimmedCodes(22), "Schluss");
     EXPECT_EQ(TrimmedCodes(20), std::string(80, '@'));
-    EXPECT_GT(Block(CurrentBlock).Offset, 1ull << 32);
+    EXPECT_TRUE(EndPending);  // the last page came from the file's end
     std::string digits = std::to_string(end + (long long)last.size()), grouped;
     for (size_t i = 0; i < digits.size(); ++i) {
         if (i && (digits.size() - i) % 3 == 0) grouped += '.';

@@ -1,6 +1,7 @@
 #include "differential_check.h"
 
 #include <algorithm>
+#include <set>
 
 #include "platform/memory_backend.h"
 #include "platform/video_adapter.h"
@@ -21,16 +22,27 @@ std::string Folded(const std::string& s) {
 }
 
 // The reference search: a page at a time, five rows less a step, up to the
-// last page.
+// last page; the cells it marks (document row * 80 + column) stay marked
+// until their block is formatted again.
 struct ReferenceSearch {
     const std::vector<std::vector<uint16_t>>& rows;
     ReferenceView& view;
+    std::set<long> marked;
 
-    bool PageHasHit(const std::string& term) const {
+    bool PageHasHit(const std::string& term) {
         std::string cells;
         for (long r = view.ViewRow(); r < view.ViewRow() + view.page; ++r)
             for (int c = 0; c < 80; ++c) cells += r < (long)rows.size() ? (char)UpCaseChar((uint8_t)rows[r][c]) : ' ';
-        return cells.find(term) != std::string::npos;
+        bool found = false;
+        for (size_t at = cells.find(term); at != std::string::npos; at = cells.find(term, at + 1)) {
+            for (size_t k = 0; k < term.size(); ++k) marked.insert(view.ViewRow() * 80 + (long)(at + k));
+            found = true;
+        }
+        return found;
+    }
+    static void Formatted(void* context, long block) {
+        std::set<long>& marked = static_cast<ReferenceSearch*>(context)->marked;
+        marked.erase(marked.lower_bound(block * 8000), marked.lower_bound(block * 8000 + 8000));
     }
     bool OnLastPage() const { return view.rowsInBuffer < 200 && view.top + view.page >= view.rowsInBuffer; }
     // Whether it found a page with a hit.
@@ -50,9 +62,12 @@ std::string Where(long row, int column) { return " (row " + std::to_string(row) 
 
 std::string CheckRun(const std::string& document, const std::vector<Step>& steps, int terminalRows) {
     int page = terminalRows - 2;
-    std::vector<std::vector<uint16_t>> rows = ReferenceRows(document, Colour);
+    std::vector<size_t> starts;
+    std::vector<std::vector<uint16_t>> rows = ReferenceRows(document, Colour, &starts);
     ReferenceView view((long)rows.size(), page);
-    ReferenceSearch search{rows, view};
+    ReferenceSearch search{rows, view, {}};
+    view.formatted = ReferenceSearch::Formatted;
+    view.context = &search;
     std::string term;
     unsigned alarms = 0;
 
@@ -87,6 +102,19 @@ std::string CheckRun(const std::string& document, const std::vector<Step>& steps
     RemoveViewerFile();
     if (!end.inputExhausted) return "the Viewer ended early with code " + std::to_string(end.code);
 
+    // The page shows the buffer from TopRow on; rows past the document are blank.
+    for (int i = 0; i < page; ++i) {
+        long documentRow = view.ViewRow() + i;
+        for (int c = 0; c < 80; ++c) {
+            uint16_t cell = VideoMemory[(i + 1) * 80 + c];
+            uint16_t expected = documentRow < (long)rows.size() ? rows[documentRow][c] : BlankCell;
+            if ((cell & 0xFF) != (expected & 0xFF)) return "page cell" + Where(documentRow, c);
+        }
+    }
+    // After an End from afar the Viewer has measured nothing yet: what it
+    // holds is compared once the blocks are measured, as the next key up
+    // would have them.
+    if (EndPending) SettleEnd();
     if ((long)CurrentBlock != view.currentBlock || TopRow != view.top || RowsInBuffer != view.rowsInBuffer)
         return "view: block " + std::to_string(CurrentBlock) + " top " + std::to_string(TopRow) + " rows " +
                std::to_string(RowsInBuffer) + ", expected block " + std::to_string(view.currentBlock) + " top " +
@@ -98,24 +126,13 @@ std::string CheckRun(const std::string& document, const std::vector<Step>& steps
         long documentRow = (long)CurrentBlock * 100 + r;
         for (int c = 0; c < 80; ++c) {
             uint16_t cell = RowBuffer[r][c], expected = rows[documentRow][c];
-            bool marked = (cell >> 8) == 0x70;
-            if ((cell & 0xFF) != (expected & 0xFF) || (!marked && cell != expected))
-                return "buffer cell" + Where(documentRow, c);
+            if (search.marked.count(documentRow * 80 + c)) expected = (uint16_t)(0x7000 | (expected & 0xFF));
+            if (cell != expected) return "buffer cell" + Where(documentRow, c);
         }
     }
-    // The page shows the buffer from TopRow on; rows past the document are blank.
-    for (int i = 0; i < page; ++i) {
-        long documentRow = view.ViewRow() + i;
-        for (int c = 0; c < 80; ++c) {
-            uint16_t cell = VideoMemory[(i + 1) * 80 + c];
-            uint16_t expected = documentRow < (long)rows.size() ? rows[documentRow][c] : BlankCell;
-            if ((cell & 0xFF) != (expected & 0xFF)) return "page cell" + Where(documentRow, c);
-        }
-    }
-    // The table chains the blocks read so far.
-    if (Block(0).Offset != DocumentOffset) return "block 0 does not start the document";
-    for (unsigned long b = 0; b <= CurrentBlock; ++b)
-        if (Block(b + 1).Offset != Block(b).Offset + Block(b).Length) return "block table at " + std::to_string(b);
+    // Every block up to the buffer's is found where its first row begins.
+    for (unsigned long b = 0; b <= CurrentBlock + 1 && b * 100 < starts.size(); ++b)
+        if (BlockOffset(b) != DocumentOffset + starts[b * 100]) return "start of block " + std::to_string(b);
     // Each search without a hit sounded the three tones of the alarm.
     size_t alarmTones = std::count_if(memory::Tones().begin(), memory::Tones().end(),
                                       [](const memory::ToneRecord& t) { return t.hz == 1760 || t.hz == 880; });

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-std::vector<std::vector<uint16_t>> ReferenceRows(const std::string& document, uint8_t colour) {
+std::vector<std::vector<uint16_t>> ReferenceRows(const std::string& document, uint8_t colour,
+                                                 std::vector<size_t>* starts) {
     auto glyph = [](uint8_t b) -> uint8_t {
         switch (b) {
             case 0x00: return 0x40;
@@ -19,6 +20,7 @@ std::vector<std::vector<uint16_t>> ReferenceRows(const std::string& document, ui
     const size_t n = document.size();
     size_t pos = 0;
     while (pos < n) {
+        if (starts) starts->push_back(pos);
         std::vector<uint16_t> row;
         bool ended = false;
         while (!ended && pos < n && row.size() < 80) {
@@ -37,6 +39,7 @@ std::vector<std::vector<uint16_t>> ReferenceRows(const std::string& document, ui
         row.resize(80, (uint16_t)(colour << 8 | ' '));
         rows.push_back(row);
     }
+    if (starts) starts->push_back(n);
     return rows;
 }
 
@@ -50,8 +53,12 @@ long ReferenceView::BlockRowCount(long block) const { return std::clamp(rows - 1
 void ReferenceView::GoHome() {
     if (currentBlock != 0) {
         currentBlock = 0;
+        Formatted(0);
         rowsInBuffer = BlockRowCount(0);
-        if (rowsInBuffer == 100) rowsInBuffer = 100 + BlockRowCount(1);
+        if (rowsInBuffer == 100) {
+            Formatted(1);
+            rowsInBuffer = 100 + BlockRowCount(1);
+        }
     }
     top = 0;
 }
@@ -61,6 +68,7 @@ void ReferenceView::ScrollUp(int n) {
     if (top < 0) {
         if (currentBlock > 0) {
             --currentBlock;
+            Formatted(currentBlock);
             rowsInBuffer = 200;
             top += 100;
         } else {
@@ -74,6 +82,7 @@ void ReferenceView::ScrollDown(int n) {
     if (top + page > rowsInBuffer) {
         if (rowsInBuffer == 200) {
             ++currentBlock;
+            Formatted(currentBlock + 1);
             rowsInBuffer = 100 + BlockRowCount(currentBlock + 1);
             top -= 100;
             if (top + page > rowsInBuffer) top = rowsInBuffer - page;

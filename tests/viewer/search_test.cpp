@@ -2,6 +2,9 @@
 // the walk page by page, F8, and the marks in the buffer.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "viewer/block_format.h"
 #include "viewer/navigation.h"
 #include "toolkit/string_utils.h"
@@ -189,6 +192,47 @@ TEST(Search, NoRowsArePassedOverNearTheEnd) {
     RunViewer();
     EXPECT_EQ(ViewRow(), 288);  // steps of 18 rows: the first page holding row 310
     EXPECT_EQ(Marked(2 + 310 - 288), Span(1, 4));
+}
+
+// A sparse document: text, a hole of 64 MiB (read as zero bytes, shown as
+// rows of @), text. A term that is not there takes the view to the last
+// page with the alarm and counts no row on the way; a term at the end is
+// found behind the hole; a term of @ is found in the hole, and one that
+// begins with the hole's last byte at its very end (the text behind it
+// starting a block of the file system, so that the hole ends right there).
+TEST(Search, SparseDocument) {
+    struct Case {
+        const char* term;
+        bool found;
+        int markedRow;  // screen row of the first mark; 0: on any row
+    } cases[] = {{"eisvogel", false, 0}, {"schluss", true, 0}, {"@@@", true, 3}, {"@schluss", true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.term);
+        std::string path = WriteSelfListingFile("Anfang\r\n");
+        std::string tail = "Schluss\r\n";
+        for (int i = 0; i < 300; ++i) tail += "nichts\r\n";  // the last page lies further on
+        tail += "\r\n--Ende--\r\n";
+        int fd = open(path.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(pwrite(fd, tail.data(), tail.size(), (DocumentOffset + (64 << 20)) / 4096 * 4096), (ssize_t)tail.size());
+        close(fd);
+        PrepareViewer(path);
+        Search(c.term);
+        RunViewer();
+        EXPECT_EQ(memory::Tones().size(), c.found ? 0u : 3u);
+        if (!c.found) {
+            EXPECT_EQ(TrimmedCodes(24), "--Ende--");
+            EXPECT_TRUE(EndPending);
+            EXPECT_LT(FrontBlock, 3u);
+        } else if (c.markedRow) {
+            EXPECT_EQ(Marked(c.markedRow), Span(1, 80));
+        } else {
+            bool marked = false;
+            for (int row = 2; row <= 24; ++row) marked |= memory::AttributeAt(1, row) == 0x70 || !Marked(row).empty();
+            EXPECT_TRUE(marked);
+        }
+        RemoveViewerFile();
+    }
 }
 
 TEST(Search, MarksStayInTheBufferUntilTheirBlockIsFormattedAgain) {

@@ -1,0 +1,106 @@
+// End in a long document: the last page is laid out from the file's end
+// and the blocks before it are measured only when a key needs them; every row, mark and view afterwards is the one a walk through
+// every block gives (the reference model, differential_check.h).
+#include <gtest/gtest.h>
+
+#include "differential_check.h"
+#include "viewer/block_format.h"
+#include "viewer/navigation.h"
+#include "viewer_fixture.h"
+
+namespace {
+
+using A = Action;
+
+// Lines "Zeile 1" ... so that with the empty line and the end line the
+// document has `rows` rows.
+std::string DocumentOfRows(int rows) { return ConvertedDocument(NumberedLines(rows - 2)); }
+
+// A search that marks the first page and leaves its term for F8 (which
+// then marks the last pages), up and down from the end over block edges,
+// and back: the first End is measured by F8 or by the move up, in the
+// second sequence the End after Home.
+std::vector<Step> AroundTheEnd(bool atOnce) {
+    std::vector<Step> steps = {{A::Search, "zeile 1"}, {A::End, ""}};
+    if (!atOnce) steps.insert(steps.end(), {{A::Home, ""}, {A::End, ""}});
+    for (Action a : {A::SearchAgain, A::Up, A::PageUp, A::PageUp, A::PageUp, A::PageUp, A::PageUp, A::PageUp,
+                     A::Down, A::PageDown, A::End, A::SearchAgain, A::PageUp, A::PageUp, A::PageUp, A::PageUp,
+                     A::PageUp, A::PageUp, A::PageUp, A::PageDown, A::PageDown, A::PageDown, A::PageDown,
+                     A::PageDown, A::PageUp, A::Home, A::End, A::PageUp, A::End, A::Up})
+        steps.push_back({a, ""});
+    return steps;
+}
+
+// Each step is checked: the run is compared after every prefix of it.
+TEST(End, EveryLastBlockSizeMatchesTheReference) {
+    for (int lastRows : {0, 1, 22, 23, 99})
+        for (bool atOnce : {true, false}) {
+            std::vector<Step> steps = AroundTheEnd(atOnce);
+            for (size_t n = 1; n <= steps.size(); ++n)
+                ASSERT_EQ(CheckRun(DocumentOfRows(1000 + lastRows), {steps.begin(), steps.begin() + (long)n}), "")
+                    << lastRows << " rows in the last block, " << (atOnce ? "F8 at once" : "after Home")
+                    << ", after " << n << " steps";
+        }
+}
+
+TEST(End, PgUpFromTheEndShowsWhatPgDnFromTheStartShows) {
+    // 23 + 20 * (7 + 50) rows: 7 pages up from the end is 50 pages down from the start.
+    const int rows = 23 + 20 * 57;
+    PrepareViewer(WriteSelfListingFile(DocumentOfRows(rows)));
+    End();
+    Repeat(7, PgUp);
+    RunViewer();
+    std::vector<std::string> fromEnd = PageCodes();
+    PrepareViewer(WriteSelfListingFile(DocumentOfRows(rows)));
+    Repeat(50, PgDn);
+    RunViewer();
+    EXPECT_EQ(PageCodes(), fromEnd);
+    EXPECT_EQ(TrimmedCodes(2), "Zeile " + std::to_string(20 * 50 + 1));
+}
+
+TEST(End, MeasuresNothingUntilTheBlocksAreNeeded) {
+    PrepareViewer(WriteSelfListingFile(DocumentOfRows(5000)));
+    End();
+    Repeat(3, PgDn);  // the last page stays: nothing to measure
+    RunViewer();
+    EXPECT_TRUE(EndPending);
+    EXPECT_EQ(FrontBlock, 1u);  // the start of the buffer's second block
+    EXPECT_FALSE(FrontIsLast);
+    EXPECT_EQ(TrimmedCodes(24), "--Ende--");
+    EXPECT_EQ(TrimmedCodes(2), "Zeile 4978");
+    // Home leaves the end unmeasured; a move up from the end measures it.
+    PrepareViewer(WriteSelfListingFile(DocumentOfRows(5000)));
+    End();
+    Home();
+    End();
+    Up();
+    RunViewer();
+    EXPECT_FALSE(EndPending);
+    EXPECT_TRUE(FrontIsLast);
+    EXPECT_EQ(FrontBlock, 50u);
+    EXPECT_EQ(CurrentBlock, 49u);
+    EXPECT_EQ(TrimmedCodes(23), "Zeile 4998");
+}
+
+TEST(End, LongLastLineWithoutLineEnds) {
+    // A line of 5 MB (65,536 rows and a bit) at the end: End reads it back to
+    // its start once; the rows around it are those of the reference.
+    std::string doc = ConvertedDocument(NumberedLines(150));
+    doc.insert(doc.size() - 12, std::string(5 << 20, 'x') + "Schluss\r\n");
+    EXPECT_EQ(CheckRun(doc, {{A::End, ""}, {A::Up, ""}, {A::PageUp, ""}, {A::End, ""}, {A::PageUp, ""},
+                             {A::Home, ""}, {A::End, ""}, {A::Search, "schluss"}, {A::PageUp, ""}}),
+              "");
+}
+
+TEST(End, MoreBlocksThanTheTableKeepsStarts) {
+    // 420,000 rows: the table of 4096 starts keeps every second one.
+    std::string doc = "Wort am Anfang\r\n";
+    for (int i = 0; i < 420000; ++i) doc += i % 7 ? "\r\n" : "x\r\n";
+    doc += "Wort am Ende\r\n";
+    EXPECT_EQ(CheckRun(doc, {{A::End, ""}, {A::PageUp, ""}, {A::Home, ""}, {A::Search, "wort am e"},
+                             {A::PageUp, ""}, {A::PageUp, ""}, {A::Up, ""}, {A::Search, "wort"}, {A::SearchAgain, ""},
+                             {A::End, ""}, {A::PageUp, ""}}),
+              "");
+}
+
+}  // namespace
