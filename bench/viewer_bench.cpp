@@ -328,6 +328,7 @@ void Compare(const char* title, const std::string& selfListing, const std::strin
 }  // namespace
 
 int main(int argc, char** argv) {
+    setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as it comes, also into a file
     std::string dir = argc > 1 ? argv[1] : "/tmp";
     unsigned long long megabytes = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1024;
     int runs = argc > 3 ? std::atoi(argv[3]) : 5;
