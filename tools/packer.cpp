@@ -37,6 +37,15 @@ class Encoder {
         }
     }
 
+    void Offset(packing::Machine machine, unsigned offset) {
+        Number(packing::Offsets, packing::OffsetNumber(machine, offset));
+        if (machine == packing::Machine::Aarch64) {
+            unsigned high = (offset >> 1) & 1;
+            Bit(packing::OffsetLowBits, high);
+            Bit(packing::OffsetLowBits + 1 + high, offset & 1);
+        }
+    }
+
     void Number(unsigned index, unsigned n) {
         int top = 31 - __builtin_clz(n);
         if (top >= (int)packing::NumberPositions) Fail("number too large to pack");
@@ -94,6 +103,14 @@ struct Prices {
             bit[0][i] = -std::log2(zeros / (zeros + ones));
             bit[1][i] = -std::log2(ones / (zeros + ones));
         }
+    }
+    double Offset(packing::Machine machine, unsigned offset) const {
+        double sum = Number(packing::Offsets, packing::OffsetNumber(machine, offset));
+        if (machine == packing::Machine::Aarch64) {
+            unsigned high = (offset >> 1) & 1;
+            sum += bit[high][packing::OffsetLowBits] + bit[offset & 1][packing::OffsetLowBits + 1 + high];
+        }
+        return sum;
     }
     double Number(unsigned index, unsigned n) const {
         int top = 31 - __builtin_clz(n);
@@ -170,7 +187,7 @@ std::vector<Item> Parse(packing::Machine machine, const std::vector<unsigned cha
                 size_t offset = i - *j;
                 size_t l = matchLength(i, offset);
                 if (l <= best) continue;
-                double offsetPrice = explicitFlag + prices.Number(packing::Offsets, (unsigned)offset);
+                double offsetPrice = explicitFlag + prices.Offset(machine, (unsigned)offset);
                 for (size_t len = best + 1; len <= l; ++len)
                     relax(i, i + len, offsetPrice + prices.Number(packing::LengthContext(machine, (uint32_t)i), (unsigned)len - 1),
                           {(unsigned)len, (unsigned)offset});
@@ -203,7 +220,7 @@ std::vector<unsigned char> Encode(packing::Machine machine, const std::vector<un
             encoder.Bit(isMatch, 1);
             bool repeat = !afterMatch && item.offset == lastOffset;
             if (!afterMatch) encoder.Bit(packing::IsRepeat, repeat);
-            if (!repeat) encoder.Number(packing::Offsets, item.offset);
+            if (!repeat) encoder.Offset(machine, item.offset);
             encoder.Number(packing::LengthContext(machine, (uint32_t)at), item.length - 1);
             lastOffset = item.offset;
             afterMatch = 1;

@@ -9,7 +9,11 @@
 //     a context of the bytes before it (see below);
 //   - after a literal, "same offset as the last match?";
 //   - numbers (offset, length - 1) as interleaved gamma codes: "one more
-//     bit?" and the bit itself, each with its own probability per position.
+//     bit?" and the bit itself, each with its own probability per position;
+//     on aarch64 an offset as the number of whole words in it plus one, then
+//     its two low bits (OffsetLowBits), as copies of code lie whole words
+//     back, while the gamma code's last bits fall at a different position
+//     for every size of offset.
 // The contexts and a filter differ by machine, as its code does:
 //   - x86-64: a literal's context is the top three bits of the byte before
 //     it; before coding, the relative targets of the calls, jumps and
@@ -59,9 +63,16 @@ inline constexpr unsigned IsMatch = 0;   // 2 or 8
 inline constexpr unsigned IsRepeat = 8;  // 1
 inline constexpr unsigned Offsets = 9;   // 2 per position
 inline constexpr unsigned Lengths = Offsets + 2 * NumberPositions;
+inline constexpr unsigned OffsetLowBits = Lengths + 8 * NumberPositions;  // 3: bit 1, then bit 0 after each bit 1
 inline constexpr unsigned Literals = 256;
 inline constexpr unsigned ModelSize = Literals + 16 * 256;  // the larger model, aarch64's
-static_assert(Lengths + 8 * NumberPositions <= Literals, "numbers and flags below the literal trees");
+static_assert(OffsetLowBits + 3 <= Literals, "numbers and flags below the literal trees");
+
+// The number that codes a match's offset, and the low bits that follow it
+// (none on x86-64).
+inline constexpr unsigned OffsetNumber(Machine m, unsigned offset) {
+    return m == Machine::Aarch64 ? (offset >> 2) + 1 : offset;
+}
 
 // The context of "match?", of a length and of a literal, by the byte's place
 // from the program's first byte (which lies on a word) and the byte before
@@ -251,7 +262,13 @@ struct Decoder {
                 *out++ = (uint8_t)symbol;
                 afterMatch = 0;
             } else {
-                if (afterMatch || !Bit(IsRepeat)) offset = Number(Offsets);
+                if (afterMatch || !Bit(IsRepeat)) {
+                    offset = Number(Offsets);
+                    if (machine == Machine::Aarch64) {
+                        unsigned high = Bit(OffsetLowBits);
+                        offset = (offset - 1) * 4 + high * 2 + Bit(OffsetLowBits + 1 + high);
+                    }
+                }
                 unsigned length = Number(LengthContext(machine, place)) + 1;
                 do {
                     *out = out[-(long)offset];
