@@ -226,7 +226,7 @@ int LayOutEnd(int pageRows) {
         unsigned used;
         rows = LayOutBlockAt(from, RowBuffer[BlockRows], used);
         from += used;
-        if (rows < BlockRows || from >= FileEnd) break;
+        if (rows < BlockRows) break;  // at the file's end a piece of no rows follows a full one
         __builtin_memcpy(RowBuffer[0], RowBuffer[BlockRows], sizeof RowBuffer / 2);
     }
     return BlockRows + rows;
