@@ -16,7 +16,9 @@
 //     for every size of offset.
 // The contexts and a filter differ by machine, as its code does:
 //   - x86-64: a literal's context is the top three bits of the byte before
-//     it; before coding, the relative targets of the calls, jumps and
+//     it, or for a byte of a field that the filter made absolute its place
+//     in the field (the unpacker follows the filter's scan as it decodes;
+//     such bytes are addresses, unlike the code around them); before coding, the relative targets of the calls, jumps and
 //     conditional jumps are made absolute, so that branches to one place
 //     look alike, and so are the displacements of the operands addressed
 //     relative to the next instruction (RelativeOperandOpcodes), so that
@@ -57,7 +59,7 @@ enum class Machine { X86_64, Aarch64 };
 // 256 (one tree of 256 per context), so that a tree index is the context in
 // its high byte and the symbol so far in its low byte. "match?" has 2
 // contexts (after a literal, after a match) on x86-64, times 4 places in the
-// word on aarch64, and so have the lengths; x86-64 uses 8 literal trees,
+// word on aarch64, and so have the lengths; x86-64 uses 12 literal trees,
 // aarch64 16.
 inline constexpr unsigned IsMatch = 0;   // 2 or 8
 inline constexpr unsigned IsRepeat = 8;  // 1
