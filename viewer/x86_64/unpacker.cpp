@@ -109,13 +109,11 @@ UnpackNext:
     call UnpackBit
     jc UnpackMatch
     call UnpackFind                 # literal: a byte of a field has the tree of its place,
-    mov eax, edi
-    sub eax, r14d
-    cmp eax, 4
-    jae 1f
-    lea ecx, [rax+9]
-    jmp 2f
-1:  movzx ecx, byte ptr [rdi-1]     # any other the tree of the previous byte's top bits
+    lea ecx, [rdi+9]
+    sub ecx, r14d
+    cmp ecx, 13
+    jb 2f
+    movzx ecx, byte ptr [rdi-1]     # any other the tree of the previous byte's top bits
     shr ecx, 5
     inc ecx
 2:  mov ch, cl
@@ -165,26 +163,24 @@ UnpackFind:
     cmp eax, [rsp+8]
     ja 9f
     movzx eax, byte ptr [r11]
-    mov dl, al                      # call, jmp: E8h, E9h, the target after the opcode
-    and dl, 0xFE
-    cmp dl, 0xE8
-    je 3f
+    lea edx, [rax-0xE8]             # call, jmp: E8h, E9h, the target after the opcode
+    cmp edx, 2
+    jb 3f
     lea edx, [r11+1]                # any other needs the byte after the opcode
     cmp edx, edi
     jae 9f
-    mov dl, [r11+1]
+    mov dl, [rdx]
     cmp al, 0x0F                    # jcc: 0Fh 80h to 8Fh, the target after both
     jne 1f
     and dl, 0xF0
     cmp dl, 0x80
-    je 2f
-    jmp 4f
+    jmp 5f
 1:  bt [rip + UnpackOperands], eax  # an operand relative to the next instruction:
     jnc 4f                          # the opcode, ModRM 00 xxx 101, the displacement
     and dl, 0xC7
     cmp dl, 5
-    jne 4f
-2:  inc r11d
+5:  jne 4f
+    inc r11d
 3:  inc r11d
     mov r14d, r11d
     add r11d, 4
