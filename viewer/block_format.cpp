@@ -140,12 +140,11 @@ namespace {
 // may use (FileBufferSize), fewer only where the file ends. The chunk is
 // read again from offset when it does not hold them.
 const uint8_t* BlockBytes(uint64_t offset, unsigned& got) {
-    uint64_t end = ChunkStart + ChunkBytes;
-    if (offset < ChunkStart || offset > end || (end - offset < FileBufferSize && end < FileEnd)) {
+    uint64_t left = ChunkStart + ChunkBytes - offset;
+    if (offset - ChunkStart > ChunkBytes || (left < FileBufferSize && offset + left < FileEnd)) {
         ReadChunk(offset);
-        end = offset + ChunkBytes;
+        left = ChunkBytes;
     }
-    uint64_t left = end - offset;
     got = left < FileBufferSize ? (unsigned)left : FileBufferSize;
     return Chunk + (offset - ChunkStart);
 }
