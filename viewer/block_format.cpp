@@ -215,7 +215,7 @@ int LayOutEnd(int pageRows) {
     // long line without a line end is read back a chunk at a time.
     for (; from >= FrontOffset + 2; --from) {
         uint64_t at = from - 2;
-        if (at < ChunkStart || from > ChunkStart + ChunkBytes)
+        if (at - ChunkStart + 2 > ChunkBytes)  // the chunk lacks one of the two bytes
             ReadChunk(at >= FrontOffset + ChunkSize - 2 ? from - ChunkSize : FrontOffset);
         if (Chunk[at - ChunkStart] == CarriageReturn && Chunk[at - ChunkStart + 1] == LineFeed) break;
     }
