@@ -103,8 +103,12 @@ void GoEnd() {
 }
 
 void SettleEnd() {
+    // The rows from the top of the page to the document's end: the page's,
+    // or more when the terminal became shorter since (its top row stays).
+    int fromEnd = RowsInBuffer - TopRow;
     MeasureToEnd();
     EndPending = false;
     RowsInBuffer = BufferRows;
     GoEnd();
+    TopRow = RowsInBuffer - fromEnd;
 }

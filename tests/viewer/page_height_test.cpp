@@ -204,27 +204,35 @@ TEST(PageHeight, ResizeKeepsTheTopRow) {
     }
 }
 
-// A long document's End lays out only the last page from the file's end;
-// a taller terminal then needs rows before it that were never laid out
-// (lines of 78 characters, so that few rows fill the bytes laid out).
-TEST(PageHeight, TallerAfterAnEndFromTheFileEnd) {
+// A long document's End lays out only the last page from the file's end:
+// a taller terminal then needs rows before it that were never laid out, and
+// a shorter one keeps its top row, from which Up goes on once the blocks
+// are measured (lines of 78 characters, so that few rows fill the bytes
+// laid out).
+TEST(PageHeight, ResizeAfterAnEndFromTheFileEnd) {
     constexpr long Rows = 5002;
     constexpr size_t Width = 78;
     std::vector<std::string> lines;
     for (long row = 0; row < Rows - 2; ++row) lines.push_back(Line(row, Width));
-    for (int rows : {52, 102})
-        for (bool up : {false, true}) {
-            SCOPED_TRACE(std::to_string(rows) + (up ? " rows, then Up" : " rows"));
-            Prepare(24, lines);
-            End();
-            memory::After(100);
-            memory::Resize(rows);
-            if (up) Up();
-            ASSERT_TRUE(RunViewer().inputExhausted);
-            long top = Rows - (rows - 2) - up;
-            if (up) EXPECT_EQ(ViewRow(), top);
-            ExpectPage(rows, top, Rows, Width);
-        }
+    struct Case {
+        int startRows, rows;
+        bool up;
+        long top;
+    } cases[] = {
+        {24, 52, false, Rows - 50},   {24, 52, true, Rows - 51},   {24, 102, false, Rows - 100},
+        {24, 102, true, Rows - 101},  {52, 24, false, Rows - 50},  {52, 24, true, Rows - 51},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.startRows) + " to " + std::to_string(c.rows) + (c.up ? " rows, then Up" : " rows"));
+        Prepare(c.startRows, lines);
+        End();
+        memory::After(100);
+        memory::Resize(c.rows);
+        if (c.up) Up();
+        ASSERT_TRUE(RunViewer().inputExhausted);
+        if (c.up) EXPECT_EQ(ViewRow(), c.top);
+        ExpectPage(c.rows, c.top, Rows, Width);
+    }
 }
 
 }  // namespace
