@@ -60,6 +60,8 @@ public:
     // Waits until the screen holds the text and has stopped changing; false
     // after the timeout.
     bool WaitFor(const std::string& text, int timeoutMs = 5000) const;
+    // Waits until the screen no longer holds the text; false after the timeout.
+    bool WaitUntilGone(const std::string& text, int timeoutMs = 5000) const;
     // Waits until the pane's command has ended; false after the timeout.
     bool WaitForExit(int timeoutMs = 5000) const;
 

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "platform/dos_names.h"
 #include "tests/support/ansi_colour.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_session.h"
@@ -57,15 +57,6 @@ struct SelfListingFile {
         return document + "\r\n--Ende--\r\n";
     }
 };
-
-// Waits until the screen no longer holds the text.
-bool WaitUntilGone(const TmuxSession& tmux, const std::string& text) {
-    for (int i = 0; i < 250; ++i) {
-        if (tmux.Capture().find(text) == std::string::npos) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
 
 class ViewerEndToEnd : public ::testing::TestWithParam<const char*> {
   protected:
@@ -130,7 +121,7 @@ TEST_P(ViewerEndToEnd, KeysMoveTheViewAndHelpComesAndGoes) {
     EXPECT_NE(Row(tmux, 8).find("   Cursortasten, Maus :    Zeilenweise blättern"), std::string::npos);
     EXPECT_NE(Row(tmux, 18).find("Bitte eine Taste drücken"), std::string::npos);
     tmux.SendKeys({"x"});
-    ASSERT_TRUE(WaitUntilGone(tmux, "Pagivor")) << tmux.Capture();
+    ASSERT_TRUE(tmux.WaitUntilGone("Pagivor")) << tmux.Capture();
     ASSERT_TRUE(tmux.WaitFor("Zeile 7"));
     EXPECT_EQ(Row(tmux, 8), "Zeile 7");
 }
@@ -298,7 +289,7 @@ TEST_P(ViewerEndToEnd, ResizeKeepsTheTopRow) {
     EXPECT_EQ(Row(tmux, 49), "Zeile 88");
     EXPECT_EQ(Row(tmux, 50).substr(0, 12), "  F1 = Hilfe");
     tmux.Resize(80, 25);
-    ASSERT_TRUE(WaitUntilGone(tmux, "Zeile 88")) << tmux.Capture();
+    ASSERT_TRUE(tmux.WaitUntilGone("Zeile 88")) << tmux.Capture();
     ASSERT_TRUE(tmux.WaitFor("ESC = Quit.")) << tmux.Capture();
     EXPECT_EQ(Row(tmux, 2), "Zeile 41");
     EXPECT_EQ(Row(tmux, 24), "Zeile 63");
@@ -324,7 +315,7 @@ TEST_P(ViewerEndToEnd, ShorterTerminalKeepsTheOpenSearchPromptInView) {
     // The prompt ends: the page takes the terminal's height, with the hit.
     tmux.SendKeys({"Enter"});
     ASSERT_TRUE(tmux.WaitFor("ESC = Quit.")) << tmux.Capture();
-    ASSERT_TRUE(WaitUntilGone(tmux, "Suchen nach")) << tmux.Capture();
+    ASSERT_TRUE(tmux.WaitUntilGone("Suchen nach")) << tmux.Capture();
     EXPECT_EQ(Row(tmux, 1).substr(0, 8), "Brevikon");
     EXPECT_NE(tmux.Capture().find("Zeile 250"), std::string::npos) << tmux.Capture();
     EXPECT_EQ(Row(tmux, 25).substr(0, 12), "  F1 = Hilfe");
@@ -354,21 +345,6 @@ TEST_P(ViewerEndToEnd, WithoutAControllingTerminalTheInputsEndIsABreak) {
     ASSERT_TRUE(tmux.WaitFor("ENDE 255")) << tmux.Capture();
 }
 
-std::string Utf8(uint32_t cp) {
-    std::string s;
-    if (cp < 0x80) {
-        s += (char)cp;
-    } else if (cp < 0x800) {
-        s += (char)(0xC0 | cp >> 6);
-        s += (char)(0x80 | (cp & 0x3F));
-    } else {
-        s += (char)(0xE0 | cp >> 12);
-        s += (char)(0x80 | (cp >> 6 & 0x3F));
-        s += (char)(0x80 | (cp & 0x3F));
-    }
-    return s;
-}
-
 // What a pipe gets of a document: CR LF ends a line, a tab stays, every
 // other byte is the glyph the page shows for it.
 std::string TextOf(const std::string& document) {
@@ -389,7 +365,7 @@ std::string TextOf(const std::string& document) {
         uint8_t glyph = b;
         for (auto [byte, shown] : shownAs)
             if (b == byte) glyph = shown;
-        text += Utf8(Cp437Glyph[glyph]);
+        text += Cp437ToUtf8(StringRef{&glyph, 1});
     }
     return text;
 }
@@ -488,7 +464,7 @@ TEST_P(ViewerEndToEnd, HelpReadsAwayABurstEndingInEsc) {
     tmux.SendKeys({"F1"});
     ASSERT_TRUE(tmux.WaitFor("Pagivor")) << tmux.Capture();
     tmux.SendBytes("\x1b[6~\x1b[6~\x1b");  // PgDn PgDn ESC in one burst
-    ASSERT_TRUE(WaitUntilGone(tmux, "Pagivor")) << tmux.Capture();
+    ASSERT_TRUE(tmux.WaitUntilGone("Pagivor")) << tmux.Capture();
     tmux.SendKeys({"Down"});
     ASSERT_TRUE(tmux.WaitFor("Zeile 24")) << tmux.Capture();
     EXPECT_EQ(Row(tmux, 2), "Zeile 2");
@@ -506,7 +482,7 @@ TEST_P(ViewerEndToEnd, ClickWhosePressAndReleaseArriveTogetherCounts) {
     tmux.SendKeys({"F1"});
     ASSERT_TRUE(tmux.WaitFor("Pagivor")) << tmux.Capture();
     tmux.SendBytes("\x1b[<0;10;10M\x1b[<0;10;10m");
-    ASSERT_TRUE(WaitUntilGone(tmux, "Pagivor")) << tmux.Capture();
+    ASSERT_TRUE(tmux.WaitUntilGone("Pagivor")) << tmux.Capture();
     tmux.SendBytes("\x1b[<2;10;10M\x1b[<2;10;10m");
     ASSERT_TRUE(tmux.WaitFor("ENDE 0")) << tmux.Capture();
 }
