@@ -7,12 +7,13 @@
 // same size, which is transcoded into code page 437 as it is read; and the
 // peak memory of the Converter for a small and the large source.
 //
-//   converter_bench [--dir DIRECTORY] [--mib SIZE] [--keep]
+//   converter_bench [--dir DIRECTORY] [--mib SIZE] [--runs N] [--keep]
 //
 // The dialogue is timed from its last key (the second colour) to the end of
 // the program; the dialogue before it is not counted. Batch mode is timed as
-// a whole process, its start and integrity check included. cat and the
-// Converter count with the best of three runs, mawk with one.
+// a whole process, its start and integrity check included. Every contender
+// runs once a round (three rounds unless told), the order turning from
+// round to round, and counts with the median of its rounds.
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
@@ -24,6 +25,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -228,6 +231,7 @@ int main(int argc, char** argv) {
     std::string directory = "/tmp/brevikon-bench";
     long long mib = 1024;
     bool keep = false;
+    int runs = 3;
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "--dir") == 0 && i + 1 < argc)
             directory = argv[++i];
@@ -235,8 +239,10 @@ int main(int argc, char** argv) {
             mib = atoll(argv[++i]);
         else if (strcmp(argv[i], "--keep") == 0)
             keep = true;
+        else if (strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
+            runs = std::max(1, atoi(argv[++i]));
         else
-            Fail("usage: converter_bench [--dir DIRECTORY] [--mib SIZE] [--keep]");
+            Fail("usage: converter_bench [--dir DIRECTORY] [--mib SIZE] [--runs N] [--keep]");
     }
     char self[4096];
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -274,50 +280,55 @@ int main(int argc, char** argv) {
         sync();
     };
 
-    // The best of a few runs for each fast contender; mawk runs once.
-    auto best = [&](int runs, auto run) {
-        Outcome b{1e9, 0, 0};
-        for (int i = 0; i < runs; ++i) {
-            fresh();
-            Outcome o = run();
-            if (!WIFEXITED(o.status) || WEXITSTATUS(o.status) != 0) return o;
-            if (o.seconds < b.seconds) b = o;
-        }
-        return b;
-    };
-    Outcome cat = best(3, [&] { return RunShell("cat " + Quoted(source) + " > " + Quoted(out)); });
-    fresh();
-    Outcome mawk = RunShell("mawk -v m=" + std::to_string(Margin) + " -f " + Quoted(awkFile) + " " + Quoted(source) +
-                            " > " + Quoted(out));
-    if (!WIFEXITED(mawk.status) || WEXITSTATUS(mawk.status) != 0) Fail("mawk failed (is it installed?)");
-
+    // Every contender runs once a round, the order turning by one from round
+    // to round, so that no contender always follows the same one; each
+    // figure is the median of its rounds.
     std::string written = directory + "/OUT.EXE";
-    Outcome piped = best(3, [&] {
-        Outcome o = RunBatchPiped(directory, "source.txt", "OUT.EXE");
-        CheckOutput(o, written, "batch mode without a terminal");
-        return o;
-    });
-    Outcome utf8 = best(3, [&] {
-        Outcome o = RunBatchPiped(directory, "utf8.txt", "OUT.EXE");
-        CheckOutput(o, written, "batch mode on the UTF-8 source");
-        return o;
-    });
-    Outcome batchTmux = best(3, [&] {
-        Outcome o = RunBatchInTmux(self, directory, "source.txt", "OUT.EXE");
-        CheckOutput(o, written, "batch mode under tmux");
-        return o;
-    });
-    Outcome tmux = best(3, [&] {
-        Outcome o = RunConverterInTmux(self, directory, "source.txt", "OUT.EXE");
-        CheckOutput(o, written, "the Converter under tmux");
-        return o;
-    });
+    struct Contender {
+        std::function<Outcome()> run;
+        std::vector<Outcome> outcomes;
+    };
+    auto converter = [&](auto run, const char* what) {
+        return [=, &written] {
+            Outcome o = run();
+            CheckOutput(o, written, what);
+            return o;
+        };
+    };
+    Contender contenders[] = {
+        {[&] { return RunShell("cat " + Quoted(source) + " > " + Quoted(out)); }, {}},
+        {[&] {
+             Outcome o = RunShell("mawk -v m=" + std::to_string(Margin) + " -f " + Quoted(awkFile) + " " +
+                                  Quoted(source) + " > " + Quoted(out));
+             if (!WIFEXITED(o.status) || WEXITSTATUS(o.status) != 0) Fail("mawk failed (is it installed?)");
+             return o;
+         }, {}},
+        {converter([&] { return RunBatchPiped(directory, "source.txt", "OUT.EXE"); }, "batch mode without a terminal"), {}},
+        {converter([&] { return RunBatchPiped(directory, "utf8.txt", "OUT.EXE"); }, "batch mode on the UTF-8 source"), {}},
+        {converter([&] { return RunBatchInTmux(self, directory, "source.txt", "OUT.EXE"); }, "batch mode under tmux"), {}},
+        {converter([&] { return RunConverterInTmux(self, directory, "source.txt", "OUT.EXE"); }, "the Converter under tmux"), {}},
+    };
+    constexpr int Count = sizeof contenders / sizeof *contenders;
+    for (int round = 0; round < runs; ++round)
+        for (int i = 0; i < Count; ++i) {
+            Contender& c = contenders[(i + round) % Count];
+            fresh();
+            c.outcomes.push_back(c.run());
+        }
+    auto median = [](std::vector<Outcome> v) {
+        std::sort(v.begin(), v.end(), [](const Outcome& a, const Outcome& b) { return a.seconds < b.seconds; });
+        return v[v.size() / 2];
+    };
+    Outcome cat = median(contenders[0].outcomes), mawk = median(contenders[1].outcomes),
+            piped = median(contenders[2].outcomes), utf8 = median(contenders[3].outcomes),
+            batchTmux = median(contenders[4].outcomes), tmux = median(contenders[5].outcomes);
     fresh();
     Outcome smallRun = RunBatchPiped(directory, "small.txt", "OUT.EXE");
     CheckOutput(smallRun, written, "the Converter on the small source");
     fresh();
 
-    printf("Source: %.1f MiB, %.1f million lines (margin %d)\n", sourceMiB, (double)lines / 1e6, Margin);
+    printf("Source: %.1f MiB, %.1f million lines (margin %d); medians of %d rounds, the contenders taking turns\n",
+           sourceMiB, (double)lines / 1e6, Margin, runs);
     Row("cat FILE > OUT", sourceMiB, cat);
     Row("mawk, the same transformation", sourceMiB, mawk);
     Row("batch mode, no terminal", sourceMiB, piped);

@@ -1,7 +1,8 @@
 // The Viewer beside less and grep, on a generated document of 1 GiB (or the
 // given size) and on a sparse document of 8 GiB (text at both ends, a hole
 // of zero bytes between, which reads as one long line of @): time until the
-// first page's last row has arrived, time for End, time for a search that
+// first page's last row has arrived, time for End and for the first move up
+// after it (until its first output), time for a search that
 // finds nothing (beside `LC_ALL=C grep -c -i`), peak memory, bytes sent to
 // the terminal for a one-row scroll and for a page, and CPU time while idle.
 // Both programs run on a pseudo-terminal of 80 × 25 and get their keys in
@@ -163,6 +164,14 @@ size_t Read(Program& p, const std::string& text, int quietMs = 300, int timeoutM
     }
 }
 
+// Waits for the program's next output, up to a minute; gives the seconds.
+double FirstOutput(const Program& p) {
+    auto start = Clock::now();
+    pollfd fd{p.master, POLLIN, 0};
+    poll(&fd, 1, 60000);
+    return Seconds(start);
+}
+
 void Send(const Program& p, const std::string& keys) {
     if (write(p.master, keys.data(), keys.size()) != (ssize_t)keys.size()) std::perror("write");
 }
@@ -199,7 +208,7 @@ struct Keys {
 };
 
 struct Figures {
-    double firstPage = 0, end = 0, search = -1, idleCpu = 0;
+    double firstPage = 0, end = 0, upAfterEnd = 0, search = -1, idleCpu = 0;
     double rowBytes = 0, pageBytes = 0, peakKb = 0;
 };
 
@@ -224,6 +233,10 @@ Figures Measure(const std::vector<std::string>& command, const Keys& keys, const
     Send(p, keys.end.empty() ? CursorKey(p, 'F') : keys.end);
     Read(p, "--Ende--");
     f.end = Seconds(start);
+    Read(p, "");
+    // The first move up from there: the Viewer measures the document now.
+    Send(p, CursorKey(p, 'A'));
+    f.upAfterEnd = FirstOutput(p);
     Read(p, "");
     if (search) {
         Send(p, keys.home.empty() ? CursorKey(p, 'H') : keys.home);
@@ -272,15 +285,16 @@ Figures Medians(const std::vector<Figures>& runs) {
         for (const Figures& f : runs) v.push_back(f.*field);
         m.*field = Median(v);
     };
-    for (double Figures::*field : {&Figures::firstPage, &Figures::end, &Figures::search, &Figures::idleCpu,
+    for (double Figures::*field : {&Figures::firstPage, &Figures::end, &Figures::upAfterEnd, &Figures::search, &Figures::idleCpu,
                                    &Figures::rowBytes, &Figures::pageBytes, &Figures::peakKb})
         of(field);
     return m;
 }
 
 void PrintRow(const char* name, const Figures& f) {
-    std::printf("%-8s %9.1f ms %9.2f ms %9.3f s %9.2f MiB %9.0f B %9.0f B %8.2f %%\n", name, f.firstPage * 1000,
-                f.end * 1000, f.search, f.peakKb / 1024.0, f.rowBytes, f.pageBytes, f.idleCpu * 100);
+    std::printf("%-8s %9.1f ms %9.2f ms %9.1f ms %9.3f s %9.2f MiB %9.0f B %9.0f B %8.2f %%\n", name,
+                f.firstPage * 1000, f.end * 1000, f.upAfterEnd * 1000, f.search, f.peakKb / 1024.0, f.rowBytes,
+                f.pageBytes, f.idleCpu * 100);
 }
 
 // Runs both programs `runs` times, taking turns (the one that starts a round
@@ -311,11 +325,11 @@ void Compare(const char* title, const std::string& selfListing, const std::strin
     Figures v = Medians(viewer), l = Medians(less);
     double g = Median(grep), mib = (double)documentBytes / (1 << 20);
     std::printf("\n%s: medians of %d runs each\n", title, runs);
-    std::printf("%-8s %12s %12s %11s %13s %11s %11s %10s\n", "", "first page", "End", "no-hit find", "peak memory",
-                "Down bytes", "PgDn bytes", "idle CPU");
+    std::printf("%-8s %12s %12s %12s %11s %13s %11s %11s %10s\n", "", "first page", "End", "Up after", "no-hit find",
+                "peak memory", "Down bytes", "PgDn bytes", "idle CPU");
     PrintRow("Viewer", v);
     PrintRow("less", l);
-    std::printf("%-8s %36.3f s   (LC_ALL=C grep -c -i)\n", "grep", g);
+    std::printf("%-8s %49.3f s   (LC_ALL=C grep -c -i)\n", "grep", g);
     std::printf("Ratios, Viewer to less: first page %.2f, End %.2f, peak memory %.2f, Down bytes %.2f, PgDn bytes %.2f\n",
                 v.firstPage / l.firstPage, v.end / l.end, v.peakKb / l.peakKb, v.rowBytes / l.rowBytes,
                 v.pageBytes / l.pageBytes);
@@ -328,6 +342,7 @@ void Compare(const char* title, const std::string& selfListing, const std::strin
 }  // namespace
 
 int main(int argc, char** argv) {
+    setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as it comes, also into a file
     std::string dir = argc > 1 ? argv[1] : "/tmp";
     unsigned long long megabytes = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1024;
     int runs = argc > 3 ? std::atoi(argv[3]) : 5;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the Viewer benchmark: makes sure less is there, then runs viewer_bench
-# from the build directory (default: build) with the document's directory and
-# size in MiB (default: /tmp, 1024).
+# from the build directory (default: build) with the documents' directory,
+# the generated document's size in MiB, the runs of each program and the
+# sparse document's size in GiB (default: /tmp, 1024, 5, 8).
 set -euo pipefail
 build="${1:-build}"
 shift || true

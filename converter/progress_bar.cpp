@@ -58,18 +58,21 @@ void Wipe(unsigned columns) {
     Put("\r", 1);
 }
 
+// A wipe goes up to the terminal's last column at most: a blank past it
+// would move the cursor to the next row.
+unsigned WithinTerminal(unsigned width) {
+    unsigned columns = (unsigned)terminalColumns;
+    return columns && width > columns ? columns : width;
+}
+
 // A signal that ends the program takes the row with it, and whatever the
-// terminal echoed behind it, up to the terminal's last column: a blank past
-// it would move the cursor to the next row.
+// terminal echoed behind it.
 void WipeOnSignal(int signal);
 EndingSignalHandler wiping{WipeOnSignal};
 void WipeOnSignal(int signal) {
     int savedErrno = errno;
     if (unsigned width = (unsigned)drawnWidth) {
-        width += EchoedControl;
-        unsigned columns = (unsigned)terminalColumns;
-        if (columns && width > columns) width = columns;
-        Wipe(width);
+        Wipe(WithinTerminal(width + EchoedControl));
         drawnWidth = 0;
     }
     PassOnEndingSignal(wiping, signal);
@@ -164,7 +167,7 @@ void ProgressBarUpdate(uint64_t, uint64_t sourceBytes) {
 }
 
 void ProgressBarEnd() {
-    if (drawnWidth) Wipe((unsigned)drawnWidth);
+    if (drawnWidth) Wipe(WithinTerminal((unsigned)drawnWidth));
     drawnWidth = 0;
     RemoveEndingSignalHandler(wiping);
 }

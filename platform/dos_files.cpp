@@ -202,8 +202,9 @@ std::string TemporaryName(const std::string& directory) {
     return directory + name;
 }
 
-// Signals wait while a file takes the target's place: a signal in between
-// would find the file under its temporary name.
+// Signals wait while a temporary file changes state (created but not yet on
+// the removal list, or taking the target's place): a signal in between would
+// leave the file behind under its temporary name.
 struct SignalsHeld {
     sigset_t saved;
     SignalsHeld() {
@@ -433,6 +434,9 @@ void CreateTemporaryFileAtPath(DosFile& f, const std::string& target, TemporaryF
     bool named = fd < 0 && (failure == 0 || failure == EOPNOTSUPP || failure == EISDIR || failure == EINVAL);
     for (int attempt = 0; named && attempt < 100; ++attempt) {
         std::string path = TemporaryName(directory);
+        // Held from the file's creation until it is on the removal list, so
+        // that no ending signal can come between and leave it behind.
+        SignalsHeld held;
         fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && (errno == EEXIST || errno == EINTR)) continue;
         failure = fd < 0 ? errno : 0;

@@ -198,10 +198,16 @@ void Render() {
     // The page's height changes only with the terminal's size, which draws
     // everything afresh, or before the first drawing and after the last.
     int rows = size.rows && size.rows < ScreenHeight ? size.rows : ScreenHeight;
+    // A page that follows the terminal is taller than it only while a line
+    // is read on its last row (the Viewer's search prompt keeps its layout
+    // until it ends): the terminal shows the page's bottom rows then, so
+    // that the prompt and what is typed stay in view.
+    int hidden = fitting ? ScreenHeight - rows : 0;
     view.rows = (uint8_t)rows;
     view.columns = size.columns;
-    CursorState cursor{BiosCursorRow(), BiosCursorColumn(), BiosCursorFirstLine(), BiosCursorLastLine()};
-    WriteOut(output, RenderPage(view, VideoMemory, cursor, colours, output, WideBars));
+    CursorState cursor{(uint8_t)(BiosCursorRow() - hidden), BiosCursorColumn(), BiosCursorFirstLine(),
+                       BiosCursorLastLine()};
+    WriteOut(output, RenderPage(view, VideoMemory + hidden * ScreenColumns, cursor, colours, output, WideBars));
 }
 
 // The page rows down to the cursor's row on the normal screen: trailing

@@ -37,6 +37,15 @@ class Encoder {
         }
     }
 
+    void Offset(packing::Machine machine, unsigned offset) {
+        Number(packing::Offsets, packing::OffsetNumber(machine, offset));
+        if (machine == packing::Machine::Aarch64) {
+            unsigned high = (offset >> 1) & 1;
+            Bit(packing::OffsetLowBits, high);
+            Bit(packing::OffsetLowBits + 1 + high, offset & 1);
+        }
+    }
+
     void Number(unsigned index, unsigned n) {
         int top = 31 - __builtin_clz(n);
         if (top >= (int)packing::NumberPositions) Fail("number too large to pack");
@@ -95,6 +104,14 @@ struct Prices {
             bit[1][i] = -std::log2(ones / (zeros + ones));
         }
     }
+    double Offset(packing::Machine machine, unsigned offset) const {
+        double sum = Number(packing::Offsets, packing::OffsetNumber(machine, offset));
+        if (machine == packing::Machine::Aarch64) {
+            unsigned high = (offset >> 1) & 1;
+            sum += bit[high][packing::OffsetLowBits] + bit[offset & 1][packing::OffsetLowBits + 1 + high];
+        }
+        return sum;
+    }
     double Number(unsigned index, unsigned n) const {
         int top = 31 - __builtin_clz(n);
         double sum = 0;
@@ -118,8 +135,19 @@ struct Item {
     unsigned offset;  // 0 for a literal
 };
 
+// The place of every byte in a field of the filter, as the decoder's scan
+// finds it (all 0 but on x86-64).
+std::vector<unsigned char> FieldPlaces(packing::Machine machine, const std::vector<unsigned char>& data) {
+    std::vector<unsigned char> fields(data.size(), 0);
+    if (machine != packing::Machine::X86_64) return fields;
+    packing::FieldScan scan;
+    for (size_t i = 0; i < data.size(); ++i) fields[i] = (unsigned char)scan.Field(data.data(), (uint32_t)i, (uint32_t)data.size());
+    return fields;
+}
+
 // The cheapest sequence of literals and matches by the given prices.
-std::vector<Item> Parse(packing::Machine machine, const std::vector<unsigned char>& data, const Prices& prices) {
+std::vector<Item> Parse(packing::Machine machine, const std::vector<unsigned char>& data,
+                        const std::vector<unsigned char>& fields, const Prices& prices) {
     constexpr unsigned MaxCandidates = 4096, MaxLength = 1u << 16;
     size_t n = data.size();
     struct Node {
@@ -152,7 +180,7 @@ std::vector<Item> Parse(packing::Machine machine, const std::vector<unsigned cha
         unsigned isMatch = packing::MatchContext(machine, (uint32_t)i, am);
         relax(i, i + 1,
               here.cost + prices.bit[0][isMatch] +
-                  prices.Literal(packing::LiteralContext(machine, (uint32_t)i, previous), data[i]),
+                  prices.Literal(packing::LiteralContext(machine, (uint32_t)i, previous, fields[i]), data[i]),
               {1, 0});
         double matchFlag = here.cost + prices.bit[1][isMatch];
         if (!am && here.lastOffset && here.lastOffset <= i) {
@@ -170,7 +198,7 @@ std::vector<Item> Parse(packing::Machine machine, const std::vector<unsigned cha
                 size_t offset = i - *j;
                 size_t l = matchLength(i, offset);
                 if (l <= best) continue;
-                double offsetPrice = explicitFlag + prices.Number(packing::Offsets, (unsigned)offset);
+                double offsetPrice = explicitFlag + prices.Offset(machine, (unsigned)offset);
                 for (size_t len = best + 1; len <= l; ++len)
                     relax(i, i + len, offsetPrice + prices.Number(packing::LengthContext(machine, (uint32_t)i), (unsigned)len - 1),
                           {(unsigned)len, (unsigned)offset});
@@ -185,14 +213,16 @@ std::vector<Item> Parse(packing::Machine machine, const std::vector<unsigned cha
 }
 
 std::vector<unsigned char> Encode(packing::Machine machine, const std::vector<unsigned char>& data,
-                                  const std::vector<Item>& items, Encoder& encoder) {
+                                  const std::vector<unsigned char>& fields, const std::vector<Item>& items,
+                                  Encoder& encoder) {
     size_t at = 0;
     unsigned afterMatch = 0, lastOffset = 0;
     for (const Item& item : items) {
         unsigned isMatch = packing::MatchContext(machine, (uint32_t)at, afterMatch);
         if (!item.offset) {
             encoder.Bit(isMatch, 0);
-            unsigned context = packing::LiteralContext(machine, (uint32_t)at, at ? data[at - 1] : 0), symbol = 1;
+            unsigned context = packing::LiteralContext(machine, (uint32_t)at, at ? data[at - 1] : 0, fields[at]),
+                     symbol = 1;
             for (int i = 7; i >= 0; --i) {
                 unsigned b = (data[at] >> i) & 1;
                 encoder.Bit(context + symbol, b);
@@ -203,7 +233,7 @@ std::vector<unsigned char> Encode(packing::Machine machine, const std::vector<un
             encoder.Bit(isMatch, 1);
             bool repeat = !afterMatch && item.offset == lastOffset;
             if (!afterMatch) encoder.Bit(packing::IsRepeat, repeat);
-            if (!repeat) encoder.Number(packing::Offsets, item.offset);
+            if (!repeat) encoder.Offset(machine, item.offset);
             encoder.Number(packing::LengthContext(machine, (uint32_t)at), item.length - 1);
             lastOffset = item.offset;
             afterMatch = 1;
@@ -227,12 +257,13 @@ std::vector<unsigned char> Pack(packing::Machine machine, const std::vector<unsi
     std::vector<unsigned char> data = program, best;
     packing::Filter(machine, data.data(), (uint32_t)data.size(), true);
     std::vector<unsigned> counts;
+    std::vector<unsigned char> fields = FieldPlaces(machine, data);
     auto encoder = std::make_unique<Encoder>();
     for (int pass = 0; pass < Passes; ++pass) {
         Prices prices(pass ? encoder->Counts() : nullptr);
-        std::vector<Item> items = Parse(machine, data, prices);
+        std::vector<Item> items = Parse(machine, data, fields, prices);
         encoder = std::make_unique<Encoder>();
-        std::vector<unsigned char> packed = Encode(machine, data, items, *encoder);
+        std::vector<unsigned char> packed = Encode(machine, data, fields, items, *encoder);
         if (best.empty() || packed.size() < best.size()) best = packed;
     }
     std::vector<unsigned char> check(program.size() + 1, 0);

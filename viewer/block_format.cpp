@@ -140,12 +140,11 @@ namespace {
 // may use (FileBufferSize), fewer only where the file ends. The chunk is
 // read again from offset when it does not hold them.
 const uint8_t* BlockBytes(uint64_t offset, unsigned& got) {
-    uint64_t end = ChunkStart + ChunkBytes;
-    if (offset < ChunkStart || offset > end || (end - offset < FileBufferSize && end < FileEnd)) {
+    uint64_t left = ChunkStart + ChunkBytes - offset;
+    if (offset - ChunkStart > ChunkBytes || (left < FileBufferSize && offset + left < FileEnd)) {
         ReadChunk(offset);
-        end = offset + ChunkBytes;
+        left = ChunkBytes;
     }
-    uint64_t left = end - offset;
     got = left < FileBufferSize ? (unsigned)left : FileBufferSize;
     return Chunk + (offset - ChunkStart);
 }
@@ -216,7 +215,7 @@ int LayOutEnd(int pageRows) {
     // long line without a line end is read back a chunk at a time.
     for (; from >= FrontOffset + 2; --from) {
         uint64_t at = from - 2;
-        if (at < ChunkStart || from > ChunkStart + ChunkBytes)
+        if (at - ChunkStart + 2 > ChunkBytes)  // the chunk lacks one of the two bytes
             ReadChunk(at >= FrontOffset + ChunkSize - 2 ? from - ChunkSize : FrontOffset);
         if (Chunk[at - ChunkStart] == CarriageReturn && Chunk[at - ChunkStart + 1] == LineFeed) break;
     }
@@ -226,7 +225,7 @@ int LayOutEnd(int pageRows) {
         unsigned used;
         rows = LayOutBlockAt(from, RowBuffer[BlockRows], used);
         from += used;
-        if (rows < BlockRows || from >= FileEnd) break;
+        if (rows < BlockRows) break;  // at the file's end a piece of no rows follows a full one
         __builtin_memcpy(RowBuffer[0], RowBuffer[BlockRows], sizeof RowBuffer / 2);
     }
     return BlockRows + rows;

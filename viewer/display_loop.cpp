@@ -1,6 +1,5 @@
 #include "display_loop.h"
 
-#include "block_format.h"
 #include "help.h"
 #include "navigation.h"
 #include "platform/exit_path.h"

@@ -9,10 +9,16 @@
 //     a context of the bytes before it (see below);
 //   - after a literal, "same offset as the last match?";
 //   - numbers (offset, length - 1) as interleaved gamma codes: "one more
-//     bit?" and the bit itself, each with its own probability per position.
+//     bit?" and the bit itself, each with its own probability per position;
+//     on aarch64 an offset as the number of whole words in it plus one, then
+//     its two low bits (OffsetLowBits), as copies of code lie whole words
+//     back, while the gamma code's last bits fall at a different position
+//     for every size of offset.
 // The contexts and a filter differ by machine, as its code does:
 //   - x86-64: a literal's context is the top three bits of the byte before
-//     it; before coding, the relative targets of the calls, jumps and
+//     it, or for a byte of a field that the filter made absolute its place
+//     in the field (the unpacker follows the filter's scan as it decodes;
+//     such bytes are addresses, unlike the code around them); before coding, the relative targets of the calls, jumps and
 //     conditional jumps are made absolute, so that branches to one place
 //     look alike, and so are the displacements of the operands addressed
 //     relative to the next instruction (RelativeOperandOpcodes), so that
@@ -53,15 +59,22 @@ enum class Machine { X86_64, Aarch64 };
 // 256 (one tree of 256 per context), so that a tree index is the context in
 // its high byte and the symbol so far in its low byte. "match?" has 2
 // contexts (after a literal, after a match) on x86-64, times 4 places in the
-// word on aarch64, and so have the lengths; x86-64 uses 8 literal trees,
+// word on aarch64, and so have the lengths; x86-64 uses 12 literal trees,
 // aarch64 16.
 inline constexpr unsigned IsMatch = 0;   // 2 or 8
 inline constexpr unsigned IsRepeat = 8;  // 1
 inline constexpr unsigned Offsets = 9;   // 2 per position
 inline constexpr unsigned Lengths = Offsets + 2 * NumberPositions;
+inline constexpr unsigned OffsetLowBits = Lengths + 8 * NumberPositions;  // 3: bit 1, then bit 0 after each bit 1
 inline constexpr unsigned Literals = 256;
 inline constexpr unsigned ModelSize = Literals + 16 * 256;  // the larger model, aarch64's
-static_assert(Lengths + 8 * NumberPositions <= Literals, "numbers and flags below the literal trees");
+static_assert(OffsetLowBits + 3 <= Literals, "numbers and flags below the literal trees");
+
+// The number that codes a match's offset, and the low bits that follow it
+// (none on x86-64).
+inline constexpr unsigned OffsetNumber(Machine m, unsigned offset) {
+    return m == Machine::Aarch64 ? (offset >> 2) + 1 : offset;
+}
 
 // The context of "match?", of a length and of a literal, by the byte's place
 // from the program's first byte (which lies on a word) and the byte before
@@ -72,8 +85,11 @@ inline constexpr unsigned MatchContext(Machine m, uint32_t place, unsigned after
 inline constexpr unsigned LengthContext(Machine m, uint32_t place) {
     return Lengths + (m == Machine::Aarch64 ? (place & 3) * 2 * NumberPositions : 0);
 }
-inline constexpr unsigned LiteralContext(Machine m, uint32_t place, uint8_t previous) {
-    return Literals + (m == Machine::Aarch64 ? (place & 3) * 4 + (previous >> 6) : previous >> 5) * 256u;
+// On x86-64 the four bytes of a field that the filter turned absolute (see
+// FieldScan; field 1 to 4, 0 outside one) have trees of their own, 8 to 11.
+inline constexpr unsigned LiteralContext(Machine m, uint32_t place, uint8_t previous, unsigned field = 0) {
+    return Literals +
+           (m == Machine::Aarch64 ? (place & 3) * 4 + (previous >> 6) : field ? 7 + field : previous >> 5) * 256u;
 }
 
 // The filter of each machine, from the program's bytes to the coded ones
@@ -109,28 +125,60 @@ inline constexpr bool RelativeOperand(uint8_t op, uint8_t modrm) {
     return (RelativeOperandOpcodes.bits[op >> 3] >> (op & 7) & 1) && (modrm & 0xC7) == 0x05;
 }
 
+// Where the 32-bit field of an instruction with the opcode op and the byte
+// after it begins, counted from the opcode: 1 for call and jmp (E8h, E9h),
+// whose target follows the opcode; 2 for the conditional jumps (0Fh 80h to
+// 8Fh) and an operand relative to the next instruction (after the opcode and
+// its ModRM byte); 0 for none. A call is known from its opcode alone: the
+// byte after it is never read, as it is one of the bytes that the filter
+// changes. The bytes that decide are never among the changed ones, so the
+// filter decides alike both ways.
+inline unsigned FieldOffset(uint8_t op, uint8_t after) {
+    if ((op & 0xFE) == 0xE8) return 1;
+    return (op == 0x0F && (after & 0xF0) == 0x80) || RelativeOperand(op, after) ? 2 : 0;
+}
+
 inline void FilterCalls(uint8_t* start, uint32_t size, bool forward) {
-    for (uint8_t* p = start; p + 6 <= start + size;) {
-        // call and jmp (E8h, E9h) with a 32-bit target after the opcode; the
-        // conditional jumps (0Fh 80h to 8Fh) with one after two bytes; an
-        // operand relative to the next instruction with its displacement
-        // after the opcode and its ModRM byte. The bytes that decide are
-        // never among the ones changed, so the filter decides alike both
-        // ways (which is why a call's first target byte is not read).
-        uint8_t op = *p++;
-        bool call = (op & 0xFE) == 0xE8;
-        if ((op == 0x0F && (*p & 0xF0) == 0x80) || (!call && RelativeOperand(op, *p)))
-            ++p;
-        else if (!call)
+    for (uint32_t at = 0; at + 6 <= size;) {
+        unsigned offset = FieldOffset(start[at], start[at + 1]);
+        if (!offset) {
+            ++at;
             continue;
+        }
+        uint8_t* field = start + at + offset;
         uint32_t target;
-        __builtin_memcpy(&target, p, 4);
-        uint32_t next = (uint32_t)(p + 4 - start);
+        __builtin_memcpy(&target, field, 4);
+        uint32_t next = at + offset + 4;
         target = forward ? target + next : target - next;
-        __builtin_memcpy(p, &target, 4);
-        p += 4;
+        __builtin_memcpy(field, &target, 4);
+        at = next;
     }
 }
+
+// The filter's scan over the bytes as they are decoded, one byte ahead of
+// the literal being decoded: Field gives the place of the byte at known in
+// the field that the scan has found there (1 to 4), or 0, from the bytes
+// before it alone. The scan waits where it needs the byte after an opcode
+// that is not a call's; a field never begins at that byte.
+struct FieldScan {
+    uint32_t next = 0;           // the next opcode the scan looks at
+    uint32_t field = ~0u - 4;    // the last field's first byte
+
+    unsigned Field(const uint8_t* start, uint32_t known, uint32_t size) {
+        while (next < known && next + 6 <= size) {
+            uint8_t op = start[next];
+            if ((op & 0xFE) != 0xE8 && next + 1 >= known) break;
+            unsigned offset = FieldOffset(op, start[next + 1]);
+            if (!offset) {
+                ++next;
+                continue;
+            }
+            field = next + offset;
+            next = field + 4;
+        }
+        return known - field < 4 ? known - field + 1 : 0;
+    }
+};
 inline void FilterBranches(uint8_t* start, uint32_t size, bool forward) {
     for (uint32_t at = 0; at + 4 <= size; at += 4) {
         uint32_t w;
@@ -242,16 +290,24 @@ struct Decoder {
         uint8_t* const start = out;
         uint8_t* const end = out + size;
         unsigned offset = 0, afterMatch = 0;
+        FieldScan scan;
         while (out < end) {
             uint32_t place = (uint32_t)(out - start);
             if (!Bit(MatchContext(machine, place, afterMatch))) {
-                unsigned context = LiteralContext(machine, place, out[-1]);
+                unsigned field = machine == Machine::X86_64 ? scan.Field(start, place, size) : 0;
+                unsigned context = LiteralContext(machine, place, out[-1], field);
                 unsigned symbol = 1;
                 while (symbol < 256) symbol = symbol * 2 + Bit(context + symbol);
                 *out++ = (uint8_t)symbol;
                 afterMatch = 0;
             } else {
-                if (afterMatch || !Bit(IsRepeat)) offset = Number(Offsets);
+                if (afterMatch || !Bit(IsRepeat)) {
+                    offset = Number(Offsets);
+                    if (machine == Machine::Aarch64) {
+                        unsigned high = Bit(OffsetLowBits);
+                        offset = (offset - 1) * 4 + high * 2 + Bit(OffsetLowBits + 1 + high);
+                    }
+                }
                 unsigned length = Number(LengthContext(machine, place)) + 1;
                 do {
                     *out = out[-(long)offset];

@@ -82,8 +82,8 @@ void MoveBufferTo(unsigned long first) {
 }
 
 
-// With the rest of the document unmeasured and more than a block of it
-// behind the front, the last page is laid out from the file's end at once:
+// With the rest of the document unmeasured and more than two blocks' bytes
+// of it behind the front, the last page is laid out from the file's end at once:
 // the buffer would take two fresh blocks anyway (the last block lies at
 // least two blocks beyond the buffer), and which blocks they are only shows
 // once the view moves up or a search marks the page (SettleEnd). Otherwise
@@ -103,8 +103,12 @@ void GoEnd() {
 }
 
 void SettleEnd() {
+    // The rows from the top of the page to the document's end: the page's,
+    // or more when the terminal became shorter since (its top row stays).
+    int fromEnd = RowsInBuffer - TopRow;
     MeasureToEnd();
     EndPending = false;
     RowsInBuffer = BufferRows;
     GoEnd();
+    TopRow = RowsInBuffer - fromEnd;
 }

@@ -36,7 +36,7 @@ uint8_t Folded[256];  // the character each byte is shown as, folded
 // are one bit apart, and exactly these two pass; where more bits differ,
 // some bytes between pass too. German text has "e" in most words and "ei" in
 // most rows; with the last character far fewer places pass.
-unsigned Place[3];
+unsigned Place[3];  // 0, the second character's, the last one's
 bool HolesHoldNoHit;  // the word has no character that a zero byte shows as
 Bytes16 Test[3][2];   // Mask, Value
 
@@ -117,13 +117,15 @@ uint64_t FirstPossibleStart(uint64_t from) {
         ReadChunk(base);
         unsigned starts = ChunkBytes < Step ? ChunkBytes : Step;
         for (unsigned p = 0; p < starts; p += 16) {
-            Bytes16 m = ~(Bytes16){};
-            for (unsigned t = 0; t < 3; ++t) {
-                Bytes16 at, later;
-                __builtin_memcpy(&at, Chunk + p + Place[t], 16);
-                __builtin_memcpy(&later, Chunk + p + Place[t] + 2, 16);
-                m &= ((at | Test[t][0]) == Test[t][1]) | ((later | Test[t][0]) == Test[t][1]);
-            }
+            Bytes16 a, b, c, d, e;
+            __builtin_memcpy(&a, Chunk + p, 16);
+            __builtin_memcpy(&b, Chunk + p + Place[1], 16);
+            __builtin_memcpy(&c, Chunk + p + Place[1] + 2, 16);
+            __builtin_memcpy(&d, Chunk + p + Place[2], 16);
+            __builtin_memcpy(&e, Chunk + p + Place[2] + 2, 16);
+            Bytes16 m = ((a | Test[0][0]) == Test[0][1]) &
+                        (((b | Test[1][0]) == Test[1][1]) | ((c | Test[1][0]) == Test[1][1])) &
+                        (((d | Test[2][0]) == Test[2][1]) | ((e | Test[2][0]) == Test[2][1]));
             for (unsigned mask = ByteMask(m); mask; mask &= mask - 1) {
                 unsigned at = p + (unsigned)__builtin_ctz(mask);
                 if (at < starts && WordAt(at)) return base + at;

@@ -56,6 +56,12 @@ void FitPageToTerminal() {
     int rows = FittedRows();
     BiosSetPageRows(rows);
     PageRows = rows - 2;
+    // An End laid out from the file's end holds only the last rows its page
+    // needed: a taller page at the end lays them out afresh.
+    if (EndPending && TopRow + PageRows > RowsInBuffer) {
+        RowsInBuffer = LayOutEnd(PageRows);
+        TopRow = RowsInBuffer - PageRows;
+    }
     WideBars = true;
     WindowMin = 0;  // the whole page is the text window
     WindowMax = (uint16_t)((rows - 1) << 8 | (ScreenColumns - 1));

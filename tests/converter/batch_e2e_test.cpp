@@ -149,7 +149,7 @@ TEST(BatchEndToEnd, CtrlCWipesTheProgressBar) {
     REQUIRE_TMUX();
     TemporaryDirectory dir;
     WriteFile(dir / "gross.txt", "");
-    ASSERT_EQ(truncate((dir / "gross.txt").c_str(), (off_t)8 << 30), 0);
+    ASSERT_EQ(truncate((dir / "gross.txt").c_str(), (off_t)4 << 30), 0);
     WriteFile(dir / "alt", "old target");
     std::vector<std::string> before = DirectoryNames(dir.Path());
     std::sort(before.begin(), before.end());

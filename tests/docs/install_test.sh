@@ -11,7 +11,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 "$cmake" --install "$build" --strip --prefix "$prefix" > "$prefix/install.log"
 for f in bin/brevikon share/man/man1/brevikon.1 share/bash-completion/completions/brevikon \
-         share/doc/brevikon/README.md share/doc/brevikon/beispiel.txt; do
+         share/doc/brevikon/README.md share/doc/brevikon/beispiel.txt share/doc/brevikon/docs/architecture.md; do
   [ -f "$prefix/$f" ] || fail "$f not installed"
 done
 nm "$prefix/bin/brevikon" 2>&1 | grep -q "no symbols" || fail "bin/brevikon was not stripped"

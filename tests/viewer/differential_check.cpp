@@ -95,6 +95,14 @@ std::string CheckRun(const std::string& document, const std::vector<Step>& steps
                 F8();
                 if (!term.empty()) alarms += !search.Walk(term, false);
                 break;
+            case Action::Resize:
+                // The top row stays; a page that would pass the document's end
+                // shows its last page. Too few rows keep the page of 25 rows.
+                memory::Resize(s.rows);
+                page = s.rows < 24 ? 23 : std::min(s.rows, 102) - 2;
+                view.page = page;
+                view.ScrollDown(0);
+                break;
         }
         memory::After(1000);  // keys far apart: the alarm and the tones have passed
     }

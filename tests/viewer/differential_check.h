@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
-enum class Action : uint8_t { Up, Down, PageUp, PageDown, Home, End, Search, SearchAgain };
+enum class Action : uint8_t { Up, Down, PageUp, PageDown, Home, End, Search, SearchAgain, Resize };
 
 struct Step {
     Action action;
     std::string term;  // for Search: code-page-437 characters of 32 and above
+    int rows = 0;      // for Resize: the terminal's new height
 };
 
 // Empty when everything matches; otherwise what differed first. The

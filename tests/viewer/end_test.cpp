@@ -92,6 +92,14 @@ TEST(End, LongLastLineWithoutLineEnds) {
               "");
 }
 
+TEST(End, LastLineOfExactlyOneHundredRows) {
+    // Laid out from its start, the last line fills the second half exactly:
+    // the rows past it are none, and paging on from the last page stays there.
+    std::string doc = ConvertedDocument(NumberedLines(3000)) + std::string(8000, 'y') + "\r\n";
+    EXPECT_EQ(CheckRun(doc, {{A::End, ""}, {A::PageDown, ""}, {A::Down, ""}}), "");
+    EXPECT_EQ(CheckRun(doc, {{A::End, ""}, {A::PageDown, ""}, {A::Down, ""}, {A::Up, ""}}), "");
+}
+
 TEST(End, MoreBlocksThanTheTableKeepsStarts) {
     // 420,000 rows: the table of 4096 starts keeps every second one.
     std::string doc = "Wort am Anfang\r\n";

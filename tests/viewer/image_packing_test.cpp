@@ -91,4 +91,40 @@ TEST(ImagePacking, FiltersTurnBackEveryByte) {
     }
 }
 
+// The decoder's scan finds, from the bytes before each place alone, the
+// fields that the filter changes, and gives each byte's place in its field.
+TEST(ImagePacking, ScanFindsTheFieldsOfTheFilterOnX86_64) {
+    //            call                           mov [rip+d], eax               jne
+    const Bytes code = {0xE8, 1, 2, 3, 4, 0x90, 0x89, 0x05, 5, 6, 7, 8, 0x0F, 0x85, 9, 10, 11, 12,
+                        0x90, 0x90, 0x90, 0x90, 0x90, 0x90};
+    const unsigned expected[] = {0, 1, 2, 3, 4, 0, 0, 0, 1, 2, 3, 4, 0, 0, 1, 2, 3, 4, 0, 0, 0, 0, 0, 0};
+    packing::FieldScan scan;
+    for (uint32_t i = 0; i < code.size(); ++i)
+        EXPECT_EQ(scan.Field(code.data(), i, (uint32_t)code.size()), expected[i]) << "byte " << i;
+}
+
+// Asked only now and then, as the decoder asks before a literal alone, and
+// with the bytes from the one asked about on not there yet (zeros, as in the
+// unpacker's fresh memory), the scan gives what it gives when asked at every
+// byte of the whole program; every byte that the filter changes lies in a
+// field it found.
+TEST(ImagePacking, ScanAgreesWithTheFilterWhereverItIsAsked) {
+    const uint8_t Likely[] = {0xE8, 0xE9, 0x0F, 0x85, 0x94, 0x89, 0x8B, 0x05, 0x1D, 0xC7, 0x90};
+    std::mt19937 random(5);
+    for (int round = 0; round < 500; ++round) {
+        Bytes b(6 + random() % 60);
+        for (uint8_t& x : b) x = random() % 4 ? Likely[random() % sizeof Likely] : (uint8_t)random();
+        Bytes f = Filtered(packing::Machine::X86_64, b, true);
+        packing::FieldScan every, sometimes;
+        for (uint32_t i = 0; i < b.size(); ++i) {
+            unsigned place = every.Field(f.data(), i, (uint32_t)f.size());
+            if (f[i] != b[i]) EXPECT_NE(place, 0u) << "round " << round << ", byte " << i;
+            if (random() % 3) continue;
+            Bytes decoded(f.begin(), f.begin() + i);
+            decoded.resize(f.size(), 0);
+            EXPECT_EQ(sometimes.Field(decoded.data(), i, (uint32_t)f.size()), place) << "round " << round;
+        }
+    }
+}
+
 }  // namespace

@@ -16,7 +16,12 @@ constexpr int TerminalHeights[] = {24, 25, 52, 102};
 const std::string KeyLineStart = "  F1 = Hilfe \xb3";
 
 long ViewRow() { return (long)CurrentBlock * 100 + TopRow; }
-std::string Line(long documentRow) { return "Zeile " + std::to_string(documentRow + 1); }
+// Numbered lines, padded with dots to `width` characters when that is longer.
+std::string Line(long documentRow, size_t width = 0) {
+    std::string line = "Zeile " + std::to_string(documentRow + 1);
+    if (line.size() < width) line.resize(width, '.');
+    return line;
+}
 
 void Prepare(int terminalRows, const std::vector<std::string>& lines) {
     PrepareViewer(WriteSelfListingFile(ConvertedDocument(lines)));
@@ -25,13 +30,12 @@ void Prepare(int terminalRows, const std::vector<std::string>& lines) {
 
 // Status bar on row 1, the page's rows from the document row on, the key
 // line on the terminal's last row.
-void ExpectScreen(int terminalRows, long documentRow, long documentRows) {
+void ExpectPage(int terminalRows, long documentRow, long documentRows, size_t width = 0) {
     SCOPED_TRACE("terminal rows " + std::to_string(terminalRows));
-    EXPECT_EQ(ViewRow(), documentRow);
     EXPECT_EQ(TrimmedCodes(1).substr(0, 8), "Brevikon");
     for (int row = 2; row < terminalRows; ++row) {
         long shown = documentRow + row - 2;
-        std::string expected = shown < documentRows - 2 ? Line(shown) : shown == documentRows - 1 ? "--Ende--" : "";
+        std::string expected = shown < documentRows - 2 ? Line(shown, width) : shown == documentRows - 1 ? "--Ende--" : "";
         ASSERT_EQ(TrimmedCodes(row), expected) << "screen row " << row;
     }
     EXPECT_EQ(TrimmedCodes(terminalRows).substr(0, 14), KeyLineStart);
@@ -39,6 +43,12 @@ void ExpectScreen(int terminalRows, long documentRow, long documentRows) {
         EXPECT_EQ(memory::AttributeAt(column, 1), TestBarColour);
         EXPECT_EQ(memory::AttributeAt(column, terminalRows), TestBarColour);
     }
+}
+
+// The page and the view's place in the buffer agree.
+void ExpectScreen(int terminalRows, long documentRow, long documentRows) {
+    EXPECT_EQ(ViewRow(), documentRow);
+    ExpectPage(terminalRows, documentRow, documentRows);
 }
 
 // The columns (1-based) of a screen row whose cells are marked.
@@ -191,6 +201,37 @@ TEST(PageHeight, ResizeKeepsTheTopRow) {
         }
         ASSERT_TRUE(RunViewer().inputExhausted);
         ExpectScreen(c.sizes.back() < 24 ? 25 : c.sizes.back(), c.row, Rows);
+    }
+}
+
+// A long document's End lays out only the last page from the file's end:
+// a taller terminal then needs rows before it that were never laid out, and
+// a shorter one keeps its top row, from which Up goes on once the blocks
+// are measured (lines of 78 characters, so that few rows fill the bytes
+// laid out).
+TEST(PageHeight, ResizeAfterAnEndFromTheFileEnd) {
+    constexpr long Rows = 5002;
+    constexpr size_t Width = 78;
+    std::vector<std::string> lines;
+    for (long row = 0; row < Rows - 2; ++row) lines.push_back(Line(row, Width));
+    struct Case {
+        int startRows, rows;
+        bool up;
+        long top;
+    } cases[] = {
+        {24, 52, false, Rows - 50},   {24, 52, true, Rows - 51},   {24, 102, false, Rows - 100},
+        {24, 102, true, Rows - 101},  {52, 24, false, Rows - 50},  {52, 24, true, Rows - 51},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.startRows) + " to " + std::to_string(c.rows) + (c.up ? " rows, then Up" : " rows"));
+        Prepare(c.startRows, lines);
+        End();
+        memory::After(100);
+        memory::Resize(c.rows);
+        if (c.up) Up();
+        ASSERT_TRUE(RunViewer().inputExhausted);
+        if (c.up) EXPECT_EQ(ViewRow(), c.top);
+        ExpectPage(c.rows, c.top, Rows, Width);
     }
 }
 

@@ -54,6 +54,8 @@ std::vector<Step> RandomSteps(std::mt19937& rng, const std::string& doc) {
                 s.term = "Qx~Zw";
             }
         }
+        // Now and then the terminal changes its height before the key.
+        if (action(rng) < 8) steps.push_back({Action::Resize, "", std::uniform_int_distribution<int>(20, 110)(rng)});
         steps.push_back(s);
     }
     return steps;

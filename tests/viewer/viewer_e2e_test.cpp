@@ -305,6 +305,31 @@ TEST_P(ViewerEndToEnd, ResizeKeepsTheTopRow) {
     EXPECT_EQ(Row(tmux, 25).substr(0, 12), "  F1 = Hilfe");
 }
 
+// The search prompt keeps the page's layout while it is open: a terminal
+// that became shorter meanwhile still shows the prompt and what is typed.
+TEST_P(ViewerEndToEnd, ShorterTerminalKeepsTheOpenSearchPromptInView) {
+    REQUIRE_TMUX();
+    REQUIRE_VIEWER_MACHINE(machine);
+    SelfListingFile file(*machine.image, 300);
+    TmuxSession tmux(Start(file), 80, 40);
+    ASSERT_TRUE(tmux.WaitFor("Zeile 38"));
+    tmux.SendKeys({"F7"});
+    tmux.SendText("zeile 2");
+    ASSERT_TRUE(tmux.WaitFor("Suchen nach : zeile 2")) << tmux.Capture();
+    tmux.Resize(80, 25);
+    tmux.SendText("50");
+    ASSERT_TRUE(tmux.WaitFor("Suchen nach : zeile 250")) << tmux.Capture();
+    EXPECT_EQ(Row(tmux, 25), "Suchen nach : zeile 250");
+    EXPECT_EQ(tmux.Format("#{cursor_y}"), "24");
+    // The prompt ends: the page takes the terminal's height, with the hit.
+    tmux.SendKeys({"Enter"});
+    ASSERT_TRUE(tmux.WaitFor("ESC = Quit.")) << tmux.Capture();
+    ASSERT_TRUE(WaitUntilGone(tmux, "Suchen nach")) << tmux.Capture();
+    EXPECT_EQ(Row(tmux, 1).substr(0, 8), "Brevikon");
+    EXPECT_NE(tmux.Capture().find("Zeile 250"), std::string::npos) << tmux.Capture();
+    EXPECT_EQ(Row(tmux, 25).substr(0, 12), "  F1 = Hilfe");
+}
+
 // With input from elsewhere the keys come from the terminal, as pagers read them.
 TEST_P(ViewerEndToEnd, KeysFromTheTerminalWhenInputIsRedirected) {
     REQUIRE_TMUX();

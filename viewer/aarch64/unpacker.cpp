@@ -28,6 +28,7 @@
 
 // The constants that the instructions below spell out.
 static_assert(packing::IsMatch == 0 && packing::IsRepeat == 8 && packing::Offsets == 9 && packing::Lengths == 57 &&
+              packing::OffsetLowBits == 249 &&
               packing::Literals == 256 && packing::ModelSize == 4352 && packing::ProbabilityBits == 11 &&
               packing::ProbabilityOne == 2048 && packing::AdaptShift == 4 && packing::TopValue == 0x1000000);
 static_assert(packing::MatchContext(packing::Machine::Aarch64, 7, 1) == 7 &&
@@ -118,7 +119,14 @@ UnpackMatch:
 UnpackOffset:
     mov w9, #9
     bl UnpackNumber
-    mov w7, w10
+    sub w10, w10, #1                // whole words
+    mov w9, #249                    // then bit 1 of the offset
+    bl UnpackBit
+    adc w10, w10, w10
+    and w9, w10, #1                 // and bit 0 in the context of bit 1
+    add w9, w9, #250
+    bl UnpackBit
+    adc w7, w10, w10
 UnpackLength:
     add w9, w15, w15, lsl #1        // lengths by place: 57 + 48 per place
     lsl w9, w9, #4

@@ -1,8 +1,9 @@
 // The first code of the Viewer image: expands the packed program into its
 // place, which the kernel has mapped as zeroed memory, and jumps to the
 // program's entry with the stack as the kernel handed it over, so that the
-// program finds its arguments and environment there. The unpacker has no
-// data of its own: the stream header and the packed stream follow its code.
+// program finds its arguments and environment there. The unpacker's only
+// data is the filter's table of opcodes; the stream header and the packed
+// stream follow it.
 //
 // Before anything else it proves the image (image_packing.h): a file cut
 // short or with a changed byte writes one line to standard error and ends
@@ -15,6 +16,7 @@
 //   r10  the model              r8d  offset of the last match
 //   r9d  1 after a match, 0 after a literal
 //   ecx  probability index      edx  number or symbol being built
+//   r11d the filter's scan      r14d the last field it found
 // The stack holds the program's entry and the end of the output.
 #include <stddef.h>
 
@@ -23,7 +25,8 @@
 
 // The constants that the instructions below spell out.
 static_assert(packing::IsMatch == 0 && packing::IsRepeat == 8 && packing::Offsets == 9 && packing::Lengths == 57 &&
-              packing::Literals == 256 && packing::LiteralContext(packing::Machine::X86_64, 0, 255) + 256 == 2304 && packing::ProbabilityBits == 11 &&
+              packing::Literals == 256 && packing::LiteralContext(packing::Machine::X86_64, 0, 255) + 256 == 2304 &&
+              packing::LiteralContext(packing::Machine::X86_64, 0, 0, 4) + 256 == 3328 && packing::ProbabilityBits == 11 &&
               packing::ProbabilityOne / 2 == 1024 && packing::AdaptShift == 4 && packing::TopValue == 0x1000000);
 static_assert(offsetof(packing::StreamHeader, entry) == 0 && offsetof(packing::StreamHeader, output) == 4 &&
               offsetof(packing::StreamHeader, size) == 8 && offsetof(packing::StreamHeader, model) == 12 && sizeof packing::CorruptMessage == 19 && sizeof(packing::StreamHeader) == 16);
@@ -88,7 +91,7 @@ UnpackStart:
     mov r10d, eax                   # model: every probability one half
     push rdi
     xchg edi, eax
-    mov ecx, 2304
+    mov ecx, 3328
     mov eax, 1024
     rep stosw
     pop rdi
@@ -97,16 +100,23 @@ UnpackStart:
     bswap eax
     xchg ebx, eax
     xor r9d, r9d
+    mov r11d, edi                   # the filter's scan from the first byte
+    xor r14d, r14d
 UnpackNext:
     cmp edi, [rsp]
     jae UnpackCalls
     mov ecx, r9d                    # "match?" after a literal or after a match
     call UnpackBit
     jc UnpackMatch
-    movzx ecx, byte ptr [rdi-1]     # literal: tree of the previous byte's top bits
+    call UnpackFind                 # literal: a byte of a field has the tree of its place,
+    lea ecx, [rdi+9]
+    sub ecx, r14d
+    cmp ecx, 13
+    jb 2f
+    movzx ecx, byte ptr [rdi-1]     # any other the tree of the previous byte's top bits
     shr ecx, 5
     inc ecx
-    mov ch, cl
+2:  mov ch, cl
     mov cl, 1
 UnpackLiteral:
     call UnpackBit
@@ -137,40 +147,52 @@ UnpackLength:
     pop rsi
     mov r9b, 1
     jmp UnpackNext
-UnpackCalls:                        # branch targets and operands back to relative ones
-    pop rdx
-    mov ebx, [_end+4]
-    mov edi, ebx
-UnpackScan:
-    lea eax, [rdi+6]
-    cmp eax, edx
-    ja UnpackDone
-    movzx eax, byte ptr [rdi]
-    inc edi
-    mov cl, [rdi]                   # the byte after the opcode
+UnpackCalls:                        # branch targets and operands back to relative ones:
+    mov r11d, [_end+4]              # the scan again from the first byte, all bytes known
+    call UnpackFind
+    pop rax
+    ret
+
+# The filter's scan (FieldScan) from r11d on, as far as the bytes before edi
+# tell: r14d the last field found. With all bytes known (edi at the end of
+# the output) it turns each field found back to relative. Uses eax and edx.
+UnpackFind:
+    cmp r11d, edi
+    jae 9f
+    lea eax, [r11+6]
+    cmp eax, [rsp+8]
+    ja 9f
+    movzx eax, byte ptr [r11]
+    lea edx, [rax-0xE8]             # call, jmp: E8h, E9h, the target after the opcode
+    cmp edx, 2
+    jb 3f
+    lea edx, [r11+1]                # any other needs the byte after the opcode
+    cmp edx, edi
+    jae 9f
+    mov dl, [rdx]
     cmp al, 0x0F                    # jcc: 0Fh 80h to 8Fh, the target after both
     jne 1f
-    and cl, 0xF0
-    cmp cl, 0x80
-    jne UnpackScan
-    jmp 3f
-1:  mov ch, al                      # call, jmp: E8h, E9h
-    and ch, 0xFE
-    cmp ch, 0xE8
-    je 2f
-    bt [rip + UnpackOperands], eax  # an operand relative to the next instruction:
-    jnc UnpackScan                  # the opcode, ModRM 00 xxx 101, the displacement
-    and cl, 0xC7
-    cmp cl, 5
-    jne UnpackScan
-3:  inc edi
-2:  lea eax, [rdi+4]
-    sub eax, ebx
-    sub [rdi], eax
-    add edi, 4
-    jmp UnpackScan
-UnpackDone:
-    ret
+    and dl, 0xF0
+    cmp dl, 0x80
+    jmp 5f
+1:  bt [rip + UnpackOperands], eax  # an operand relative to the next instruction:
+    jnc 4f                          # the opcode, ModRM 00 xxx 101, the displacement
+    and dl, 0xC7
+    cmp dl, 5
+5:  jne 4f
+    inc r11d
+3:  inc r11d
+    mov r14d, r11d
+    add r11d, 4
+    cmp edi, [rsp+8]
+    jb UnpackFind
+    mov eax, r11d
+    sub eax, [_end+4]
+    sub [r14], eax
+    jmp UnpackFind
+4:  inc r11d
+    jmp UnpackFind
+9:  ret
 
 # An interleaved gamma code from index ecx on, into edx.
 UnpackNumber:
