@@ -3,8 +3,8 @@
 // its characters as the page shows them (code page 437, the glyphs of the
 // control bytes, a CR without its LF as ◄), tabs kept as tabs, the left margin
 // as the Converter stored it. The closing empty line and "--Ende--" that the
-// Converter adds are left out: they mark the end on the screen and are no
-// part of the document.
+// Converter adds are written too, as the page shows them: output cut short
+// (a full disk) is told by the missing "--Ende--".
 #pragma once
 
 // Writes the document of the open own file to standard output and ends the
