@@ -19,6 +19,7 @@
 #include "platform/dos_files.h"
 #include "platform/dos_names.h"
 #include "platform/process.h"
+#include "toolkit/string_utils.h"
 
 namespace {
 
@@ -26,9 +27,6 @@ constexpr int AllWritten = 0;
 constexpr int SourceFailed = 1;
 constexpr int UsageFailed = 2;
 constexpr int RefusedToStart = 3;
-// Room that the written file needs beyond the size of its source, as in the
-// dialogue's free-space check.
-constexpr int64_t SpaceBeyondSource = 17000;
 
 void Put(const std::string& text) {
     const char* p = text.data();
@@ -80,15 +78,8 @@ std::string Reason(uint16_t dosError) {
     }
 }
 
-// German digit grouping: 1.234.567
-std::string Grouped(uint64_t value) {
-    std::string digits = std::to_string(value), s;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i && (digits.size() - i) % 3 == 0) s += '.';
-        s += digits[i];
-    }
-    return s;
-}
+// German digit grouping, as the dialogue shows numbers: 1.234.567
+std::string Grouped(uint64_t value) { return Cp437ToUtf8(RemoveSpaces(FormatGrouped((int64_t)value))); }
 
 std::string DirectoryOf(const std::string& path) {
     size_t slash = path.rfind('/');
