@@ -59,8 +59,7 @@ enum class Machine { X86_64, Aarch64 };
 // 256 (one tree of 256 per context), so that a tree index is the context in
 // its high byte and the symbol so far in its low byte. "match?" has 2
 // contexts (after a literal, after a match) on x86-64, times 4 places in the
-// word on aarch64, and so have the lengths; x86-64 uses 12 literal trees,
-// aarch64 16.
+// word on aarch64, and so have the lengths; both use 16 literal trees.
 inline constexpr unsigned IsMatch = 0;   // 2 or 8
 inline constexpr unsigned IsRepeat = 8;  // 1
 inline constexpr unsigned Offsets = 9;   // 2 per position
@@ -86,7 +85,9 @@ inline constexpr unsigned LengthContext(Machine m, uint32_t place) {
     return Lengths + (m == Machine::Aarch64 ? (place & 3) * 2 * NumberPositions : 0);
 }
 // On x86-64 the four bytes of a field that the filter turned absolute (see
-// FieldScan; field 1 to 4, 0 outside one) have trees of their own, 8 to 11.
+// FieldScan; field 1 to 8, 0 outside one) have trees of their own, 8 to 15:
+// those of the branch targets (addresses of code) apart from those of the
+// operands (addresses of data).
 inline constexpr unsigned LiteralContext(Machine m, uint32_t place, uint8_t previous, unsigned field = 0) {
     return Literals +
            (m == Machine::Aarch64 ? (place & 3) * 4 + (previous >> 6) : field ? 7 + field : previous >> 5) * 256u;
@@ -157,12 +158,14 @@ inline void FilterCalls(uint8_t* start, uint32_t size, bool forward) {
 
 // The filter's scan over the bytes as they are decoded, one byte ahead of
 // the literal being decoded: Field gives the place of the byte at known in
-// the field that the scan has found there (1 to 4), or 0, from the bytes
-// before it alone. The scan waits where it needs the byte after an opcode
-// that is not a call's; a field never begins at that byte.
+// the field that the scan has found there (1 to 4 in a branch target, 5 to 8
+// in an operand's displacement), or 0, from the bytes before it alone. The
+// scan waits where it needs the byte after an opcode that is not a call's; a
+// field never begins at that byte.
 struct FieldScan {
     uint32_t next = 0;           // the next opcode the scan looks at
     uint32_t field = ~0u - 4;    // the last field's first byte
+    unsigned kind = 0;           // 4 when that field is an operand's
 
     unsigned Field(const uint8_t* start, uint32_t known, uint32_t size) {
         while (next < known && next + 6 <= size) {
@@ -174,9 +177,10 @@ struct FieldScan {
                 continue;
             }
             field = next + offset;
+            kind = offset == 2 && op != 0x0F ? 4 : 0;
             next = field + 4;
         }
-        return known - field < 4 ? known - field + 1 : 0;
+        return known - field < 4 ? known - field + 1 + kind : 0;
     }
 };
 inline void FilterBranches(uint8_t* start, uint32_t size, bool forward) {
