@@ -155,10 +155,6 @@ bool TmuxSession::WaitUntilGone(const std::string& text, int timeoutMs) const {
     return WaitUntil([&] { return Capture().find(text) == std::string::npos; }, timeoutMs);
 }
 
-bool TmuxSession::WaitForExit(int timeoutMs) const {
-    return WaitUntil([&] { return Format("#{pane_dead}") == "1"; }, timeoutMs);
-}
-
 std::string TmuxSession::Format(const std::string& format) const {
     return Trimmed(Tmux({"display-message", "-p", "-t", "main", format}));
 }

@@ -21,7 +21,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_session.h"
 #include "tests/support/viewer_machines.h"
-#include "viewer/file_layout.h"
+#include "tests/support/viewer_area.h"
 #include "viewer/viewer_image.h"
 
 namespace {
@@ -41,10 +41,7 @@ struct SelfListingFile {
     SelfListingFile(const ViewerImage& image, const std::string& document) {
         chmod(directory.c_str(), 0755);
         path = directory + "/BRIEF.EXE";
-        std::string area((const char*)image.bytes, image.size);
-        area.resize(TextColourOffset, ' ');
-        area += (char)TextColour;
-        area += (char)BarColour;
+        std::string area = ViewerAreaOf(std::string((const char*)image.bytes, image.size), TextColour, BarColour);
         std::ofstream(path, std::ios::binary) << area << document;
         size = (long)(area.size() + document.size());
         chmod(path.c_str(), 0755);
