@@ -161,20 +161,25 @@ UnpackCalls:                        # branch targets and operands back to relati
 # looked at, which the scan reaches only past the field's end). With all
 # bytes known (edi at the end of the output) it turns each field found back
 # to relative. Uses eax and edx.
+9:  ret
 UnpackFind:
     cmp r11d, edi
-    jae 9f
+    jae 9b
     lea eax, [r11+6]
     cmp eax, [rsp+8]
-    ja 9f
+    ja 9b
     movzx eax, byte ptr [r11]
     xor r15d, r15d
-    lea edx, [rax-0xE8]             # call, jmp: E8h, E9h, the target after the opcode
-    cmp edx, 2
-    jb 3f
+    mov dl, al                      # call, jmp: E8h, E9h, the target after the opcode
+    and dl, 0xFE
+    cmp dl, 0xE8
+    je 3f
+    xor dl, 0xB8                    # mov of a constant into a register (B8h to BFh):
+    and dl, 0xF8                    # a field left as it is
+    je 6f
     lea edx, [r11+1]                # any other needs the byte after the opcode
     cmp edx, edi
-    jae 9f
+    jae 9b
     mov dl, [rdx]
     cmp al, 0x0F                    # jcc: 0Fh 80h to 8Fh, the target after both
     jne 1f
@@ -197,9 +202,12 @@ UnpackFind:
     sub eax, [_end+4]
     sub [r14], eax
     jmp UnpackFind
+6:  inc r11d
+    mov r14d, r11d
+    add r11d, 4
+    jmp UnpackFind
 4:  inc r11d
     jmp UnpackFind
-9:  ret
 
 # An interleaved gamma code from index ecx on, into edx.
 UnpackNumber:
