@@ -169,8 +169,8 @@ TEST_F(Writer, WrapContinuesLongLinesBehindTheirLastBlank) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         WriteFile(request.source, c.source);
-        WriteOutcome outcome = WriteSelfListing(Counted(request.source), Counted(request.target),
-                                                {(unsigned)c.margin, 0x17, 0x70, true}, {nullptr, nullptr});
+        WriteOutcome outcome = WriteSelfListingAtPaths(request.source, request.target,
+                                                       {(unsigned)c.margin, 0x17, 0x70, true}, {nullptr, nullptr});
         EXPECT_EQ(outcome.failed, WriteStep::Done);
         EXPECT_EQ(ReadFile(request.target), Expected(c.lines));
     }
@@ -178,12 +178,11 @@ TEST_F(Writer, WrapContinuesLongLinesBehindTheirLastBlank) {
 
 TEST_F(Writer, ScreenFreeWriteTellsTheStepThatFailed) {
     WriteFile(request.source, "x");
-    WriteOutcome outcome = WriteSelfListing(Counted(request.source), Counted("missing/OUT"),
-                                            {0, 0, 0, false}, {nullptr, nullptr});
+    WriteOutcome outcome =
+        WriteSelfListingAtPaths(request.source, "missing/OUT", {0, 0, 0, false}, {nullptr, nullptr});
     EXPECT_EQ(outcome.failed, WriteStep::CreateTarget);
     EXPECT_EQ(outcome.error, 3);
-    outcome = WriteSelfListing(Counted("gone.txt"), Counted(request.target), {0, 0, 0, false},
-                               {nullptr, nullptr});
+    outcome = WriteSelfListingAtPaths("gone.txt", request.target, {0, 0, 0, false}, {nullptr, nullptr});
     EXPECT_EQ(outcome.failed, WriteStep::OpenSource);
     EXPECT_EQ(outcome.error, 2);
     EXPECT_EQ(DirectoryNames(dir.Path()), std::vector<std::string>{request.source});
