@@ -28,14 +28,16 @@ bool ExecutableIntact() {
     int fd = open(IntegrityImagePath, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     seal::LoadMap map;
-    bool readable = seal::ReadLoadMap(fd, map);
+    bool intact = seal::ReadLoadMap(fd, map);
+    if (intact) {
+        uint64_t first = 0;
+        for (unsigned i = 0; i < map.count; ++i)
+            if (map.segments[i].p_offset == 0) first = map.segments[i].p_vaddr;
+        uint64_t address = (uint64_t)((uintptr_t)&BrevikonIntegritySeal - (uintptr_t)__executable_start) + first;
+        intact = seal::SealMatches(fd, map, address);
+    }
     close(fd);
-    if (!readable) return false;
-    uint64_t first = 0;
-    for (unsigned i = 0; i < map.count; ++i)
-        if (map.segments[i].p_offset == 0) first = map.segments[i].p_vaddr;
-    uint64_t address = (uint64_t)((uintptr_t)&BrevikonIntegritySeal - (uintptr_t)__executable_start) + first;
-    return seal::FileIsSealed(IntegrityImagePath, address);
+    return intact;
 }
 
 void IntegrityCheck() {

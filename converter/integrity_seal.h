@@ -97,15 +97,21 @@ inline bool LoadedChecksum(int fd, const LoadMap& map, uint64_t sealOffset, uint
     return true;
 }
 
-// Whether the file's seal, at the given loaded address, matches its loaded bytes.
+// Whether the seal of the open file, at the given loaded address, matches its
+// loaded bytes.
+inline bool SealMatches(int fd, const LoadMap& map, uint64_t sealAddress) {
+    uint64_t offset = 0, stored = 0, actual = 0;
+    return FileOffsetOf(map, sealAddress, SealSize, offset) &&
+           pread(fd, &stored, SealSize, (off_t)offset) == (ssize_t)SealSize &&
+           LoadedChecksum(fd, map, offset, actual) && stored == actual;
+}
+
+// The same for the file at path.
 inline bool FileIsSealed(const char* path, uint64_t sealAddress) {
     int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     LoadMap map;
-    uint64_t offset = 0, stored = 0, actual = 0;
-    bool sealed = ReadLoadMap(fd, map) && FileOffsetOf(map, sealAddress, SealSize, offset) &&
-                  pread(fd, &stored, SealSize, (off_t)offset) == (ssize_t)SealSize &&
-                  LoadedChecksum(fd, map, offset, actual) && stored == actual;
+    bool sealed = ReadLoadMap(fd, map) && SealMatches(fd, map, sealAddress);
     close(fd);
     return sealed;
 }
