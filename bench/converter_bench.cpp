@@ -154,6 +154,21 @@ int Measure(const char* resultPath, char** program) {
 
 bool Tmux(const std::string& arguments) { return system(("tmux " + arguments + " >/dev/null 2>&1").c_str()) == 0; }
 
+// The figures that --measure leaves in the result file of a tmux pane (up
+// to a minute), timed from start; the session is ended either way.
+Outcome AwaitPaneResult(const std::string& session, const std::string& result, double start, const char* what) {
+    Outcome o{0, 0, -1};
+    for (int i = 0; i < 6000 && FileSize(result) <= 0; ++i) Sleep(0.01);
+    if (FILE* f = fopen(result.c_str(), "r")) {
+        double end = 0;
+        if (fscanf(f, "%lf %ld %d", &end, &o.maxRssKiB, &o.status) == 3) o.seconds = end - start;
+        fclose(f);
+    }
+    Tmux("kill-session -t " + session);
+    if (o.status != 0) Fail(std::string(what) + " did not end with 0");
+    return o;
+}
+
 // The Converter in a tmux pane of 100 × 30: the terminal backend takes the
 // pane over and draws the progress line as it goes.
 Outcome RunConverterInTmux(const std::string& self, const std::string& directory, const std::string& source,
@@ -172,16 +187,7 @@ Outcome RunConverterInTmux(const std::string& self, const std::string& directory
     Sleep(0.4);
     double start = Now();
     Tmux("send-keys -t " + session + " Enter");
-    Outcome o{0, 0, -1};
-    for (int i = 0; i < 6000 && FileSize(result) <= 0; ++i) Sleep(0.01);
-    if (FILE* f = fopen(result.c_str(), "r")) {
-        double end = 0;
-        if (fscanf(f, "%lf %ld %d", &end, &o.maxRssKiB, &o.status) == 3) o.seconds = end - start;
-        fclose(f);
-    }
-    Tmux("kill-session -t " + session);
-    if (o.status != 0) Fail("the Converter under tmux did not end with 0");
-    return o;
+    return AwaitPaneResult(session, result, start, "the Converter under tmux");
 }
 
 // Batch mode in a tmux pane, with its progress bar on the pane's terminal.
@@ -196,16 +202,7 @@ Outcome RunBatchInTmux(const std::string& self, const std::string& directory, co
     double start = Now();
     if (!Tmux("new-session -d -s " + session + " -x 100 -y 30 -c " + Quoted(directory) + " " + Quoted(command)))
         Fail("cannot start tmux");
-    Outcome o{0, 0, -1};
-    for (int i = 0; i < 6000 && FileSize(result) <= 0; ++i) Sleep(0.01);
-    if (FILE* f = fopen(result.c_str(), "r")) {
-        double end = 0;
-        if (fscanf(f, "%lf %ld %d", &end, &o.maxRssKiB, &o.status) == 3) o.seconds = end - start;
-        fclose(f);
-    }
-    Tmux("kill-session -t " + session);
-    if (o.status != 0) Fail("batch mode under tmux did not end with 0");
-    return o;
+    return AwaitPaneResult(session, result, start, "batch mode under tmux");
 }
 
 void CheckOutput(const Outcome& o, const std::string& path, const char* what) {

@@ -4,10 +4,5 @@
 set -euo pipefail
 build="${1:-build}"
 shift || true
-for tool in mawk tmux; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "Installing $tool ..."
-    if [ "$(id -u)" = 0 ]; then apt-get install -y "$tool" >/dev/null; else sudo apt-get install -y "$tool" >/dev/null; fi
-  fi
-done
+"$(dirname "$0")/install_missing.sh" mawk tmux
 exec "$build/converter_bench" "$@"

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "viewer/file_layout.h"
+#include "tests/support/viewer_area.h"
 
 namespace {
 
@@ -103,18 +103,15 @@ int main(int argc, char** argv) {
     Document = base + ".txt", Program = base + ".EXE", Out = base + ".out";
 
     std::ifstream imageFile(VIEWER_IMAGE, std::ios::binary);
-    std::string area((std::istreambuf_iterator<char>(imageFile)), {});
-    if (area.empty() || area.size() > ViewerImageLimit) {
+    std::string image((std::istreambuf_iterator<char>(imageFile)), {});
+    if (image.empty() || image.size() > ViewerImageLimit) {
         std::fprintf(stderr, "no Viewer image at %s\n", VIEWER_IMAGE);
         return 1;
     }
-    area.resize(TextColourOffset, ' ');
-    area += '\x1E';
-    area += '\x70';
     {
         std::string text = GenerateText(megabytes << 20);
         std::ofstream(Document, std::ios::binary) << text;
-        std::ofstream(Program, std::ios::binary) << area << text;
+        std::ofstream(Program, std::ios::binary) << ViewerAreaOf(image, 0x1E, 0x70) << text;
         std::printf("document: %.1f MiB of text, %s, median of %d interleaved rounds\n",
                     (double)text.size() / (1 << 20), directory.c_str(), rounds);
         chmod(Program.c_str(), 0755);

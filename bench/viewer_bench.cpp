@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/viewer_area.h"
 #include "viewer/file_layout.h"
 
 namespace {
@@ -90,7 +91,7 @@ const std::string Ending = "Schluss des Dokuments\r\n\r\n--Ende--\r\n";
 // tail.
 void WriteDocument(const std::string& viewer, const std::string& head, unsigned long long size,
                    const std::string& tail, const std::string& textPath, const std::string& selfListing) {
-    std::string area = viewer + std::string(TextColourOffset - viewer.size(), ' ') + "\x1e\x30";
+    std::string area = ViewerAreaOf(viewer, 0x1E, 0x30);
     for (const std::string& path : {textPath, selfListing}) {
         int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0755);
         unsigned long long base = path == selfListing ? area.size() : 0;

@@ -6,8 +6,5 @@
 set -euo pipefail
 build="${1:-build}"
 shift || true
-if ! command -v less >/dev/null; then
-  echo "Installing less ..."
-  if [ "$(id -u)" = 0 ]; then apt-get install -y less >/dev/null; else sudo apt-get install -y less >/dev/null; fi
-fi
+"$(dirname "$0")/install_missing.sh" less
 exec "$build/viewer_bench" "$@"

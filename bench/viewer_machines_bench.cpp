@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "viewer/file_layout.h"
+#include "tests/support/viewer_area.h"
 #include "viewer/viewer_image.h"
 
 namespace {
@@ -83,9 +83,7 @@ int main(int argc, char** argv) {
     for (unsigned i = 0; i < ViewerImageCount; ++i) {
         const ViewerImage& image = *ViewerImages[i];
         std::string path = dir + "/viewer_machines_bench_" + image.machine;
-        std::string area((const char*)image.bytes, image.size);
-        area.resize(TextColourOffset, ' ');
-        area += "\x1e\x30";
+        std::string area = ViewerAreaOf(std::string((const char*)image.bytes, image.size), 0x1E, 0x30);
         std::ofstream(path, std::ios::binary) << area << document;
         chmod(path.c_str(), 0755);
 

@@ -18,6 +18,8 @@
 #include "converter/viewer_machine.h"
 #include "platform/dos_files.h"
 #include "platform/dos_names.h"
+#include "platform/process.h"
+#include "toolkit/string_utils.h"
 
 namespace {
 
@@ -25,9 +27,6 @@ constexpr int AllWritten = 0;
 constexpr int SourceFailed = 1;
 constexpr int UsageFailed = 2;
 constexpr int RefusedToStart = 3;
-// Room that the written file needs beyond the size of its source, as in the
-// dialogue's free-space check.
-constexpr int64_t SpaceBeyondSource = 17000;
 
 void Put(const std::string& text) {
     const char* p = text.data();
@@ -40,25 +39,6 @@ void Put(const std::string& text) {
     }
 }
 
-// The length of the well-formed UTF-8 sequence at p (at most n bytes), 0
-// when none begins there: no overlong form, no surrogate, nothing past
-// U+10FFFF.
-size_t Utf8SequenceLength(const uint8_t* p, size_t n) {
-    if (p[0] < 0x80) return 1;
-    size_t length = p[0] >= 0xC2 && p[0] <= 0xDF   ? 2
-                    : p[0] >= 0xE0 && p[0] <= 0xEF ? 3
-                    : p[0] >= 0xF0 && p[0] <= 0xF4 ? 4
-                                                   : 0;
-    if (length == 0 || length > n) return 0;
-    for (size_t i = 1; i < length; ++i)
-        if ((p[i] & 0xC0) != 0x80) return 0;
-    if (p[0] == 0xE0 && p[1] < 0xA0) return 0;   // overlong
-    if (p[0] == 0xED && p[1] >= 0xA0) return 0;  // surrogate
-    if (p[0] == 0xF0 && p[1] < 0x90) return 0;   // overlong
-    if (p[0] == 0xF4 && p[1] >= 0x90) return 0;  // past U+10FFFF
-    return length;
-}
-
 // A name as it may be shown: control characters become "?", so that a file
 // name cannot send escape sequences to the terminal. That includes the C1
 // controls in their UTF-8 form (C2 80 to C2 9F), since xterm and others take
@@ -69,8 +49,10 @@ std::string Shown(const std::string& name) {
     std::string s;
     const uint8_t* p = (const uint8_t*)name.data();
     for (size_t i = 0; i < name.size();) {
-        size_t length = Utf8SequenceLength(p + i, name.size() - i);
-        bool control = length == 1 ? p[i] < 32 || p[i] == 127 : length == 2 && p[i] == 0xC2 && p[i + 1] <= 0x9F;
+        uint32_t cp;
+        size_t length = Utf8Next(p + i, name.size() - i, cp);
+        if (cp == InvalidUtf8) length = 0;
+        bool control = cp < 32 || (cp >= 127 && cp <= 0x9F);
         if (length == 0 || control) {
             s += '?';
             i += length ? length : 1;
@@ -96,15 +78,8 @@ std::string Reason(uint16_t dosError) {
     }
 }
 
-// German digit grouping: 1.234.567
-std::string Grouped(uint64_t value) {
-    std::string digits = std::to_string(value), s;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i && (digits.size() - i) % 3 == 0) s += '.';
-        s += digits[i];
-    }
-    return s;
-}
+// German digit grouping, as the dialogue shows numbers: 1.234.567
+std::string Grouped(uint64_t value) { return Cp437ToUtf8(RemoveSpaces(FormatGrouped((int64_t)value))); }
 
 std::string DirectoryOf(const std::string& path) {
     size_t slash = path.rfind('/');

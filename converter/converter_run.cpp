@@ -36,9 +36,6 @@ unsigned Margin;  // 0 to MaxMargin
 // The program heap: the window stack's buffers, the file selector's list.
 alignas(16) uint8_t heapArena[64 * 1024];
 
-// Room that the written file needs beyond the size of its source.
-constexpr int64_t SpaceBeyondSource = 17000;
-
 String UpperCased(StringRef text) {
     String s;
     s.len = text.len;

@@ -10,6 +10,8 @@
 // The free bytes on the file system that holds the named directory; -1 when
 // that cannot be told. The free-space check asks it; tests put in their own.
 extern int64_t (*MeasureFreeBytes)(const std::string& directory);
+// Room that the written file needs beyond the size of its source.
+inline constexpr int64_t SpaceBeyondSource = 17000;
 
 // The whole run, from the start-up to the end code; never returns.
 int ConverterRun(int argc, char** argv);

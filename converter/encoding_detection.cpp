@@ -1,7 +1,7 @@
 #include "converter/encoding_detection.h"
 
+#include "converter/utf8_lead.h"
 #include "platform/byte_vectors.h"
-
 
 namespace {
 
@@ -9,28 +9,14 @@ namespace {
 // there), 0 when it is not valid, or -1 when it is valid as far as the bytes
 // go but cut off by their end.
 int SequenceLength(const uint8_t* p, size_t left) {
-    uint8_t c = p[0];
-    int length;
-    uint8_t low = 0x80, high = 0xBF;  // the range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-        length = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        length = 3;
-        if (c == 0xE0) low = 0xA0;   // no overlong forms
-        if (c == 0xED) high = 0x9F;  // no surrogates
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        length = 4;
-        if (c == 0xF0) low = 0x90;
-        if (c == 0xF4) high = 0x8F;  // nothing beyond U+10FFFF
-    } else {
-        return 0;
+    Utf8Lead lead = Utf8LeadOf(p[0]);
+    if (!lead.more) return 0;
+    for (unsigned i = 1; i <= lead.more; ++i) {
+        if (i >= left) return -1;
+        uint8_t low = i == 1 ? lead.low : 0x80, high = i == 1 ? lead.high : 0xBF;
+        if (p[i] < low || p[i] > high) return 0;
     }
-    for (int i = 1; i < length; ++i) {
-        if ((size_t)i >= left) return -1;
-        uint8_t lo = i == 1 ? low : 0x80, hi = i == 1 ? high : 0xBF;
-        if (p[i] < lo || p[i] > hi) return 0;
-    }
-    return length;
+    return (int)lead.more + 1;
 }
 
 // Valid UTF-8 with at least one multi-byte sequence.

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "converter/cp437_forms.h"
+#include "converter/utf8_lead.h"
 #include "platform/byte_vectors.h"
 
 namespace {
@@ -118,26 +119,11 @@ inline uint32_t NextUtf8Form(const uint8_t*& p, const uint8_t* end) {
         return Cp437Form(cp);
     }
     ++p;
-    unsigned more;
-    uint32_t cp;
-    uint8_t low = 0x80, high = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-        more = 1;
-        cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        more = 2;
-        cp = c & 0x0F;
-        if (c == 0xE0) low = 0xA0;
-        if (c == 0xED) high = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        more = 3;
-        cp = c & 0x07;
-        if (c == 0xF0) low = 0x90;
-        if (c == 0xF4) high = 0x8F;
-    } else {
-        return StandInForm;
-    }
-    for (unsigned k = 0; k < more; ++k, low = 0x80, high = 0xBF) {
+    Utf8Lead lead = Utf8LeadOf(c);
+    if (!lead.more) return StandInForm;
+    uint32_t cp = lead.bits;
+    for (unsigned k = 0; k < lead.more; ++k) {
+        uint8_t low = k ? 0x80 : lead.low, high = k ? 0xBF : lead.high;
         if (p == end || *p < low || *p > high) return StandInForm;
         cp = cp << 6 | (*p++ & 0x3F);
     }

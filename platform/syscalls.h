@@ -46,18 +46,6 @@ inline long Ioctl(int fd, unsigned long req, void* arg) { return Call(nr::Ioctl,
     for (;;) Call(nr::ExitGroup, code);
 }
 
-// Memory: private zeroed pages, and growing them (possibly at a new address).
-enum : long { kPROT_READ_WRITE = 3, kMAP_PRIVATE_ANONYMOUS = 0x22, kMREMAP_MAYMOVE = 1 };
-inline long MapZeroed(unsigned long bytes) {
-    return Call(nr::Mmap, 0, (long)bytes, kPROT_READ_WRITE, kMAP_PRIVATE_ANONYMOUS, -1, 0);
-}
-inline long Mremap(void* old, unsigned long oldBytes, unsigned long newBytes, long flags) {
-    return Call(nr::Mremap, (long)old, (long)oldBytes, (long)newBytes, flags);
-}
-// The kernel's answer to a call that returns an address: -4095 to -1 are
-// errors.
-inline bool Failed(long address) { return (unsigned long)address > -4096ul; }
-
 enum : int { kCLOCK_MONOTONIC = 1 };
 // Milliseconds of the monotonic clock.
 inline uint64_t MonotonicMs() {

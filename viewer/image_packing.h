@@ -16,9 +16,11 @@
 //     for every size of offset.
 // The contexts and a filter differ by machine, as its code does:
 //   - x86-64: a literal's context is the top three bits of the byte before
-//     it, or for a byte of a field that the filter made absolute its place
-//     in the field (the unpacker follows the filter's scan as it decodes;
-//     such bytes are addresses, unlike the code around them); before coding, the relative targets of the calls, jumps and
+//     it, or for a byte of a field of the filter's scan (a target or
+//     displacement that the filter made absolute, or the constant of a mov
+//     into a register) its place in the field (the unpacker follows the
+//     scan as it decodes; such bytes are mostly addresses, unlike the code
+//     around them); before coding, the relative targets of the calls, jumps and
 //     conditional jumps are made absolute, so that branches to one place
 //     look alike, and so are the displacements of the operands addressed
 //     relative to the next instruction (RelativeOperandOpcodes), so that
@@ -59,8 +61,7 @@ enum class Machine { X86_64, Aarch64 };
 // 256 (one tree of 256 per context), so that a tree index is the context in
 // its high byte and the symbol so far in its low byte. "match?" has 2
 // contexts (after a literal, after a match) on x86-64, times 4 places in the
-// word on aarch64, and so have the lengths; x86-64 uses 12 literal trees,
-// aarch64 16.
+// word on aarch64, and so have the lengths; both use 16 literal trees.
 inline constexpr unsigned IsMatch = 0;   // 2 or 8
 inline constexpr unsigned IsRepeat = 8;  // 1
 inline constexpr unsigned Offsets = 9;   // 2 per position
@@ -86,7 +87,9 @@ inline constexpr unsigned LengthContext(Machine m, uint32_t place) {
     return Lengths + (m == Machine::Aarch64 ? (place & 3) * 2 * NumberPositions : 0);
 }
 // On x86-64 the four bytes of a field that the filter turned absolute (see
-// FieldScan; field 1 to 4, 0 outside one) have trees of their own, 8 to 11.
+// FieldScan; field 1 to 8, 0 outside one) have trees of their own, 8 to 15:
+// those of the branch targets (addresses of code) and the constants apart
+// from those of the operands (addresses of data).
 inline constexpr unsigned LiteralContext(Machine m, uint32_t place, uint8_t previous, unsigned field = 0) {
     return Literals +
            (m == Machine::Aarch64 ? (place & 3) * 4 + (previous >> 6) : field ? 7 + field : previous >> 5) * 256u;
@@ -127,14 +130,19 @@ inline constexpr bool RelativeOperand(uint8_t op, uint8_t modrm) {
 
 // Where the 32-bit field of an instruction with the opcode op and the byte
 // after it begins, counted from the opcode: 1 for call and jmp (E8h, E9h),
-// whose target follows the opcode; 2 for the conditional jumps (0Fh 80h to
-// 8Fh) and an operand relative to the next instruction (after the opcode and
-// its ModRM byte); 0 for none. A call is known from its opcode alone: the
-// byte after it is never read, as it is one of the bytes that the filter
-// changes. The bytes that decide are never among the changed ones, so the
-// filter decides alike both ways.
+// whose target follows the opcode, and for mov of a constant into a 32-bit
+// register (B8h to BFh), whose constant (in this program most often an
+// address) the filter leaves as it is but passes over as a field; 2 for the
+// conditional jumps (0Fh 80h to 8Fh) and an operand relative to the next
+// instruction (after the opcode and its ModRM byte); 0 for none. The first
+// two are known from the opcode alone (OpcodeAloneField): the byte after it
+// is never read, as it is one of the bytes that the filter changes. The bytes
+// that decide are never among the changed ones, so the filter decides alike
+// both ways.
+inline bool OpcodeAloneField(uint8_t op) { return (op & 0xFE) == 0xE8 || (op & 0xF8) == 0xB8; }
+inline bool ConstantField(uint8_t op) { return (op & 0xF8) == 0xB8; }
 inline unsigned FieldOffset(uint8_t op, uint8_t after) {
-    if ((op & 0xFE) == 0xE8) return 1;
+    if (OpcodeAloneField(op)) return 1;
     return (op == 0x0F && (after & 0xF0) == 0x80) || RelativeOperand(op, after) ? 2 : 0;
 }
 
@@ -146,37 +154,43 @@ inline void FilterCalls(uint8_t* start, uint32_t size, bool forward) {
             continue;
         }
         uint8_t* field = start + at + offset;
-        uint32_t target;
-        __builtin_memcpy(&target, field, 4);
         uint32_t next = at + offset + 4;
-        target = forward ? target + next : target - next;
-        __builtin_memcpy(field, &target, 4);
+        if (!ConstantField(start[at])) {
+            uint32_t target;
+            __builtin_memcpy(&target, field, 4);
+            target = forward ? target + next : target - next;
+            __builtin_memcpy(field, &target, 4);
+        }
         at = next;
     }
 }
 
 // The filter's scan over the bytes as they are decoded, one byte ahead of
 // the literal being decoded: Field gives the place of the byte at known in
-// the field that the scan has found there (1 to 4), or 0, from the bytes
-// before it alone. The scan waits where it needs the byte after an opcode
-// that is not a call's; a field never begins at that byte.
+// the field that the scan has found there (1 to 4 in a branch target or a
+// constant, 5 to 8 in an operand's displacement), or 0, from the bytes
+// before it alone. The
+// scan waits where it needs the byte after an opcode that is not a call's; a
+// field never begins at that byte.
 struct FieldScan {
     uint32_t next = 0;           // the next opcode the scan looks at
     uint32_t field = ~0u - 4;    // the last field's first byte
+    unsigned kind = 0;           // 4 when that field is an operand's
 
     unsigned Field(const uint8_t* start, uint32_t known, uint32_t size) {
         while (next < known && next + 6 <= size) {
             uint8_t op = start[next];
-            if ((op & 0xFE) != 0xE8 && next + 1 >= known) break;
+            if (!OpcodeAloneField(op) && next + 1 >= known) break;
             unsigned offset = FieldOffset(op, start[next + 1]);
             if (!offset) {
                 ++next;
                 continue;
             }
             field = next + offset;
+            kind = offset == 2 && op != 0x0F ? 4 : 0;
             next = field + 4;
         }
-        return known - field < 4 ? known - field + 1 : 0;
+        return known - field < 4 ? known - field + 1 + kind : 0;
     }
 };
 inline void FilterBranches(uint8_t* start, uint32_t size, bool forward) {

@@ -53,7 +53,7 @@ namespace nr {
 enum : long {
     Ioctl = 29, Openat = 56, Close = 57, Lseek = 62, Read = 63, Write = 64, Pread64 = 67, Ppoll = 73,
     Readlinkat = 78, ExitGroup = 94, ClockGettime = 113, Kill = 129, Sigaltstack = 132, RtSigaction = 134,
-    RtSigprocmask = 135, RtSigreturn = 139, Getpid = 172, Munmap = 215, Mremap = 216, Mmap = 222,
+    RtSigprocmask = 135, RtSigreturn = 139, Getpid = 172,
 };
 }  // namespace nr
 

@@ -47,8 +47,8 @@ inline long Call(long n, long a, long b) {
 
 namespace nr {
 enum : long {
-    Read = 0, Write = 1, Open = 2, Close = 3, Poll = 7, Lseek = 8, Mmap = 9, Munmap = 11, RtSigaction = 13,
-    RtSigprocmask = 14, RtSigreturn = 15, Ioctl = 16, Pread64 = 17, Mremap = 25, Getpid = 39, Kill = 62,
+    Read = 0, Write = 1, Open = 2, Close = 3, Poll = 7, Lseek = 8, RtSigaction = 13,
+    RtSigprocmask = 14, RtSigreturn = 15, Ioctl = 16, Pread64 = 17, Getpid = 39, Kill = 62,
     Exit = 60, Readlink = 89, Sigaltstack = 131, ClockGettime = 228, ExitGroup = 231,
 };
 }  // namespace nr

@@ -66,7 +66,9 @@ TEST(BatchEndToEnd, DialogueWithoutTerminalAtTheOutputSaysSoAndEndsWith2) {
         std::vector<std::string> lines = tmux.Lines();
         EXPECT_EQ(lines[0], "brevikon: Der Dialog braucht ein Terminal an der Standardausgabe.") << tmux.Capture();
         EXPECT_EQ(lines[1], "Zum Umwandeln ohne Dialog: brevikon -o ZIEL QUELLE (mehr mit: brevikon --help)");
-        if (output[0] == '>') EXPECT_EQ(lines[2], "ENDE 2");  // a pipe ends with the code of its last command
+        if (output[0] == '>') {
+            EXPECT_EQ(lines[2], "ENDE 2");  // a pipe ends with the code of its last command
+        }
         EXPECT_EQ(ReadFile(dir / "log"), "");
         EXPECT_FALSE(Exists(dir / "OUT.EXE"));
     }

@@ -35,12 +35,19 @@ bool HasLine(const std::vector<std::string>& lines, const std::string& text) {
 
 std::string Screen(const TmuxSession& tmux) { return "\n" + tmux.Capture(); }
 
-// Enter at the margin field and in both colour pickers: what they offer.
-bool AcceptMarginAndColours(const TmuxSession& tmux) {
-    for (const char* prompt : {"Länge für linken Rand", "Bitte Farbe auswählen", "Farbe für die Hilfsanzeige"}) {
-        if (!tmux.WaitFor(prompt)) return false;
-        tmux.SendKeys({"Enter"});
+// The margin typed over what its field offers (none given: Enter takes the
+// offer), then Enter in both colour pickers.
+bool AnswerMarginAndColours(const TmuxSession& tmux, const std::string& margin = "") {
+    if (!tmux.WaitFor("Länge für linken Rand")) return false;
+    if (!margin.empty()) {
+        tmux.SendKeys({"C-y"});
+        tmux.SendText(margin);
     }
+    tmux.SendKeys({"Enter"});
+    if (!tmux.WaitFor("Bitte Farbe auswählen")) return false;
+    tmux.SendKeys({"Enter"});
+    if (!tmux.WaitFor("Farbe für die Hilfsanzeige") || !tmux.WaitFor("Bitte Farbe auswählen")) return false;
+    tmux.SendKeys({"Enter"});
     return true;
 }
 
@@ -59,14 +66,7 @@ TEST(ConverterEndToEnd, FullDialogueThenTheWrittenFileShowsTheDocument) {
     tmux.SendText("notiz");
     tmux.SendKeys({"Enter"});
     ASSERT_TRUE(tmux.WaitFor("Länge für linken Rand (0..20) : 1")) << Screen(tmux);
-    tmux.SendKeys({"C-y"});
-    tmux.SendText("2");
-    tmux.SendKeys({"Enter"});
-    ASSERT_TRUE(tmux.WaitFor("Bitte Farbe auswählen")) << Screen(tmux);
-    tmux.SendKeys({"Enter"});
-    ASSERT_TRUE(tmux.WaitFor("Farbe für die Hilfsanzeige")) << Screen(tmux);
-    ASSERT_TRUE(tmux.WaitFor("Bitte Farbe auswählen")) << Screen(tmux);
-    tmux.SendKeys({"Enter"});
+    ASSERT_TRUE(AnswerMarginAndColours(tmux, "2")) << Screen(tmux);
 
     // The Viewer takes the screen over at once; the report stays on the
     // normal screen beneath it, and shows again when the Viewer ends.
@@ -151,14 +151,7 @@ TEST(ConverterEndToEnd, Utf8DocumentIsShownInCodePage437AndFoundBySearch) {
     WriteFile(dir / "gruss.txt", "Grüße aus Köln – 5 €\n┌───┐\n│ A │\n└───┘\nLachen: 😀\n");
     TmuxSession tmux(InDirectory(dir, ShellQuote(Converter) + " gruss.txt gruss; echo ENDE $?; ./GRUSS.EXE; echo VIEWER $?"));
     ASSERT_TRUE(tmux.WaitFor("Länge für linken Rand (0..20) : 1")) << Screen(tmux);
-    tmux.SendKeys({"C-y"});
-    tmux.SendText("0");
-    tmux.SendKeys({"Enter"});
-    ASSERT_TRUE(tmux.WaitFor("Bitte Farbe auswählen")) << Screen(tmux);
-    tmux.SendKeys({"Enter"});
-    ASSERT_TRUE(tmux.WaitFor("Farbe für die Hilfsanzeige")) << Screen(tmux);
-    ASSERT_TRUE(tmux.WaitFor("Bitte Farbe auswählen")) << Screen(tmux);
-    tmux.SendKeys({"Enter"});
+    ASSERT_TRUE(AnswerMarginAndColours(tmux, "0")) << Screen(tmux);
 
     ASSERT_TRUE(tmux.WaitFor("Grüße aus Köln", 10000)) << Screen(tmux);
     auto viewer = tmux.Lines();
@@ -281,7 +274,7 @@ TEST(ConverterEndToEnd, ClosingThePaneWhileWritingLeavesNothingBehind) {
     std::vector<std::string> before = DirectoryNames(dir.Path());
     std::sort(before.begin(), before.end());
     TmuxSession tmux(InDirectory(dir, ShellQuote(Converter) + " null.txt alt"));
-    ASSERT_TRUE(AcceptMarginAndColours(tmux)) << Screen(tmux);
+    ASSERT_TRUE(AnswerMarginAndColours(tmux)) << Screen(tmux);
     ASSERT_TRUE(tmux.WaitFor("Überschreiben")) << Screen(tmux);
     tmux.SendKeys({"j"});
     ASSERT_TRUE(tmux.WaitFor("Bearbeite Zeile  : 1", 10000)) << Screen(tmux);
@@ -317,7 +310,7 @@ TEST(ConverterEndToEnd, CaseTwinsThroughTheDialogue) {
     ASSERT_TRUE(tmux.WaitFor("Zieldatei [.EXE]:")) << Screen(tmux);
     tmux.SendText("Dir/out");
     tmux.SendKeys({"Enter"});
-    ASSERT_TRUE(AcceptMarginAndColours(tmux)) << Screen(tmux);
+    ASSERT_TRUE(AnswerMarginAndColours(tmux)) << Screen(tmux);
     ASSERT_TRUE(tmux.WaitFor("ENDE 0")) << Screen(tmux);
     EXPECT_EQ(ReadFile(dir / "Dir/OUT.EXE").substr(13000), " klein\r\n\r\n--Ende--\r\n");
     EXPECT_TRUE(DirectoryNames(dir / "DIR").empty());

@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 #include "platform/memory_backend.h"
-#include "viewer/file_layout.h"
+#include "tests/support/viewer_area.h"
 #include "viewer/viewer_image.h"
 
 namespace converter_test {
@@ -90,11 +90,7 @@ void TypeEscape() {
 }
 
 std::string ExpectedViewerArea(uint8_t textColour, uint8_t helpColour) {
-    std::string area((const char*)ViewerImages[0]->bytes, ViewerImages[0]->size);
-    area.resize(TextColourOffset, ' ');
-    area += (char)textColour;
-    area += (char)helpColour;
-    return area;
+    return ViewerAreaOf(std::string((const char*)ViewerImages[0]->bytes, ViewerImages[0]->size), textColour, helpColour);
 }
 
 // Whether the process holds a file of the directory open other than the

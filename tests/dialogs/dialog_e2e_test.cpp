@@ -24,14 +24,6 @@ std::string Screen(const TmuxSession& tmux) {
     return s;
 }
 
-bool WaitUntilGone(const TmuxSession& tmux, const std::string& text) {
-    for (int i = 0; i < 250; ++i) {
-        if (Screen(tmux).find(text) == std::string::npos) return true;
-        usleep(20000);
-    }
-    return false;
-}
-
 // A row's text without the window frame, blanks dropped.
 std::string WithoutBlanks(std::string s) {
     std::string out;
@@ -69,7 +61,7 @@ TEST(DialogsOnATerminal, EditLineF1SelectorAndChoice) {
         ASSERT_TRUE(tmux.WaitFor("Unter Ordner   Dircetory")) << Screen(tmux);
         ASSERT_TRUE(tmux.WaitFor("\\              Dircetory")) << Screen(tmux);
         tmux.SendKeys({"Down", "Enter"});  // from ".." to the subdirectory, into it
-        ASSERT_TRUE(WaitUntilGone(tmux, "Unter Ordner   Dircetory")) << Screen(tmux);
+        ASSERT_TRUE(tmux.WaitUntilGone("Unter Ordner   Dircetory")) << Screen(tmux);
         EXPECT_NE(Screen(tmux).find("..             Dircetory"), std::string::npos) << Screen(tmux);
         tmux.SendKeys({"Escape"});  // its files
         ASSERT_TRUE(tmux.WaitFor("innen d».txt")) << Screen(tmux);

@@ -31,6 +31,16 @@ protected:
         result = Cp437ToUtf8(s);
         return found;
     }
+    // The first bytes of the file a full name opens, through the file
+    // services; "<error>" when they fail.
+    static std::string ReadThroughFileServices(const std::string& full, unsigned count) {
+        DosFile f;
+        OpenForReading(f, Cp(full));
+        char b[8] = {};
+        ReadBytes(f, b, count);
+        CloseFile(f);
+        return f.error ? "<error>" : std::string(b);
+    }
 };
 
 TEST_F(PathLookupTest, CurrentDirectoryComesBeforeThePath) {
@@ -41,13 +51,7 @@ TEST_F(PathLookupTest, CurrentDirectoryComesBeforeThePath) {
     EXPECT_TRUE(Find("NOTES.TXT", full));
     EXPECT_EQ(full, upperDir + "/ARBEIT/NOTES.TXT");
     // The full name opens the file it names.
-    DosFile f;
-    OpenForReading(f, Cp(full));
-    char b[8] = {};
-    ReadBytes(f, b, 4);
-    CloseFile(f);
-    EXPECT_EQ(f.error, 0);
-    EXPECT_EQ(std::string(b), "here");
+    EXPECT_EQ(ReadThroughFileServices(full, 4), "here");
 }
 
 TEST_F(PathLookupTest, FindsLowerCaseFileAlongThePathAsUpperCaseFullName) {
@@ -125,12 +129,7 @@ TEST_F(PathLookupTest, UmlautNameOnDiskFoundAsTyped) {
     std::string full;
     EXPECT_TRUE(Find("BÜCHER.TXT", full));
     EXPECT_EQ(full, upperDir + "/TEXTE/BÜCHER.TXT");
-    DosFile f;
-    OpenForReading(f, Cp(full));
-    char b[8] = {};
-    ReadBytes(f, b, 5);
-    CloseFile(f);
-    EXPECT_EQ(std::string(b), "Regal");
+    EXPECT_EQ(ReadThroughFileServices(full, 5), "Regal");
 }
 
 class FileExistsTest : public TempDirTest {};

@@ -151,8 +151,8 @@ bool TmuxSession::WaitFor(const std::string& text, int timeoutMs) const {
         timeoutMs);
 }
 
-bool TmuxSession::WaitForExit(int timeoutMs) const {
-    return WaitUntil([&] { return Format("#{pane_dead}") == "1"; }, timeoutMs);
+bool TmuxSession::WaitUntilGone(const std::string& text, int timeoutMs) const {
+    return WaitUntil([&] { return Capture().find(text) == std::string::npos; }, timeoutMs);
 }
 
 std::string TmuxSession::Format(const std::string& format) const {

@@ -16,7 +16,7 @@
 // variables of `environment` ("NAME=value") added; TERM is tmux's own
 // ("screen"), LC_ALL is C.UTF-8.
 //
-//   TmuxSession tmux(DemoPath());
+//   TmuxSession tmux(BREVIKON_DEMO);       // the console demo, tests/support/console_demo.h
 //   ASSERT_TRUE(tmux.WaitFor("Konsolentest"));
 //   tmux.SendKeys({"F1"});                  // tmux key names: Enter, Escape, C-F10, M-], BSpace, ...
 //   tmux.SendText("äb");                    // literal text, UTF-8
@@ -60,8 +60,8 @@ public:
     // Waits until the screen holds the text and has stopped changing; false
     // after the timeout.
     bool WaitFor(const std::string& text, int timeoutMs = 5000) const;
-    // Waits until the pane's command has ended; false after the timeout.
-    bool WaitForExit(int timeoutMs = 5000) const;
+    // Waits until the screen no longer holds the text; false after the timeout.
+    bool WaitUntilGone(const std::string& text, int timeoutMs = 5000) const;
 
     // A tmux format expanded for the pane, e.g. "#{cursor_x}", "#{alternate_on}".
     // (tmux fills in #{pane_dead_status} only some time after the pane died,

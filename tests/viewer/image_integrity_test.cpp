@@ -14,7 +14,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_session.h"
 #include "tests/support/viewer_machines.h"
-#include "viewer/file_layout.h"
+#include "tests/support/viewer_area.h"
 #include "viewer/image_packing.h"
 #include "viewer/viewer_image.h"
 
@@ -29,9 +29,7 @@ class ImageIntegrity : public ::testing::TestWithParam<const char*> {
   protected:
     void SetUp() override {
         if (!machine_.missing.empty()) GTEST_SKIP() << machine_.missing;
-        sound_.assign((const char*)machine_.image->bytes, machine_.image->size);
-        sound_.resize(TextColourOffset, ' ');
-        sound_ += "\x1e\x70";
+        sound_ = ViewerAreaOf(std::string((const char*)machine_.image->bytes, machine_.image->size), 0x1E, 0x70);
         for (int i = 1; i <= 50; ++i) sound_ += "Zeile " + std::to_string(i) + "\r\n";
     }
 

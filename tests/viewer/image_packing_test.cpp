@@ -92,12 +92,15 @@ TEST(ImagePacking, FiltersTurnBackEveryByte) {
 }
 
 // The decoder's scan finds, from the bytes before each place alone, the
-// fields that the filter changes, and gives each byte's place in its field.
+// fields that the filter changes, and gives each byte's place in its field,
+// counted on from 5 in an operand's.
 TEST(ImagePacking, ScanFindsTheFieldsOfTheFilterOnX86_64) {
     //            call                           mov [rip+d], eax               jne
     const Bytes code = {0xE8, 1, 2, 3, 4, 0x90, 0x89, 0x05, 5, 6, 7, 8, 0x0F, 0x85, 9, 10, 11, 12,
-                        0x90, 0x90, 0x90, 0x90, 0x90, 0x90};
-    const unsigned expected[] = {0, 1, 2, 3, 4, 0, 0, 0, 1, 2, 3, 4, 0, 0, 1, 2, 3, 4, 0, 0, 0, 0, 0, 0};
+                        // mov edi, constant
+                        0xBF, 13, 14, 15, 16, 0x90, 0x90, 0x90, 0x90, 0x90, 0x90};
+    const unsigned expected[] = {0, 1, 2, 3, 4, 0, 0, 0, 5, 6, 7, 8, 0, 0, 1, 2, 3, 4,
+                                 0, 1, 2, 3, 4, 0, 0, 0, 0, 0, 0};
     packing::FieldScan scan;
     for (uint32_t i = 0; i < code.size(); ++i)
         EXPECT_EQ(scan.Field(code.data(), i, (uint32_t)code.size()), expected[i]) << "byte " << i;

@@ -16,12 +16,12 @@
 #include <thread>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "platform/dos_names.h"
 #include "tests/support/ansi_colour.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_session.h"
 #include "tests/support/viewer_machines.h"
-#include "viewer/file_layout.h"
+#include "tests/support/viewer_area.h"
 #include "viewer/text_output.h"
 #include "viewer/viewer_image.h"
 
@@ -42,10 +42,7 @@ struct SelfListingFile {
     SelfListingFile(const ViewerImage& image, const std::string& document) {
         chmod(directory.c_str(), 0755);
         path = directory + "/BRIEF.EXE";
-        std::string area((const char*)image.bytes, image.size);
-        area.resize(TextColourOffset, ' ');
-        area += (char)TextColour;
-        area += (char)BarColour;
+        std::string area = ViewerAreaOf(std::string((const char*)image.bytes, image.size), TextColour, BarColour);
         std::ofstream(path, std::ios::binary) << area << document;
         size = (long)(area.size() + document.size());
         chmod(path.c_str(), 0755);
@@ -58,15 +55,6 @@ struct SelfListingFile {
         return document + "\r\n--Ende--\r\n";
     }
 };
-
-// Waits until the screen no longer holds the text.
-bool WaitUntilGone(const TmuxSession& tmux, const std::string& text) {
-    for (int i = 0; i < 250; ++i) {
-        if (tmux.Capture().find(text) == std::string::npos) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
 
 class ViewerEndToEnd : public ::testing::TestWithParam<const char*> {
   protected:
@@ -131,7 +119,7 @@ TEST_P(ViewerEndToEnd, KeysMoveTheViewAndHelpComesAndGoes) {
     EXPECT_NE(Row(tmux, 8).find("   Cursortasten, Maus :    Zeilenweise blättern"), std::string::npos);
     EXPECT_NE(Row(tmux, 18).find("Bitte eine Taste drücken"), std::string::npos);
     tmux.SendKeys({"x"});
-    ASSERT_TRUE(WaitUntilGone(tmux, "Pagivor")) << tmux.Capture();
+    ASSERT_TRUE(tmux.WaitUntilGone("Pagivor")) << tmux.Capture();
     ASSERT_TRUE(tmux.WaitFor("Zeile 7"));
     EXPECT_EQ(Row(tmux, 8), "Zeile 7");
 }
@@ -299,7 +287,7 @@ TEST_P(ViewerEndToEnd, ResizeKeepsTheTopRow) {
     EXPECT_EQ(Row(tmux, 49), "Zeile 88");
     EXPECT_EQ(Row(tmux, 50).substr(0, 12), "  F1 = Hilfe");
     tmux.Resize(80, 25);
-    ASSERT_TRUE(WaitUntilGone(tmux, "Zeile 88")) << tmux.Capture();
+    ASSERT_TRUE(tmux.WaitUntilGone("Zeile 88")) << tmux.Capture();
     ASSERT_TRUE(tmux.WaitFor("ESC = Quit.")) << tmux.Capture();
     EXPECT_EQ(Row(tmux, 2), "Zeile 41");
     EXPECT_EQ(Row(tmux, 24), "Zeile 63");
@@ -325,7 +313,7 @@ TEST_P(ViewerEndToEnd, ShorterTerminalKeepsTheOpenSearchPromptInView) {
     // The prompt ends: the page takes the terminal's height, with the hit.
     tmux.SendKeys({"Enter"});
     ASSERT_TRUE(tmux.WaitFor("ESC = Quit.")) << tmux.Capture();
-    ASSERT_TRUE(WaitUntilGone(tmux, "Suchen nach")) << tmux.Capture();
+    ASSERT_TRUE(tmux.WaitUntilGone("Suchen nach")) << tmux.Capture();
     EXPECT_EQ(Row(tmux, 1).substr(0, 8), "Brevikon");
     EXPECT_NE(tmux.Capture().find("Zeile 250"), std::string::npos) << tmux.Capture();
     EXPECT_EQ(Row(tmux, 25).substr(0, 12), "  F1 = Hilfe");
@@ -355,21 +343,6 @@ TEST_P(ViewerEndToEnd, WithoutAControllingTerminalTheInputsEndIsABreak) {
     ASSERT_TRUE(tmux.WaitFor("ENDE 255")) << tmux.Capture();
 }
 
-std::string Utf8(uint32_t cp) {
-    std::string s;
-    if (cp < 0x80) {
-        s += (char)cp;
-    } else if (cp < 0x800) {
-        s += (char)(0xC0 | cp >> 6);
-        s += (char)(0x80 | (cp & 0x3F));
-    } else {
-        s += (char)(0xE0 | cp >> 12);
-        s += (char)(0x80 | (cp >> 6 & 0x3F));
-        s += (char)(0x80 | (cp & 0x3F));
-    }
-    return s;
-}
-
 // What a pipe gets of a document: CR LF ends a line, a tab stays, every
 // other byte is the glyph the page shows for it.
 std::string TextOf(const std::string& document) {
@@ -390,7 +363,7 @@ std::string TextOf(const std::string& document) {
         uint8_t glyph = b;
         for (auto [byte, shown] : shownAs)
             if (b == byte) glyph = shown;
-        text += Utf8(Cp437Glyph[glyph]);
+        text += Cp437ToUtf8(StringRef{&glyph, 1});
     }
     return text;
 }
@@ -501,7 +474,7 @@ TEST_P(ViewerEndToEnd, HelpReadsAwayABurstEndingInEsc) {
     tmux.SendKeys({"F1"});
     ASSERT_TRUE(tmux.WaitFor("Pagivor")) << tmux.Capture();
     tmux.SendBytes("\x1b[6~\x1b[6~\x1b");  // PgDn PgDn ESC in one burst
-    ASSERT_TRUE(WaitUntilGone(tmux, "Pagivor")) << tmux.Capture();
+    ASSERT_TRUE(tmux.WaitUntilGone("Pagivor")) << tmux.Capture();
     tmux.SendKeys({"Down"});
     ASSERT_TRUE(tmux.WaitFor("Zeile 24")) << tmux.Capture();
     EXPECT_EQ(Row(tmux, 2), "Zeile 2");
@@ -519,7 +492,7 @@ TEST_P(ViewerEndToEnd, ClickWhosePressAndReleaseArriveTogetherCounts) {
     tmux.SendKeys({"F1"});
     ASSERT_TRUE(tmux.WaitFor("Pagivor")) << tmux.Capture();
     tmux.SendBytes("\x1b[<0;10;10M\x1b[<0;10;10m");
-    ASSERT_TRUE(WaitUntilGone(tmux, "Pagivor")) << tmux.Capture();
+    ASSERT_TRUE(tmux.WaitUntilGone("Pagivor")) << tmux.Capture();
     tmux.SendBytes("\x1b[<2;10;10M\x1b[<2;10;10m");
     ASSERT_TRUE(tmux.WaitFor("ENDE 0")) << tmux.Capture();
 }

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/viewer_area.h"
 #include "viewer/block_format.h"
 #include "viewer/viewer_start.h"
 
@@ -45,11 +46,7 @@ std::string WriteRawFile(const std::string& bytes) {
 }
 
 std::string WriteSelfListingFile(const std::string& document, uint8_t textColour, uint8_t barColour) {
-    std::string area(TextColourOffset, ' ');
-    area.replace(0, 4, "\x7f" "ELF");
-    area += (char)textColour;
-    area += (char)barColour;
-    return WriteRawFile(area + document);
+    return WriteRawFile(ViewerAreaOf("\x7f" "ELF", textColour, barColour) + document);
 }
 
 void PrepareViewer(const std::string& path) {

@@ -17,6 +17,7 @@
 //   r9d  1 after a match, 0 after a literal
 //   ecx  probability index      edx  number or symbol being built
 //   r11d the filter's scan      r14d the last field it found
+//   r15d 4 when that field is an operand's, 0 when a branch target
 // The stack holds the program's entry and the end of the output.
 #include <stddef.h>
 
@@ -26,7 +27,7 @@
 // The constants that the instructions below spell out.
 static_assert(packing::IsMatch == 0 && packing::IsRepeat == 8 && packing::Offsets == 9 && packing::Lengths == 57 &&
               packing::Literals == 256 && packing::LiteralContext(packing::Machine::X86_64, 0, 255) + 256 == 2304 &&
-              packing::LiteralContext(packing::Machine::X86_64, 0, 0, 4) + 256 == 3328 && packing::ProbabilityBits == 11 &&
+              packing::LiteralContext(packing::Machine::X86_64, 0, 0, 8) + 256 == 4352 && packing::ProbabilityBits == 11 &&
               packing::ProbabilityOne / 2 == 1024 && packing::AdaptShift == 4 && packing::TopValue == 0x1000000);
 static_assert(offsetof(packing::StreamHeader, entry) == 0 && offsetof(packing::StreamHeader, output) == 4 &&
               offsetof(packing::StreamHeader, size) == 8 && offsetof(packing::StreamHeader, model) == 12 && sizeof packing::CorruptMessage == 19 && sizeof(packing::StreamHeader) == 16);
@@ -91,7 +92,7 @@ UnpackStart:
     mov r10d, eax                   # model: every probability one half
     push rdi
     xchg edi, eax
-    mov ecx, 3328
+    mov ecx, 4352
     mov eax, 1024
     rep stosw
     pop rdi
@@ -109,11 +110,13 @@ UnpackNext:
     call UnpackBit
     jc UnpackMatch
     call UnpackFind                 # literal: a byte of a field has the tree of its place,
-    lea ecx, [rdi+9]
+    lea ecx, [rdi+9]                # an operand's displacement 4 on
     sub ecx, r14d
     cmp ecx, 13
-    jb 2f
-    movzx ecx, byte ptr [rdi-1]     # any other the tree of the previous byte's top bits
+    jae 1f
+    add ecx, r15d
+    jmp 2f
+1:  movzx ecx, byte ptr [rdi-1]     # any other the tree of the previous byte's top bits
     shr ecx, 5
     inc ecx
 2:  mov ch, cl
@@ -154,21 +157,29 @@ UnpackCalls:                        # branch targets and operands back to relati
     ret
 
 # The filter's scan (FieldScan) from r11d on, as far as the bytes before edi
-# tell: r14d the last field found. With all bytes known (edi at the end of
-# the output) it turns each field found back to relative. Uses eax and edx.
+# tell: r14d the last field found, r15d its kind (set anew at every opcode
+# looked at, which the scan reaches only past the field's end). With all
+# bytes known (edi at the end of the output) it turns each field found back
+# to relative. Uses eax and edx.
+9:  ret
 UnpackFind:
     cmp r11d, edi
-    jae 9f
+    jae 9b
     lea eax, [r11+6]
     cmp eax, [rsp+8]
-    ja 9f
+    ja 9b
     movzx eax, byte ptr [r11]
-    lea edx, [rax-0xE8]             # call, jmp: E8h, E9h, the target after the opcode
-    cmp edx, 2
-    jb 3f
+    xor r15d, r15d
+    mov dl, al                      # call, jmp: E8h, E9h, the target after the opcode
+    and dl, 0xFE
+    cmp dl, 0xE8
+    je 3f
+    xor dl, 0xB8                    # mov of a constant into a register (B8h to BFh):
+    and dl, 0xF8                    # a field left as it is
+    je 6f
     lea edx, [r11+1]                # any other needs the byte after the opcode
     cmp edx, edi
-    jae 9f
+    jae 9b
     mov dl, [rdx]
     cmp al, 0x0F                    # jcc: 0Fh 80h to 8Fh, the target after both
     jne 1f
@@ -177,6 +188,7 @@ UnpackFind:
     jmp 5f
 1:  bt [rip + UnpackOperands], eax  # an operand relative to the next instruction:
     jnc 4f                          # the opcode, ModRM 00 xxx 101, the displacement
+    mov r15b, 4
     and dl, 0xC7
     cmp dl, 5
 5:  jne 4f
@@ -190,9 +202,12 @@ UnpackFind:
     sub eax, [_end+4]
     sub [r14], eax
     jmp UnpackFind
+6:  inc r11d
+    mov r14d, r11d
+    add r11d, 4
+    jmp UnpackFind
 4:  inc r11d
     jmp UnpackFind
-9:  ret
 
 # An interleaved gamma code from index ecx on, into edx.
 UnpackNumber:
