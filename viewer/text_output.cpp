@@ -18,12 +18,11 @@ constexpr uint8_t Tab = 9, LineFeed = 10, CarriageReturn = 13;
 uint8_t* const Piece = Chunk + 16;
 uint8_t* const Text = Piece + TextReadBytes + 128;
 uint8_t* const TextFull = Chunk + ChunkSize + ChunkSlack - 256;
-// Each byte's glyph in UTF-8, four bytes of room each (a tab stays a tab),
-// and how many of them count; then, at 256 + 13, the CR of a CR LF, which
+// Each byte's glyph in UTF-8 (a tab stays a tab), at most three bytes, and
+// in the fourth how many count; then, at 256 + 13, the CR of a CR LF, which
 // makes nothing (its LF is copied as it is).
 constexpr unsigned PairedCr = 256 + CarriageReturn;
 uint8_t Utf8[PairedCr + 1][4];
-uint8_t Length[PairedCr + 1];
 constexpr Bytes16 Blanks = Bytes16{} + ' ';
 
 long Pread(void* to, unsigned long n, uint64_t offset) { return sys::Pread(OwnFile, to, n, (long)offset); }
@@ -44,9 +43,9 @@ void WriteDocumentText() {
     sys::IgnoreSignal(sys::kSIGPIPE);
 
     for (unsigned b = 0; b < 256; ++b)
-        Length[b] = (uint8_t)(PutCellGlyph(Utf8[b], CellGlyph((uint8_t)b), ColourMode::Palette) - Utf8[b]);
+        Utf8[b][3] = (uint8_t)(PutCellGlyph(Utf8[b], CellGlyph((uint8_t)b), ColourMode::Palette) - Utf8[b]);
     Utf8[Tab][0] = Tab;
-    Length[Tab] = 1;
+    Utf8[Tab][3] = 1;
     Piece[-1] = 0;
 
     uint64_t offset = DocumentOffset;
@@ -87,7 +86,7 @@ void WriteDocumentText() {
                 // good as random in running text.
                 unsigned b = *s | ((*s == CarriageReturn) & (s[1] == LineFeed)) << 8;
                 __builtin_memcpy(p, Utf8[b], 4);
-                p += Length[b];
+                p += Utf8[b][3];
                 at = k + 1;
                 for (unsigned j = 0; j < 64; j += 16) __builtin_memcpy(p + j, s + 1 + j, 16);
             }
