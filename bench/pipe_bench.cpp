@@ -7,18 +7,23 @@
 // file; the Viewer turns every byte into UTF-8 (umlauts into two bytes) and
 // every CR LF into an LF on the way, cat only copies.
 //
-//   pipe_bench [directory] [megabytes]
+// The commands take turns, round after round, so that a busy moment of the
+// machine falls on all of them alike; each one's figure is its median.
+//
+//   pipe_bench [directory] [megabytes] [rounds]
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
-#include "viewer/file_layout.h"
+#include "tests/support/viewer_area.h"
 
 namespace {
 
@@ -63,19 +68,28 @@ std::string GenerateText(unsigned long long bytes) {
     return text + "\r\n--Ende--\r\n";
 }
 
-// The best of three runs of a shell command, in seconds.
-double BestOfThree(const std::string& command) {
-    double best = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        auto start = Clock::now();
-        if (std::system(command.c_str()) != 0) {
-            std::fprintf(stderr, "failed: %s\n", command.c_str());
-            std::exit(1);
-        }
-        double s = std::chrono::duration<double>(Clock::now() - start).count();
-        if (s < best) best = s;
+std::string Document, Program, Out;
+
+void RemoveFiles() {
+    unlink(Document.c_str());
+    unlink(Program.c_str());
+    unlink(Out.c_str());
+}
+
+// One run of a shell command, in seconds.
+double Run(const std::string& command) {
+    auto start = Clock::now();
+    if (std::system(command.c_str()) != 0) {
+        std::fprintf(stderr, "failed: %s\n", command.c_str());
+        RemoveFiles();
+        std::exit(1);
     }
-    return best;
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 }  // namespace
@@ -83,46 +97,55 @@ double BestOfThree(const std::string& command) {
 int main(int argc, char** argv) {
     std::string directory = argc > 1 ? argv[1] : "/tmp";
     unsigned long long megabytes = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1024;
+    int rounds = argc > 3 ? std::atoi(argv[3]) : 5;
+    if (rounds < 1) rounds = 1;
     std::string base = directory + "/brevikon-pipe-bench-" + std::to_string(getpid());
-    std::string document = base + ".txt", program = base + ".EXE", out = base + ".out";
+    Document = base + ".txt", Program = base + ".EXE", Out = base + ".out";
 
     std::ifstream imageFile(VIEWER_IMAGE, std::ios::binary);
-    std::string area((std::istreambuf_iterator<char>(imageFile)), {});
-    if (area.empty() || area.size() > ViewerImageLimit) {
+    std::string image((std::istreambuf_iterator<char>(imageFile)), {});
+    if (image.empty() || image.size() > ViewerImageLimit) {
         std::fprintf(stderr, "no Viewer image at %s\n", VIEWER_IMAGE);
         return 1;
     }
-    area.resize(TextColourOffset, ' ');
-    area += '\x1E';
-    area += '\x70';
     {
         std::string text = GenerateText(megabytes << 20);
-        std::ofstream(document, std::ios::binary) << text;
-        std::ofstream(program, std::ios::binary) << area << text;
-        std::printf("document: %.1f MiB of text, %s\n", (double)text.size() / (1 << 20), directory.c_str());
-        chmod(program.c_str(), 0755);
+        std::ofstream(Document, std::ios::binary) << text;
+        std::ofstream(Program, std::ios::binary) << ViewerAreaOf(image, 0x1E, 0x70) << text;
+        std::printf("document: %.1f MiB of text, %s, median of %d interleaved rounds\n",
+                    (double)text.size() / (1 << 20), directory.c_str(), rounds);
+        chmod(Program.c_str(), 0755);
     }
     struct stat st;
-    stat(document.c_str(), &st);
+    stat(Document.c_str(), &st);
     double mib = (double)st.st_size / (1 << 20);
 
-    auto report = [&](const char* what, double seconds) {
-        std::printf("  %-28s %7.2f s  %8.0f MiB/s\n", what, seconds, mib / seconds);
-        return seconds;
+    auto quoted = [](const std::string& path) { return "'" + path + "'"; };
+    const struct {
+        const char* what;
+        std::string command;
+    } commands[] = {
+        {"cat to a file", "cat " + quoted(Document) + " > " + quoted(Out)},
+        // The bytes through user space once, as the Viewer's pass them.
+        {"cat | cat to a file", "cat " + quoted(Document) + " | cat > " + quoted(Out)},
+        {"Viewer to a file", quoted(Program) + " > " + quoted(Out)},
+        {"cat into a pipe", "cat " + quoted(Document) + " | cat > /dev/null"},
+        {"Viewer into a pipe", quoted(Program) + " | cat > /dev/null"},
     };
-    double cat = report("cat to a file", BestOfThree("cat '" + document + "' > '" + out + "'"));
-    // The bytes through user space once, as the Viewer's pass them.
-    double copy = report("cat | cat to a file", BestOfThree("cat '" + document + "' | cat > '" + out + "'"));
-    double viewer = report("Viewer to a file", BestOfThree("'" + program + "' > '" + out + "'"));
-    stat(out.c_str(), &st);
+    constexpr int Count = sizeof commands / sizeof commands[0];
+    std::vector<double> times[Count];
+    for (int round = 0; round < rounds; ++round)
+        for (int c = 0; c < Count; ++c) times[c].push_back(Run(commands[c].command));
+    double median[Count];
+    for (int c = 0; c < Count; ++c) {
+        median[c] = Median(times[c]);
+        std::printf("  %-22s %7.2f s  %8.0f MiB/s\n", commands[c].what, median[c], mib / median[c]);
+    }
+    stat(Out.c_str(), &st);  // the last file written: the Viewer's
     std::printf("  (the Viewer's text: %.1f MiB of UTF-8)\n", (double)st.st_size / (1 << 20));
-    report("cat into a pipe", BestOfThree("cat '" + document + "' | cat > /dev/null"));
-    report("Viewer into a pipe", BestOfThree("'" + program + "' | cat > /dev/null"));
-    std::printf("Viewer to a file: %.2f x the speed of cat (goal: at least 0.5), %.2f x cat | cat\n", cat / viewer,
-                copy / viewer);
-
-    unlink(document.c_str());
-    unlink(program.c_str());
-    unlink(out.c_str());
+    std::printf("Viewer to a file: %.2f x the speed of cat to a file (goal: at least 0.5), %.2f x cat | cat\n",
+                median[0] / median[2], median[1] / median[2]);
+    std::printf("Viewer into a pipe: %.2f x the speed of cat into a pipe\n", median[3] / median[4]);
+    RemoveFiles();
     return 0;
 }

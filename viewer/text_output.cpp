@@ -9,17 +9,21 @@
 namespace {
 
 constexpr uint8_t Tab = 9, LineFeed = 10, CarriageReturn = 13;
-// The document is read into the first half of the chunk and its text made
-// in the second, written whenever it is nearly full. Sixteen bytes apart: a
-// run of plain bytes is looked at sixteen at a time, up to a zero after the
-// bytes read. A step stores at most twenty bytes (sixteen of a run, or four
-// for a byte's UTF-8) and keeps at most nineteen.
-constexpr unsigned PieceBytes = ChunkSize / 2;
-uint8_t* const Piece = Chunk;
-uint8_t* const Text = Chunk + PieceBytes + 16;
-uint8_t* const TextFull = Chunk + ChunkSize + ChunkSlack - 20;
-uint8_t Utf8[256][4];              // each byte's glyph in UTF-8 (a tab stays a tab)
-uint8_t Length[256];               // how many of its four bytes count
+// The document is read into the first half of the chunk, after a zero that
+// is no CR for an LF at its start, and its text made in the second half,
+// written whenever it is nearly full. A block of 64 bytes is looked at
+// whole, also the last, and after each byte that changes the block's rest
+// is copied 64 bytes at a time: up to 127 bytes read past the bytes in use,
+// 192 bytes made of a block and up to 64 stored past them.
+uint8_t* const Piece = Chunk + 16;
+uint8_t* const Text = Piece + TextReadBytes + 128;
+uint8_t* const TextFull = Chunk + ChunkSize + ChunkSlack - 256;
+// Each byte's glyph in UTF-8 (a tab stays a tab), at most three bytes, and
+// in the fourth how many count; then, at 256 + 13, the CR of a CR LF, which
+// makes nothing (its LF is copied as it is).
+constexpr unsigned PairedCr = 256 + CarriageReturn;
+uint8_t Utf8[PairedCr + 1][4];
+constexpr Bytes16 Blanks = Bytes16{} + ' ';
 
 long Pread(void* to, unsigned long n, uint64_t offset) { return sys::Pread(OwnFile, to, n, (long)offset); }
 
@@ -38,48 +42,59 @@ void WriteDocumentText() {
     // A closed pipe is an ordinary end here: the write reports it.
     sys::IgnoreSignal(sys::kSIGPIPE);
 
-    // The UTF-8 of every byte's glyph, four bytes of room each, and its length.
     for (unsigned b = 0; b < 256; ++b)
-        Length[b] = (uint8_t)(PutCellGlyph(Utf8[b], CellGlyph((uint8_t)b), ColourMode::Palette) - Utf8[b]);
+        Utf8[b][3] = (uint8_t)(PutCellGlyph(Utf8[b], CellGlyph((uint8_t)b), ColourMode::Palette) - Utf8[b]);
     Utf8[Tab][0] = Tab;
-    Length[Tab] = 1;
+    Utf8[Tab][3] = 1;
+    Piece[-1] = 0;
 
     uint64_t offset = DocumentOffset;
-    for (long got; (got = Pread(Piece, PieceBytes, offset)) > 0;) {
+    uint8_t* p = Text;
+    for (long got; (got = Pread(Piece, TextReadBytes, offset)) > 0;) {
         // A CR that ends a read waits for the next, which may begin with its LF
         // (or read it alone at the document's end).
         long used = got > 1 && Piece[got - 1] == CarriageReturn ? got - 1 : got;
-        // A zero after the bytes in use ends the last run of plain bytes
-        // and is no LF for a CR before it.
-        const uint8_t *q = Piece, *end = Piece + used;
-        Piece[used] = 0;
-        uint8_t* p = Text;
-        for (;;) {
+        uint8_t* end = Piece + used;
+        // Blanks fill the last block: plain bytes, no LF for a CR before
+        // them, and taken off the text again at the end.
+        for (unsigned j = 0; j < 64; j += 16) __builtin_memcpy(end + j, &Blanks, 16);
+        const uint8_t* block = Piece;
+        for (; block < end; block += 64) {
             if (p >= TextFull) {
                 WriteAll(Text, p);
                 p = Text;
             }
-            // Printable ASCII (32 to 126) is its own UTF-8: with one added,
-            // those bytes and no others are above 32 as signed bytes.
-            Bytes16 v;
-            __builtin_memcpy(&v, q, 16);
-            unsigned plain = ByteMask((Bytes16)((SignedBytes16)((UnsignedBytes16)v + 1) > 32));
-            unsigned run = (unsigned)__builtin_ctz(~plain);
-            __builtin_memcpy(p, &v, 16);
-            p += run;
-            q += run;
-            if (q == end) break;
-            uint8_t b = *q++;
-            if (b == CarriageReturn && *q == LineFeed) {
-                *p++ = LineFeed;
-                ++q;
-                continue;
+            // The block goes out as it is; printable ASCII (32 to 126) is
+            // its own UTF-8 (with one added, those bytes and no others are
+            // above 32 as signed bytes), and so is the LF of a CR LF, whose
+            // CR makes nothing. Only the other bytes change the block.
+            uint64_t plain = 0;
+            for (unsigned j = 0; j < 64; j += 16) {
+                Bytes16 v, before;
+                __builtin_memcpy(&v, block + j, 16);
+                __builtin_memcpy(&before, block + j - 1, 16);
+                __builtin_memcpy(p + j, &v, 16);
+                SignedBytes16 same = ((SignedBytes16)((UnsignedBytes16)v + 1) > 32) | ((v == LineFeed) & (before == CarriageReturn));
+                plain |= (uint64_t)ByteMask((Bytes16)same) << j;
             }
-            __builtin_memcpy(p, Utf8[b], 4);
-            p += Length[b];
+            unsigned at = 0;
+            for (uint64_t other = ~plain; other; other &= other - 1) {
+                unsigned k = (unsigned)__builtin_ctzll(other);
+                p += k - at;
+                const uint8_t* s = block + k;
+                // Without a branch: whether a byte is a CR or another is as
+                // good as random in running text.
+                unsigned b = *s | ((*s == CarriageReturn) & (s[1] == LineFeed)) << 8;
+                __builtin_memcpy(p, Utf8[b], 4);
+                p += Utf8[b][3];
+                at = k + 1;
+                for (unsigned j = 0; j < 64; j += 16) __builtin_memcpy(p + j, s + 1 + j, 16);
+            }
+            p += 64 - at;
         }
-        WriteAll(Text, p);
+        p -= block - end;
         offset += (uint64_t)used;
     }
+    WriteAll(Text, p);
     ExitProgram(0);
 }

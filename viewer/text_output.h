@@ -7,6 +7,12 @@
 // (a full disk) is told by the missing "--Ende--".
 #pragma once
 
+#include "block_format.h"
+
+// The bytes of the document read at a time: a little less than half the
+// chunk, which holds them, the text made of them and the room around both.
+inline constexpr unsigned TextReadBytes = ChunkSize / 2 - 256;
+
 // Writes the document of the open own file to standard output and ends the
 // program: exit code 0, also when the reader closes the pipe early (| head);
 // exit code 1 when the text cannot be written.

@@ -22,6 +22,7 @@
 #include "tests/support/tmux_session.h"
 #include "tests/support/viewer_machines.h"
 #include "tests/support/viewer_area.h"
+#include "viewer/text_output.h"
 #include "viewer/viewer_image.h"
 
 namespace {
@@ -394,10 +395,22 @@ TEST_P(ViewerEndToEnd, OutputIntoAFileIsTheDocumentAsUtf8) {
     EXPECT_EQ(text.substr(0, text.find('\n') + 1), "    Zeile 1: Grüße aus Köln, Äpfel und Öl\n");
     EXPECT_EQ(text.substr(text.size() - 10), "\n--Ende--\n");
 
-    // A line end whose CR ends one read of 64 KiB and whose LF begins the next.
-    SelfListingFile straddling(*machine.image, std::string(65535, 'x') + "\r\nweiter\r");
-    EXPECT_EQ(RunShell(Start(straddling), &status), std::string(65535, 'x') + "\nweiter◄");
-    EXPECT_EQ(status, 0);
+    // Line ends at the edges of a read and beside each other: a CR that ends
+    // one read before the LF that begins the next, a lone LF that begins a
+    // read, a CR before a CR LF, an LF after one, an LF before a CR.
+    const std::string x(TextReadBytes - 1, 'x');
+    const struct {
+        std::string document, text;
+    } cases[] = {
+        {x + "\r\nweiter\r", x + "\nweiter◄"},
+        {x + "y\nweiter", x + "y▼weiter"},
+        {"a\r\r\nb\r\n\nc\n\rd\r\n", "a◄\nb\n▼c▼◄d\n"},
+    };
+    for (const auto& c : cases) {
+        SelfListingFile small(*machine.image, c.document);
+        EXPECT_EQ(RunShell(Start(small), &status), c.text) << c.document.substr(c.document.size() - 20);
+        EXPECT_EQ(status, 0);
+    }
 }
 
 TEST_P(ViewerEndToEnd, ClosedPipeEndsQuietlyWithCodeZero) {
