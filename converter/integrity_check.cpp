@@ -1,5 +1,8 @@
 #include "converter/integrity_check.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "converter/integrity_seal.h"
 #include "platform/exit_path.h"
 #include "platform/pc_colours.h"

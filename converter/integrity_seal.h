@@ -10,7 +10,6 @@
 #pragma once
 #include <elf.h>
 #include <stddef.h>
-#include <fcntl.h>
 #include <stdint.h>
 #include <string.h>
 #include <unistd.h>
@@ -104,16 +103,6 @@ inline bool SealMatches(int fd, const LoadMap& map, uint64_t sealAddress) {
     return FileOffsetOf(map, sealAddress, SealSize, offset) &&
            pread(fd, &stored, SealSize, (off_t)offset) == (ssize_t)SealSize &&
            LoadedChecksum(fd, map, offset, actual) && stored == actual;
-}
-
-// The same for the file at path.
-inline bool FileIsSealed(const char* path, uint64_t sealAddress) {
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    LoadMap map;
-    bool sealed = ReadLoadMap(fd, map) && SealMatches(fd, map, sealAddress);
-    close(fd);
-    return sealed;
 }
 
 }  // namespace seal
