@@ -87,14 +87,12 @@ std::vector<std::string> ReferenceLines(const std::string& src, int margin) {
 }
 
 // Each test works in its own temporary directory, with names relative to it.
-class Writer : public ::testing::Test {
+class Writer : public InFreshDirectory {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(getcwd(home, sizeof home));
-        ASSERT_EQ(chdir(dir.Path().c_str()), 0);
+        InFreshDirectory::SetUp();
         request = WriteRequest{"source.txt", "TARGET.EXE"};
     }
-    void TearDown() override { ASSERT_EQ(chdir(home), 0); }
     std::string Convert(const std::string& source, int margin = 0) {
         WriteFile(request.source, source);
         request.margin = margin;
@@ -103,8 +101,6 @@ protected:
         EXPECT_TRUE(written);
         return ReadFile(request.target);
     }
-    TemporaryDirectory dir;
-    char home[4096];
 };
 
 struct LineCase {
