@@ -4,5 +4,5 @@
 set -euo pipefail
 build="${1:-build}"
 shift || true
-"$(dirname "$0")/install_missing.sh" mawk tmux
+"$(dirname "$0")/../tools/install_test_deps.sh" mawk tmux
 exec "$build/converter_bench" "$@"

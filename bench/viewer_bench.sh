@@ -6,5 +6,5 @@
 set -euo pipefail
 build="${1:-build}"
 shift || true
-"$(dirname "$0")/install_missing.sh" less
+"$(dirname "$0")/../tools/install_test_deps.sh" less
 exec "$build/viewer_bench" "$@"

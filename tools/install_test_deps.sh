@@ -10,11 +10,14 @@
 #                          lone ESC in its own way
 #   groff-base, man-db     the manual page checked with groff -ww and man -l
 #   file                   what a recipient sees of a written file
+# With package names it installs those instead: the benchmark scripts ask
+# for the programs they compare with.
 set -euo pipefail
 
 cross=g++-aarch64-linux-gnu
 [ "$(uname -m)" = aarch64 ] && cross=g++-x86-64-linux-gnu
 packages=(libgtest-dev "$cross" qemu-user tmux screen groff-base man-db file)
+[ $# -gt 0 ] && packages=("$@")
 
 missing=()
 for p in "${packages[@]}"; do
@@ -22,8 +25,9 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing the packages the tests need: ${missing[*]}"
+echo "Installing the packages that are missing: ${missing[*]}"
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+# A fresh machine may have no package lists yet.
 "${sudo[@]}" apt-get update -qq
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
