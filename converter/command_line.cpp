@@ -3,9 +3,9 @@
 #include <getopt.h>
 #include <string.h>
 
-namespace {
+#include "converter/self_listing_file.h"
 
-constexpr unsigned MaxMarginOption = 20;
+namespace {
 
 // Exactly two hexadecimal digits, as the dialogue echoes the text colour;
 // its "$" may stand in front.
@@ -39,7 +39,7 @@ bool ParseMargin(const char* text, unsigned& margin) {
         if (*text < '0' || *text > '9' || digits >= 3) return false;
         value = value * 10 + (unsigned)(*text - '0');
     }
-    if (digits == 0 || value > MaxMarginOption) return false;
+    if (digits == 0 || value > MaxMargin) return false;
     margin = value;
     return true;
 }

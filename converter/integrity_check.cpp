@@ -1,5 +1,8 @@
 #include "converter/integrity_check.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "converter/integrity_seal.h"
 #include "platform/exit_path.h"
 #include "platform/pc_colours.h"
@@ -28,14 +31,16 @@ bool ExecutableIntact() {
     int fd = open(IntegrityImagePath, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     seal::LoadMap map;
-    bool readable = seal::ReadLoadMap(fd, map);
+    bool intact = seal::ReadLoadMap(fd, map);
+    if (intact) {
+        uint64_t first = 0;
+        for (unsigned i = 0; i < map.count; ++i)
+            if (map.segments[i].p_offset == 0) first = map.segments[i].p_vaddr;
+        uint64_t address = (uint64_t)((uintptr_t)&BrevikonIntegritySeal - (uintptr_t)__executable_start) + first;
+        intact = seal::SealMatches(fd, map, address);
+    }
     close(fd);
-    if (!readable) return false;
-    uint64_t first = 0;
-    for (unsigned i = 0; i < map.count; ++i)
-        if (map.segments[i].p_offset == 0) first = map.segments[i].p_vaddr;
-    uint64_t address = (uint64_t)((uintptr_t)&BrevikonIntegritySeal - (uintptr_t)__executable_start) + first;
-    return seal::FileIsSealed(IntegrityImagePath, address);
+    return intact;
 }
 
 void IntegrityCheck() {

@@ -10,7 +10,6 @@
 #pragma once
 #include <elf.h>
 #include <stddef.h>
-#include <fcntl.h>
 #include <stdint.h>
 #include <string.h>
 #include <unistd.h>
@@ -97,17 +96,13 @@ inline bool LoadedChecksum(int fd, const LoadMap& map, uint64_t sealOffset, uint
     return true;
 }
 
-// Whether the file's seal, at the given loaded address, matches its loaded bytes.
-inline bool FileIsSealed(const char* path, uint64_t sealAddress) {
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    LoadMap map;
+// Whether the seal of the open file, at the given loaded address, matches its
+// loaded bytes.
+inline bool SealMatches(int fd, const LoadMap& map, uint64_t sealAddress) {
     uint64_t offset = 0, stored = 0, actual = 0;
-    bool sealed = ReadLoadMap(fd, map) && FileOffsetOf(map, sealAddress, SealSize, offset) &&
-                  pread(fd, &stored, SealSize, (off_t)offset) == (ssize_t)SealSize &&
-                  LoadedChecksum(fd, map, offset, actual) && stored == actual;
-    close(fd);
-    return sealed;
+    return FileOffsetOf(map, sealAddress, SealSize, offset) &&
+           pread(fd, &stored, SealSize, (off_t)offset) == (ssize_t)SealSize &&
+           LoadedChecksum(fd, map, offset, actual) && stored == actual;
 }
 
 }  // namespace seal

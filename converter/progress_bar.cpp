@@ -5,10 +5,10 @@
 #include <stdio.h>
 #include <string.h>
 #include <sys/ioctl.h>
-#include <time.h>
 #include <unistd.h>
 
 #include "platform/ending_signals.h"
+#include "platform/syscalls.h"
 
 namespace {
 
@@ -27,12 +27,6 @@ char row[160];
 // The terminal echoes Ctrl-C as "^C" behind the row, where the cursor
 // stands, before the signal arrives.
 constexpr unsigned EchoedControl = 2;
-
-uint64_t MonotonicMs() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return (uint64_t)t.tv_sec * 1000 + (uint64_t)t.tv_nsec / 1000000;
-}
 
 // Only write(), so that a signal handler may call it.
 void Put(const char* bytes, size_t n) {
@@ -97,7 +91,7 @@ void FormatBytes(char* out, size_t size, double bytes) {
 
 }  // namespace
 
-uint64_t (*ProgressClockMs)() = MonotonicMs;
+uint64_t (*ProgressClockMs)() = sys::MonotonicMs;
 
 const char* ProgressBarRow(uint64_t done, uint64_t total, uint64_t elapsedMs, unsigned columns) {
     if (done > total) total = done;

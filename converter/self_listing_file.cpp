@@ -14,7 +14,6 @@
 #include "platform/backend.h"
 #include "platform/byte_vectors.h"
 #include "platform/dos_files.h"
-#include "platform/dos_names.h"
 #include "platform/video_adapter.h"
 #include "toolkit/console.h"
 
@@ -297,11 +296,6 @@ void GiveBackUnusedRoom(DosFile& target) {
 }
 
 }  // namespace
-
-WriteOutcome WriteSelfListing(StringRef sourceName, StringRef targetName, const TextLayout& layout,
-                              const WriteReports& reports) {
-    return WriteSelfListingAtPaths(ResolveName(sourceName), ResolveName(targetName), layout, reports);
-}
 
 WriteOutcome WriteSelfListingAtPaths(const std::string& sourcePath, const std::string& targetPath,
                                      const TextLayout& layout, const WriteReports& reports) {

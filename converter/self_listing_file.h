@@ -52,12 +52,9 @@ struct WriteReports {
 // file is written beside the target and replaces it only when everything
 // went well; after a failure nothing of it is left and the old target stays
 // (platform/dos_files.h: TemporaryFile; a target written in place, in a
-// directory the user may not write, is left incomplete). The names are DOS
-// names, looked up as ResolveName does.
-WriteOutcome WriteSelfListing(StringRef sourceName, StringRef targetName, const TextLayout& layout,
-                              const WriteReports& reports);
-// The same for real paths, used as they stand: of two names that differ only
-// in case, the one the user named.
+// directory the user may not write, is left incomplete). The paths are real
+// ones, used as they stand: of two names that differ only in case, the one
+// the user named.
 WriteOutcome WriteSelfListingAtPaths(const std::string& sourcePath, const std::string& targetPath,
                                      const TextLayout& layout, const WriteReports& reports);
 

@@ -2,7 +2,9 @@
 // executable, at the place of its variable BrevikonIntegritySeal. A file that
 // already carries a valid seal is left alone, so the step may run more than
 // once.
+#include <fcntl.h>
 #include <stdio.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -28,13 +30,15 @@ int main(int argc, char** argv) {
         fprintf(stderr, "%s: no BrevikonIntegritySeal in the symbol table\n", path);
         return 1;
     }
-    if (seal::FileIsSealed(path, address)) return 0;
-
     int fd = open(path, O_RDWR | O_CLOEXEC);
     seal::LoadMap map;
     uint64_t offset = 0, checksum = 0;
-    if (fd < 0 || !seal::ReadLoadMap(fd, map) || !seal::FileOffsetOf(map, address, seal::SealSize, offset) ||
-        !seal::LoadedChecksum(fd, map, offset, checksum) ||
+    if (fd < 0 || !seal::ReadLoadMap(fd, map)) {
+        perror(path);
+        return 1;
+    }
+    if (seal::SealMatches(fd, map, address)) return close(fd) == 0 ? 0 : 1;
+    if (!seal::FileOffsetOf(map, address, seal::SealSize, offset) || !seal::LoadedChecksum(fd, map, offset, checksum) ||
         pwrite(fd, &checksum, seal::SealSize, (off_t)offset) != (ssize_t)seal::SealSize || close(fd) != 0) {
         perror(path);
         return 1;

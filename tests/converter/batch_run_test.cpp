@@ -24,17 +24,16 @@ int64_t freeFigure = -1;
 uint64_t (*const defaultClock)() = ProgressClockMs;
 int64_t FixedFreeBytes(const std::string&) { return freeFigure; }
 
-class BatchRun : public ::testing::Test {
+class BatchRun : public InFreshDirectory {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(getcwd(home, sizeof home));
-        ASSERT_EQ(chdir(dir.Path().c_str()), 0);
+        InFreshDirectory::SetUp();
         options = BatchOptions{};
         options.quiet = true;
     }
     void TearDown() override {
         MeasureFreeBytes = defaultMeasure;
-        ASSERT_EQ(chdir(home), 0);
+        InFreshDirectory::TearDown();
     }
     // The conversions; what they said on standard error goes to `said`.
     int Convert(std::vector<std::string> sources) {
@@ -55,8 +54,6 @@ protected:
         return file + margin + text + "\r\n\r\n--Ende--\r\n";
     }
 
-    TemporaryDirectory dir;
-    char home[4096];
     BatchOptions options;
     std::string said;
     int64_t (*defaultMeasure)(const std::string&) = MeasureFreeBytes;

@@ -1,9 +1,12 @@
 // Shared pieces of the Converter tests: byte-exact file reading and writing,
 // sealed copies of an executable for the integrity check, and keys typed one
-// after another.
+// after another, tests in a fresh current directory.
 #pragma once
 #include <stdint.h>
 #include <sys/types.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -20,6 +23,21 @@ std::string ReadFile(const std::string& path);
 bool Exists(const std::string& path);
 // Names in the directory (without "." and "..").
 std::vector<std::string> DirectoryNames(const std::string& path);
+
+// A test whose current directory is a fresh temporary one, `dir`, with the
+// one before back afterwards. Fixtures that set up more call these first.
+class InFreshDirectory : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(getcwd(home, sizeof home));
+        ASSERT_EQ(chdir(dir.Path().c_str()), 0);
+    }
+    void TearDown() override { ASSERT_EQ(chdir(home), 0); }
+    TemporaryDirectory dir;
+
+private:
+    char home[4096];
+};
 // Whether the process holds a file of the directory open other than the
 // source: the new file, named or not.
 bool WritesInto(pid_t pid, const std::string& directory, const std::string& source);

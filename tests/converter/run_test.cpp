@@ -69,11 +69,10 @@ int OperatorErrorAlarms() {
 
 // Every run happens in a fresh directory that is also the current one, with a
 // search path of one empty directory unless a test says otherwise.
-class ConverterRunTest : public ::testing::Test {
+class ConverterRunTest : public InFreshDirectory {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(getcwd(home, sizeof home));
-        ASSERT_EQ(chdir(dir.Path().c_str()), 0);
+        InFreshDirectory::SetUp();
         const char* path = getenv("PATH");
         savedPath = path ? path : "";
         mkdir((dir / "empty").c_str(), 0755);
@@ -86,7 +85,7 @@ protected:
     void TearDown() override {
         MeasureFreeBytes = defaultMeasure;
         setenv("PATH", savedPath.c_str(), 1);
-        ASSERT_EQ(chdir(home), 0);
+        InFreshDirectory::TearDown();
     }
     memory::ProgramEnd Run(const std::vector<std::string>& args = {}) { return memory::Run(ConverterRun, args); }
 
@@ -103,8 +102,6 @@ protected:
         TypeEnter();
     }
 
-    TemporaryDirectory dir;
-    char home[4096];
     std::string savedPath;
     int64_t (*defaultMeasure)(const std::string&) = MeasureFreeBytes;
 };

@@ -84,14 +84,12 @@ std::string Utf16(const std::u16string& text, bool bigEndian, bool mark = true) 
                                          << ::testing::PrintToString(expected.substr(from, 80));
 }
 
-class SourceEncoding : public ::testing::Test {
+class SourceEncoding : public InFreshDirectory {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(getcwd(home, sizeof home));
-        ASSERT_EQ(chdir(dir.Path().c_str()), 0);
+        InFreshDirectory::SetUp();
         request = Request{};
     }
-    void TearDown() override { ASSERT_EQ(chdir(home), 0); }
     // The document text of the written file, without its end lines.
     std::string Convert(const std::string& source, TextEncoding encoding = TextEncoding::Detect, unsigned margin = 0) {
         WriteFile("source.txt", source);
@@ -110,8 +108,6 @@ protected:
         memory::Reset();
         EXPECT_EQ(memory::Run(DialogueWriter).code, 0);
     }
-    TemporaryDirectory dir;
-    char home[4096];
 };
 
 TEST_F(SourceEncoding, Utf8CharactersBecomeTheirCodesOrTheirNearestPlainForms) {

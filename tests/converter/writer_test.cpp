@@ -87,14 +87,12 @@ std::vector<std::string> ReferenceLines(const std::string& src, int margin) {
 }
 
 // Each test works in its own temporary directory, with names relative to it.
-class Writer : public ::testing::Test {
+class Writer : public InFreshDirectory {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(getcwd(home, sizeof home));
-        ASSERT_EQ(chdir(dir.Path().c_str()), 0);
+        InFreshDirectory::SetUp();
         request = WriteRequest{"source.txt", "TARGET.EXE"};
     }
-    void TearDown() override { ASSERT_EQ(chdir(home), 0); }
     std::string Convert(const std::string& source, int margin = 0) {
         WriteFile(request.source, source);
         request.margin = margin;
@@ -103,8 +101,6 @@ protected:
         EXPECT_TRUE(written);
         return ReadFile(request.target);
     }
-    TemporaryDirectory dir;
-    char home[4096];
 };
 
 struct LineCase {
@@ -169,8 +165,8 @@ TEST_F(Writer, WrapContinuesLongLinesBehindTheirLastBlank) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         WriteFile(request.source, c.source);
-        WriteOutcome outcome = WriteSelfListing(Counted(request.source), Counted(request.target),
-                                                {(unsigned)c.margin, 0x17, 0x70, true}, {nullptr, nullptr});
+        WriteOutcome outcome = WriteSelfListingAtPaths(request.source, request.target,
+                                                       {(unsigned)c.margin, 0x17, 0x70, true}, {nullptr, nullptr});
         EXPECT_EQ(outcome.failed, WriteStep::Done);
         EXPECT_EQ(ReadFile(request.target), Expected(c.lines));
     }
@@ -178,12 +174,11 @@ TEST_F(Writer, WrapContinuesLongLinesBehindTheirLastBlank) {
 
 TEST_F(Writer, ScreenFreeWriteTellsTheStepThatFailed) {
     WriteFile(request.source, "x");
-    WriteOutcome outcome = WriteSelfListing(Counted(request.source), Counted("missing/OUT"),
-                                            {0, 0, 0, false}, {nullptr, nullptr});
+    WriteOutcome outcome =
+        WriteSelfListingAtPaths(request.source, "missing/OUT", {0, 0, 0, false}, {nullptr, nullptr});
     EXPECT_EQ(outcome.failed, WriteStep::CreateTarget);
     EXPECT_EQ(outcome.error, 3);
-    outcome = WriteSelfListing(Counted("gone.txt"), Counted(request.target), {0, 0, 0, false},
-                               {nullptr, nullptr});
+    outcome = WriteSelfListingAtPaths("gone.txt", request.target, {0, 0, 0, false}, {nullptr, nullptr});
     EXPECT_EQ(outcome.failed, WriteStep::OpenSource);
     EXPECT_EQ(outcome.error, 2);
     EXPECT_EQ(DirectoryNames(dir.Path()), std::vector<std::string>{request.source});
