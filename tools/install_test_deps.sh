@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the test suite needs and a fresh machine
 # may lack; says what it installs, and does nothing when all are there.
+#   libgtest-dev           GoogleTest, which every test program is built on
 #   g++-aarch64-linux-gnu  builds the Viewer image for 64-bit ARM (on an ARM
 #                          machine g++-x86-64-linux-gnu, for the x86-64 image)
 #   qemu-user              runs the other machine's image in the end-to-end tests
@@ -13,7 +14,7 @@ set -euo pipefail
 
 cross=g++-aarch64-linux-gnu
 [ "$(uname -m)" = aarch64 ] && cross=g++-x86-64-linux-gnu
-packages=("$cross" qemu-user tmux screen groff-base man-db file)
+packages=(libgtest-dev "$cross" qemu-user tmux screen groff-base man-db file)
 
 missing=()
 for p in "${packages[@]}"; do
