@@ -76,8 +76,11 @@ void RemoveFiles() {
     unlink(Out.c_str());
 }
 
-// One run of a shell command, in seconds.
+// One run of a shell command, in seconds. The output file of the last run
+// goes first, outside the time: a command that overwrote it would pay for
+// giving up its pages.
 double Run(const std::string& command) {
+    unlink(Out.c_str());
     auto start = Clock::now();
     if (std::system(command.c_str()) != 0) {
         std::fprintf(stderr, "failed: %s\n", command.c_str());
@@ -139,9 +142,11 @@ int main(int argc, char** argv) {
     double median[Count];
     for (int c = 0; c < Count; ++c) {
         median[c] = Median(times[c]);
-        std::printf("  %-22s %7.2f s  %8.0f MiB/s\n", commands[c].what, median[c], mib / median[c]);
+        std::printf("  %-22s %7.2f s  %8.0f MiB/s   (best %.2f s)\n", commands[c].what, median[c], mib / median[c],
+                    *std::min_element(times[c].begin(), times[c].end()));
     }
-    stat(Out.c_str(), &st);  // the last file written: the Viewer's
+    Run(commands[2].command);
+    stat(Out.c_str(), &st);
     std::printf("  (the Viewer's text: %.1f MiB of UTF-8)\n", (double)st.st_size / (1 << 20));
     std::printf("Viewer to a file: %.2f x the speed of cat to a file (goal: at least 0.5), %.2f x cat | cat\n",
                 median[0] / median[2], median[1] / median[2]);
