@@ -3,11 +3,10 @@
 // not know or does not carry.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "converter/command_line.h"
+#include "converter_test_support.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_session.h"
 #include "tests/support/viewer_machines.h"
@@ -15,10 +14,8 @@
 
 namespace {
 
-std::string Bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using converter_test::ReadFile;
+using converter_test::WriteFile;
 
 TEST(MachineChoice, NamesAsTheSystemsGiveThem) {
     struct Case {
@@ -46,13 +43,13 @@ TEST_P(WrittenMachine, FileCarriesTheChosenViewerAndRuns) {
     REQUIRE_VIEWER_MACHINE(machine);
     TemporaryDirectory dir;
     std::string source = dir / "brief.txt", target = dir / "BRIEF";
-    std::ofstream(source, std::ios::binary) << "Hallo\r\n";
+    WriteFile(source, "Hallo\r\n");
     int status = -1;
     RunShell(std::string(BREVIKON_PROGRAM) + " -q --arch=" + GetParam() + " -o " + ShellQuote(target) + " " +
                  ShellQuote(source),
              &status);
     ASSERT_EQ(status, 0);
-    std::string written = Bytes(target);
+    std::string written = ReadFile(target);
     ASSERT_GT(written.size(), machine.image->size);
     EXPECT_EQ(written.substr(0, machine.image->size), std::string((const char*)machine.image->bytes, machine.image->size));
     std::string out = RunShell(machine.run + ShellQuote(target) + " x", &status);
@@ -65,11 +62,11 @@ INSTANTIATE_TEST_SUITE_P(Machines, WrittenMachine, ::testing::ValuesIn(ViewerMac
 TEST(MachineChoice, WithoutTheOptionTheFileCarriesThisMachinesViewer) {
     TemporaryDirectory dir;
     std::string source = dir / "brief.txt", target = dir / "BRIEF";
-    std::ofstream(source, std::ios::binary) << "Hallo\r\n";
+    WriteFile(source, "Hallo\r\n");
     int status = -1;
     RunShell(std::string(BREVIKON_PROGRAM) + " -q -o " + ShellQuote(target) + " " + ShellQuote(source), &status);
     ASSERT_EQ(status, 0);
-    EXPECT_EQ(Bytes(target).substr(0, ViewerImages[0]->size),
+    EXPECT_EQ(ReadFile(target).substr(0, ViewerImages[0]->size),
               std::string((const char*)ViewerImages[0]->bytes, ViewerImages[0]->size));
 }
 
@@ -82,11 +79,11 @@ TEST(MachineChoice, ConverterOfTheOtherMachineWritesItsOwnViewerByDefault) {
     REQUIRE_VIEWER_MACHINE(machine);
     TemporaryDirectory dir;
     std::string source = dir / "brief.txt", target = dir / "BRIEF", host = dir / "HOST";
-    std::ofstream(source, std::ios::binary) << "Hallo\r\n";
+    WriteFile(source, "Hallo\r\n");
     int status = -1;
     RunShell(machine.run + program + " -q -o " + ShellQuote(target) + " " + ShellQuote(source), &status);
     ASSERT_EQ(status, 0);
-    EXPECT_EQ(Bytes(target).substr(0, machine.image->size),
+    EXPECT_EQ(ReadFile(target).substr(0, machine.image->size),
               std::string((const char*)machine.image->bytes, machine.image->size));
     std::string out = RunShell(machine.run + ShellQuote(target) + " x", &status);
     EXPECT_EQ(status, 0);
@@ -96,7 +93,7 @@ TEST(MachineChoice, ConverterOfTheOtherMachineWritesItsOwnViewerByDefault) {
                  ShellQuote(source),
              &status);
     ASSERT_EQ(status, 0);
-    EXPECT_EQ(Bytes(host).substr(0, ViewerImages[0]->size),
+    EXPECT_EQ(ReadFile(host).substr(0, ViewerImages[0]->size),
               std::string((const char*)ViewerImages[0]->bytes, ViewerImages[0]->size));
 }
 
