@@ -50,7 +50,8 @@ void WriteDocumentText() {
 
     uint64_t offset = DocumentOffset;
     uint8_t* p = Text;
-    for (long got; (got = Pread(Piece, TextReadBytes, offset)) > 0;) {
+    long got;
+    while ((got = Pread(Piece, TextReadBytes, offset)) > 0) {
         // A CR that ends a read waits for the next, which may begin with its LF
         // (or read it alone at the document's end).
         long used = got > 1 && Piece[got - 1] == CarriageReturn ? got - 1 : got;
@@ -96,5 +97,6 @@ void WriteDocumentText() {
         offset += (uint64_t)used;
     }
     WriteAll(Text, p);
-    ExitProgram(0);
+    // A read that failed (a disk error) cut the text short: no success.
+    ExitProgram(got != 0);
 }
