@@ -13,6 +13,7 @@
 #include "dialogs/operator_error.h"
 #include "platform/backend.h"
 #include "platform/byte_vectors.h"
+#include "platform/control_bytes.h"
 #include "platform/dos_files.h"
 #include "platform/video_adapter.h"
 #include "toolkit/console.h"
@@ -20,9 +21,6 @@
 namespace {
 
 constexpr int16_t FileNotClosed = 15;
-constexpr uint8_t CarriageReturn = 13;
-constexpr uint8_t LineFeed = 10;
-constexpr uint8_t CtrlZ = 26;
 
 // Output goes straight into the target's write buffer, reserved a stretch at
 // a time. One line needs at most the margin, 80 characters and CR LF, and its

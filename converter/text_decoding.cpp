@@ -5,10 +5,9 @@
 #include "converter/cp437_forms.h"
 #include "converter/utf8_lead.h"
 #include "platform/byte_vectors.h"
+#include "platform/control_bytes.h"
 
 namespace {
-
-constexpr uint8_t CtrlZ = 26;
 
 // Windows-1252's characters at 80 to 9F; the five it leaves undefined stay
 // C1 control codes, which code page 437 lacks.

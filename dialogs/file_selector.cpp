@@ -4,6 +4,7 @@
 
 #include "dialogs/edit_line.h"
 #include "platform/backend.h"
+#include "platform/control_bytes.h"
 #include "platform/dos_directories.h"
 #include "platform/dos_names.h"
 #include "platform/heap.h"
@@ -68,7 +69,7 @@ String PadRight(StringRef text, uint8_t width) {
 }
 
 // The characters that writing would act on instead of showing them.
-bool ActsWhenWritten(uint8_t c) { return c == 7 || c == 8 || c == 10 || c == 13; }
+bool ActsWhenWritten(uint8_t c) { return c == Bell || c == Backspace || c == LineFeed || c == CarriageReturn; }
 
 CountedString<15> ListedName(StringRef text) {
     CountedString<15> s;

@@ -1,5 +1,6 @@
 #include "key_decoder.h"
 #include "bios_keyboard.h"
+#include "control_bytes.h"
 #include "cp437.h"
 #include "process.h"
 
@@ -8,7 +9,6 @@ unsigned InputCount = 0;
 
 namespace {
 
-constexpr uint8_t Esc = 27;
 constexpr uint16_t EscKey = 0x011B;
 enum : unsigned { Shift = 1, Alt = 2, Ctrl = 4 };  // xterm's modifier bits (Meta counts as Alt)
 
@@ -79,9 +79,9 @@ unsigned Modifiers(unsigned m) {
 // A single byte outside any sequence.
 uint16_t PlainKey(uint8_t c) {
     if (c == 3) return BreakKey;
-    if (c == 13 || c == 10) return 0x1C0D;
-    if (c == 8 || c == 127) return 0x0E08;
-    if (c == 9) return 0x0F09;
+    if (c == CarriageReturn || c == LineFeed) return 0x1C0D;
+    if (c == Backspace || c == 127) return 0x0E08;
+    if (c == Tab) return 0x0F09;
     if (c == Esc) return EscKey;
     return (uint16_t)(Scan.code[(c < 32 ? c + 64 : c) - 32] << 8 | c);  // Ctrl+letter: the letter's key
 }

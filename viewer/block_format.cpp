@@ -1,6 +1,7 @@
 #include "block_format.h"
 
 #include "byte_mask.h"
+#include "platform/control_bytes.h"
 #include "platform/exit_path.h"
 #include "platform/pc_colours.h"
 #include "platform/syscalls.h"
@@ -24,8 +25,6 @@ namespace {
 
 uint64_t KnownStarts[StartCount];
 unsigned long StartStride;
-
-constexpr uint8_t Tab = 9, CarriageReturn = 13, LineFeed = 10;
 
 // The number of bytes from p on, at most n, before the first tab or CR: the
 // bytes that are one cell each. Looks at 16 bytes at a time, so it may read
@@ -108,9 +107,9 @@ int LayOutRows(const uint8_t* bytes, unsigned got, uint16_t* cells, unsigned& us
 
 uint8_t CellGlyph(uint8_t b) {
     // Bytes that are shown as another character; every other byte is its own glyph.
-    static constexpr uint8_t Shown[] = {0x00, 0x07, 0x08, 0x0A, 0x0D, 0x1A, 0xFF};
+    static constexpr uint8_t Shown[] = {0x00, Bell, Backspace, LineFeed, CarriageReturn, CtrlZ, 0xFF};
     static constexpr uint8_t ShownAs[] = {0x40, 0x0D, 0x1B, 0x1F, 0x11, 0xFE, 0x16};
-    if (b > 0x1A && b != 0xFF) return b;
+    if (b > CtrlZ && b != 0xFF) return b;
     for (unsigned i = 0; i < sizeof Shown; ++i)
         if (b == Shown[i]) return ShownAs[i];
     return b;

@@ -3,6 +3,7 @@
 #include "block_format.h"
 #include "byte_mask.h"
 #include "navigation.h"
+#include "platform/control_bytes.h"
 #include "platform/heap.h"
 #include "platform/syscalls.h"
 #include "toolkit/console.h"
@@ -19,7 +20,6 @@ namespace {
 // that a hit in the last five rows of a page stays in view.
 int SearchStep() { return PageRows - 5; }
 constexpr uint16_t HitMark = 0x7000;
-constexpr uint8_t CarriageReturn = 13, LineFeed = 10;
 
 // The term's first word: its characters up to the first blank. A hit's
 // cells for them are consecutive cells that are no blanks, made by

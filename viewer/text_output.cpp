@@ -2,13 +2,13 @@
 
 #include "block_format.h"
 #include "platform/byte_vectors.h"
+#include "platform/control_bytes.h"
 #include "platform/exit_path.h"
 #include "platform/syscalls.h"
 #include "platform/terminal_output.h"
 
 namespace {
 
-constexpr uint8_t Tab = 9, LineFeed = 10, CarriageReturn = 13;
 // The document is read into the first half of the chunk, after a zero that
 // is no CR for an LF at its start, and its text made in the second half,
 // written whenever it is nearly full. A block of 64 bytes is looked at
