@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "converter/self_listing_file.h"
+#include "toolkit/string_utils.h"
 
 namespace {
 
@@ -14,16 +15,8 @@ bool ParseColour(const char* text, uint8_t& colour) {
     unsigned value = 0;
     int digits = 0;
     for (; *text; ++text, ++digits) {
-        char c = *text;
-        unsigned d;
-        if (c >= '0' && c <= '9')
-            d = (unsigned)(c - '0');
-        else if (c >= 'a' && c <= 'f')
-            d = (unsigned)(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F')
-            d = (unsigned)(c - 'A' + 10);
-        else
-            return false;
+        unsigned d = HexDigitValue((uint8_t)*text);
+        if (d > 15) return false;
         value = value * 16 + d;
     }
     if (digits != 2) return false;

@@ -59,15 +59,8 @@ unsigned ParseMargin(StringRef answer) {
     unsigned value = 0, digits = 0;
     for (; i < answer.len; ++i, ++digits) {
         uint8_t c = answer.ch[i];
-        unsigned d;
-        if (c >= '0' && c <= '9')
-            d = c - '0';
-        else if (base == 16 && c >= 'A' && c <= 'F')
-            d = c - 'A' + 10;
-        else if (base == 16 && c >= 'a' && c <= 'f')
-            d = c - 'a' + 10;
-        else
-            break;
+        unsigned d = HexDigitValue(c);
+        if (d >= base) break;
         value = value * base + d;
         if (value > MaxMargin) value = MaxMargin + 1;  // stays above the range, never overflows
     }

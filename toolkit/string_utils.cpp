@@ -43,6 +43,12 @@ String FormatHex(uint32_t value, uint8_t digits) {
     return s;
 }
 
+unsigned HexDigitValue(uint8_t c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    c |= 0x20;  // 'A'..'F' to 'a'..'f'; no other character becomes a digit this way
+    return c >= 'a' && c <= 'f' ? c - 'a' + 10u : 16;
+}
+
 String FormatAddress(uint16_t segment, uint16_t offset) {
     String s;
     s.len = 9;

@@ -7,6 +7,8 @@
 String FormatGrouped(int64_t value);
 String FormatGroupedShort(int16_t value);
 String FormatHex(uint32_t value, uint8_t digits);
+// The value of a hexadecimal digit, either case; 16 for any other character.
+unsigned HexDigitValue(uint8_t c);
 String FormatAddress(uint16_t segment, uint16_t offset);
 // A code address shown as segment:offset: the high and the low 16 bits of its
 // offset from the program's load address.

@@ -63,6 +63,18 @@ TEST(StringUtils, PadLeftCases) {
     EXPECT_EQ(Str(PadLeft("x"_cp, 255)), std::string(254, ' ') + "x");
 }
 
+// Every byte, as the margin answer and the colour option read them: the
+// characters that differ from a digit only in bit 5 ('@', '`', 'G', 'g', the
+// control codes) must stay non-digits.
+TEST(StringUtils, HexDigitValueOverAllCodes) {
+    const std::string lower = "0123456789abcdef", upper = "0123456789ABCDEF";
+    for (int c = 0; c < 256; ++c) {
+        size_t at = c ? lower.find((char)c) : std::string::npos;
+        if (at == std::string::npos && c) at = upper.find((char)c);
+        EXPECT_EQ(HexDigitValue((uint8_t)c), at == std::string::npos ? 16u : at) << c;
+    }
+}
+
 TEST(StringUtils, UpCaseCharOverAllCodes) {
     for (int c = 0; c < 256; ++c) {
         int expected = c;
