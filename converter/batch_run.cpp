@@ -15,6 +15,7 @@
 #include "converter/integrity_check.h"
 #include "converter/progress_bar.h"
 #include "converter/self_listing_file.h"
+#include "converter/standard_error.h"
 #include "converter/viewer_machine.h"
 #include "platform/dos_files.h"
 #include "platform/dos_names.h"
@@ -28,16 +29,7 @@ constexpr int SourceFailed = 1;
 constexpr int UsageFailed = 2;
 constexpr int RefusedToStart = 3;
 
-void Put(const std::string& text) {
-    const char* p = text.data();
-    size_t n = text.size();
-    while (n) {
-        ssize_t w = write(STDERR_FILENO, p, n);
-        if (w <= 0) return;
-        p += w;
-        n -= (size_t)w;
-    }
-}
+void Put(const std::string& text) { WriteStandardError(text.data(), text.size()); }
 
 // A name as it may be shown: control characters become "?", so that a file
 // name cannot send escape sequences to the terminal. That includes the C1
@@ -89,9 +81,7 @@ std::string DirectoryOf(const std::string& path) {
 
 [[noreturn]] void OutOfMemory() {
     static const char message[] = "brevikon: zu wenig Arbeitsspeicher\n";
-    if (write(STDERR_FILENO, message, sizeof message - 1) < 0) {
-        // Nothing more can be said.
-    }
+    WriteStandardError(message, sizeof message - 1);
     _exit(RefusedToStart);
 }
 

@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "converter/standard_error.h"
 #include "platform/ending_signals.h"
 #include "platform/syscalls.h"
 
@@ -28,28 +29,17 @@ char row[160];
 // stands, before the signal arrives.
 constexpr unsigned EchoedControl = 2;
 
-// Only write(), so that a signal handler may call it.
-void Put(const char* bytes, size_t n) {
-    while (n) {
-        ssize_t w = write(STDERR_FILENO, bytes, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return;
-        bytes += w;
-        n -= (size_t)w;
-    }
-}
-
 // Blanks over the first `columns` columns of the row, the cursor back at
 // its start. Async-signal-safe.
 void Wipe(unsigned columns) {
     static const char blanks[] = "                                                                                ";
-    Put("\r", 1);
+    WriteStandardError("\r", 1);
     while (columns) {
         unsigned n = columns < sizeof blanks - 1 ? columns : (unsigned)sizeof blanks - 1;
-        Put(blanks, n);
+        WriteStandardError(blanks, n);
         columns -= n;
     }
-    Put("\r", 1);
+    WriteStandardError("\r", 1);
 }
 
 // A wipe goes up to the terminal's last column at most: a blank past it
@@ -157,7 +147,7 @@ void ProgressBarUpdate(uint64_t, uint64_t sourceBytes) {
     char line[200];
     int n = snprintf(line, sizeof line, "\r%s%*s", text, before > width ? (int)(before - width) : 0, "");
     if (width > before) drawnWidth = (sig_atomic_t)width;
-    Put(line, (size_t)n);
+    WriteStandardError(line, (size_t)n);
 }
 
 void ProgressBarEnd() {
