@@ -1,6 +1,7 @@
-// Shared pieces of the Converter tests: byte-exact file reading and writing,
-// sealed copies of an executable for the integrity check, and keys typed one
-// after another, tests in a fresh current directory.
+// Shared pieces of the Converter tests: byte-exact file writing (reading is
+// tests/support/file_contents.h, included here), sealed copies of an
+// executable for the integrity check, and keys typed one after another,
+// tests in a fresh current directory.
 #pragma once
 #include <stdint.h>
 #include <sys/types.h>
@@ -13,13 +14,13 @@
 
 #include "platform/counted_string.h"
 #include "tests/support/counted_text.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/screen_rows.h"
 #include "tests/support/temp_dir.h"
 
 namespace converter_test {
 
 void WriteFile(const std::string& path, const std::string& bytes);
-std::string ReadFile(const std::string& path);
 bool Exists(const std::string& path);
 // Names in the directory (without "." and "..").
 std::vector<std::string> DirectoryNames(const std::string& path);

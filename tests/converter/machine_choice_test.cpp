@@ -14,7 +14,6 @@
 
 namespace {
 
-using converter_test::ReadFile;
 using converter_test::WriteFile;
 
 TEST(MachineChoice, NamesAsTheSystemsGiveThem) {

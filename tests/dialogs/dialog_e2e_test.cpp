@@ -7,8 +7,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
+#include "tests/support/file_contents.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_session.h"
 
@@ -99,8 +99,7 @@ TEST(DialogsOnATerminal, EditLineF1SelectorAndChoice) {
     // Written in the start directory, which the selector put back, from the
     // file chosen in the subdirectory.
     ASSERT_TRUE(fs::exists(dir / "AUS.EXE"));
-    std::ifstream written(dir / "AUS.EXE", std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    std::string bytes = ReadFile(dir / "AUS.EXE");
     EXPECT_NE(bytes.find("Inhalt der gew"), std::string::npos);
     EXPECT_EQ(bytes.find("falsche Datei"), std::string::npos);
 }

@@ -20,6 +20,7 @@
 
 #include "platform/counted_string.h"
 #include "tests/support/counted_text.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/temp_dir.h"
 #include "platform/dos_names.h"
 #include "platform/process.h"
@@ -41,17 +42,6 @@ inline void WriteFile(const std::string& path, const std::string& content, mode_
     ASSERT_EQ(write(fd, content.data(), content.size()), (ssize_t)content.size());
     close(fd);
     chmod(path.c_str(), mode);
-}
-
-inline std::string ReadFile(const std::string& path) {
-    std::string s;
-    int fd = open(path.c_str(), O_RDONLY);
-    if (fd < 0) return "<missing>";
-    char b[65536];
-    ssize_t n;
-    while ((n = read(fd, b, sizeof b)) > 0) s.append(b, (size_t)n);
-    close(fd);
-    return s;
 }
 
 inline std::vector<std::string> Listing(const std::string& dir) {

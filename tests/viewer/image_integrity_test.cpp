@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 
+#include "tests/support/file_contents.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_session.h"
 #include "tests/support/viewer_machines.h"
@@ -41,10 +41,7 @@ class ImageIntegrity : public ::testing::TestWithParam<const char*> {
         chmod(path.c_str(), 0755);
         Outcome o;
         o.out = RunShell("timeout 5 " + machine_.run + ShellQuote(path) + " x </dev/null 2>" + ShellQuote(err), &o.status);
-        std::ifstream in(err, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        o.err = text.str();
+        o.err = ReadFile(err);
         return o;
     }
 

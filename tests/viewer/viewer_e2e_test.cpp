@@ -18,6 +18,7 @@
 
 #include "platform/dos_names.h"
 #include "tests/support/ansi_colour.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_session.h"
 #include "tests/support/viewer_machines.h"
@@ -368,11 +369,6 @@ std::string TextOf(const std::string& document) {
     return text;
 }
 
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST_P(ViewerEndToEnd, OutputIntoAFileIsTheDocumentAsUtf8) {
     REQUIRE_VIEWER_MACHINE(machine);
     std::string all;
@@ -387,7 +383,7 @@ TEST_P(ViewerEndToEnd, OutputIntoAFileIsTheDocumentAsUtf8) {
     int status = -1;
     RunShell(Start(file) + " > " + ShellQuote(out), &status);
     EXPECT_EQ(status, 0);
-    std::string text = ReadBytes(out);
+    std::string text = ReadFile(out);
     std::string expected = TextOf(document);
     ASSERT_EQ(text.size(), expected.size());
     size_t differ = std::mismatch(text.begin(), text.end(), expected.begin()).first - text.begin();
@@ -420,7 +416,7 @@ TEST_P(ViewerEndToEnd, ClosedPipeEndsQuietlyWithCodeZero) {
     int status = -1;
     std::string out = RunShell("{ " + Start(file) + "; echo $? > " + ShellQuote(code) + "; } | head -3", &status);
     EXPECT_EQ(out, "Zeile 1\nZeile 2\nZeile 3\n");
-    EXPECT_EQ(ReadBytes(code), "0\n");
+    EXPECT_EQ(ReadFile(code), "0\n");
 }
 
 // A file that ends before its document: nothing to write.
