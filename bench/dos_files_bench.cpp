@@ -8,8 +8,8 @@
 #include <chrono>
 #include <string>
 
-#include "platform/dos_files.h"
-#include "platform/process.h"
+#include "platform/files/dos_files.h"
+#include "platform/core/process.h"
 
 namespace {
 double Seconds(std::chrono::steady_clock::time_point since) {

@@ -3,7 +3,7 @@
 # without a C library (viewer/MACHINE/viewer_elf, which runs on its own too,
 # for debugging; viewer_elf_shares is the same without link-time
 # optimisation, for the size report), with the machine's own start code,
-# runtime functions and system calls (viewer/MACHINE, platform/MACHINE). The
+# runtime functions and system calls (viewer/linux/MACHINE, platform/linux/MACHINE). The
 # build-time tool packs its loadable bytes behind the machine's unpacker into
 # a self-expanding ELF, holds that to the room before the colour bytes of a
 # self-listing file, prints its size and each group's share on every build,
@@ -105,12 +105,12 @@ endfunction()
 function(viewer_image_native machine)
   set(dir ${viewer_image_dir}/${machine})
   set(options ${viewer_freestanding_options} ${viewer_size_options} ${viewer_machine_options_${machine}})
-  set(sources ${viewer_image_sources} viewer/${machine}/start.cpp viewer/${machine}/runtime.cpp)
+  set(sources ${viewer_image_sources} viewer/linux/${machine}/start.cpp viewer/linux/${machine}/runtime.cpp)
   list(TRANSFORM sources PREPEND ${CMAKE_SOURCE_DIR}/)
   add_library(viewer_image_objects OBJECT ${sources})
   set_target_properties(viewer_image_objects PROPERTIES POSITION_INDEPENDENT_CODE OFF)
   target_compile_options(viewer_image_objects PRIVATE ${options} -flto -ffat-lto-objects)
-  set_source_files_properties(${CMAKE_SOURCE_DIR}/viewer/${machine}/runtime.cpp ${CMAKE_SOURCE_DIR}/viewer/viewer_runtime.cpp
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/viewer/linux/${machine}/runtime.cpp ${CMAKE_SOURCE_DIR}/viewer/viewer_runtime.cpp
     PROPERTIES COMPILE_OPTIONS -fno-lto)
 
   add_executable(viewer_elf $<TARGET_OBJECTS:viewer_image_objects>)
@@ -121,7 +121,7 @@ function(viewer_image_native machine)
   set_target_properties(viewer_elf_shares PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir} LINKER_LANGUAGE CXX)
   target_link_options(viewer_elf_shares PRIVATE -fno-lto ${viewer_static_options} -Wl,-Map=${dir}/viewer.map)
 
-  add_executable(viewer_unpacker ${CMAKE_SOURCE_DIR}/viewer/${machine}/unpacker.cpp)
+  add_executable(viewer_unpacker ${CMAKE_SOURCE_DIR}/viewer/linux/${machine}/unpacker.cpp)
   set_target_properties(viewer_unpacker PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir} POSITION_INDEPENDENT_CODE OFF)
   target_compile_options(viewer_unpacker PRIVATE ${options} -fno-tree-loop-distribute-patterns)
   target_link_options(viewer_unpacker PRIVATE ${viewer_static_options} -Wl,-Ttext=${VIEWER_UNPACKER_TEXT})
@@ -135,9 +135,9 @@ endfunction()
 function(viewer_image_cross machine compiler)
   set(dir ${viewer_image_dir}/${machine})
   set(options -std=c++20 -Wall -Wextra ${viewer_freestanding_options} ${viewer_size_options} ${viewer_machine_options_${machine}}
-    -I${CMAKE_SOURCE_DIR} -I${CMAKE_SOURCE_DIR}/platform/${machine})
+    -I${CMAKE_SOURCE_DIR} -I${CMAKE_SOURCE_DIR}/platform/linux/${machine})
   set(objects)
-  foreach(source ${viewer_image_sources} viewer/${machine}/start.cpp viewer/${machine}/runtime.cpp)
+  foreach(source ${viewer_image_sources} viewer/linux/${machine}/start.cpp viewer/linux/${machine}/runtime.cpp)
     # Objects named after their sources, folders included, as the size
     # report finds them in the map.
     set(object ${dir}/objects/${source}.o)
@@ -165,7 +165,7 @@ function(viewer_image_cross machine compiler)
       -o ${dir}/viewer_elf_shares
     DEPENDS ${objects}
     VERBATIM)
-  set(unpacker_source ${CMAKE_SOURCE_DIR}/viewer/${machine}/unpacker.cpp)
+  set(unpacker_source ${CMAKE_SOURCE_DIR}/viewer/linux/${machine}/unpacker.cpp)
   add_custom_command(OUTPUT ${dir}/viewer_unpacker
     COMMAND ${compiler} ${options} -MD -MF ${dir}/viewer_unpacker.d ${unpacker_source} ${viewer_static_options}
       -Wl,-Ttext=${VIEWER_UNPACKER_TEXT} -o ${dir}/viewer_unpacker

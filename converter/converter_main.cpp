@@ -2,9 +2,9 @@
 // when the command line holds an option.
 #include <unistd.h>
 
-#include "converter/batch_run.h"
-#include "converter/converter_run.h"
-#include "platform/process.h"
+#include "converter/batch/batch_run.h"
+#include "converter/dialogue/converter_run.h"
+#include "platform/core/process.h"
 
 int main(int argc, char** argv, char** envp) {
     ProcessStart(argc, argv, envp);

@@ -1,8 +1,8 @@
-#include "colour_picker.h"
+#include "dialogs/colour_picker.h"
 
-#include "platform/key_codes.h"
-#include "platform/pc_colours.h"
-#include "platform/timing.h"
+#include "platform/core/key_codes.h"
+#include "platform/core/pc_colours.h"
+#include "platform/core/timing.h"
 #include "toolkit/console.h"
 #include "toolkit/input_helpers.h"
 #include "toolkit/screen_utils.h"

@@ -1,4 +1,4 @@
-#include "dialogs_startup.h"
+#include "dialogs/dialogs_startup.h"
 
 #include "faults/memory_check.h"
 #include "toolkit/console.h"

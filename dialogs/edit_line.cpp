@@ -1,9 +1,9 @@
-#include "edit_line.h"
+#include "dialogs/edit_line.h"
 
 #include "dialogs/file_selector.h"
-#include "platform/key_codes.h"
-#include "platform/pc_colours.h"
-#include "platform/timing.h"
+#include "platform/core/key_codes.h"
+#include "platform/core/pc_colours.h"
+#include "platform/core/timing.h"
 #include "toolkit/console.h"
 #include "toolkit/input_helpers.h"
 #include "toolkit/screen_utils.h"

@@ -4,7 +4,7 @@
 #pragma once
 #include <stdint.h>
 #include <string>
-#include "platform/counted_string.h"
+#include "platform/core/counted_string.h"
 
 // The key that ended the last edit or file selection: 0 for a plain key
 // (Enter), 27 for ESC, otherwise the second code of the extended key.

@@ -4,7 +4,7 @@
 #pragma once
 #include <stdint.h>
 #include <string>
-#include "platform/counted_string.h"
+#include "platform/core/counted_string.h"
 
 // The frame's top-left corner (screen positions) and the number of list rows;
 // the caller makes the whole screen the text window. Gives the full name of

@@ -1,7 +1,7 @@
-#include "operator_error.h"
+#include "dialogs/operator_error.h"
 
-#include "platform/pc_colours.h"
-#include "platform/timing.h"
+#include "platform/core/pc_colours.h"
+#include "platform/core/timing.h"
 #include "toolkit/console.h"
 #include "toolkit/input_helpers.h"
 #include "toolkit/screen_utils.h"

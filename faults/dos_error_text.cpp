@@ -1,4 +1,4 @@
-#include "dos_error_text.h"
+#include "faults/dos_error_text.h"
 
 namespace {
 

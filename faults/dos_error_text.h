@@ -2,7 +2,7 @@
 // the description of every end code.
 #pragma once
 #include <stdint.h>
-#include "platform/counted_string.h"
+#include "platform/core/counted_string.h"
 
 // The text of a DOS error code; only the low byte counts. Codes without a
 // text of their own give "Error !".

@@ -1,8 +1,8 @@
-#include "fault_handler.h"
+#include "faults/fault_handler.h"
 
-#include "platform/exit_path.h"
-#include "platform/heap.h"
-#include "platform/pc_colours.h"
+#include "platform/core/exit_path.h"
+#include "platform/core/heap.h"
+#include "platform/core/pc_colours.h"
 #include "toolkit/console.h"
 #include "toolkit/screen_utils.h"
 #include "toolkit/string_utils.h"

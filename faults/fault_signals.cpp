@@ -1,10 +1,10 @@
-#include "fault_signals.h"
+#include "faults/fault_signals.h"
 
 #include <signal.h>
 #include <stdint.h>
 #include <ucontext.h>
 
-#include "platform/exit_path.h"
+#include "platform/core/exit_path.h"
 #include "signal_context.h"
 
 // Present when the terminal backend is linked (not under test).

@@ -3,7 +3,7 @@
 // it is not there, instead of failing later.
 #pragma once
 #include <stdint.h>
-#include "platform/counted_string.h"
+#include "platform/core/counted_string.h"
 
 struct FreeMemory {
     uint32_t total;    // all free heap space, in bytes

@@ -1,10 +1,10 @@
-#include "console.h"
-#include "platform/backend.h"
-#include "platform/bios_keyboard.h"
-#include "platform/exit_path.h"
-#include "platform/key_codes.h"
-#include "platform/mouse_driver.h"
-#include "platform/video_adapter.h"
+#include "toolkit/console.h"
+#include "platform/core/backend.h"
+#include "platform/core/bios_keyboard.h"
+#include "platform/core/exit_path.h"
+#include "platform/core/key_codes.h"
+#include "platform/core/mouse_driver.h"
+#include "platform/core/video_adapter.h"
 
 uint8_t CurrentAttribute = 0x07;
 uint16_t WindowMin = 0;

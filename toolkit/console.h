@@ -4,7 +4,7 @@
 // Positions are 1-based and relative to the current text window.
 #pragma once
 #include <stdint.h>
-#include "platform/counted_string.h"
+#include "platform/core/counted_string.h"
 
 // The current TextAttribute, used by every write and clear.
 extern uint8_t CurrentAttribute;

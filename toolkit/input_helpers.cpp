@@ -1,11 +1,11 @@
-#include "input_helpers.h"
+#include "toolkit/input_helpers.h"
 
-#include "console.h"
-#include "platform/key_codes.h"
-#include "platform/mouse_driver.h"
-#include "platform/timing.h"
-#include "platform/video_adapter.h"
-#include "window_stack.h"
+#include "toolkit/console.h"
+#include "platform/core/key_codes.h"
+#include "platform/core/mouse_driver.h"
+#include "platform/core/timing.h"
+#include "platform/core/video_adapter.h"
+#include "toolkit/window_stack.h"
 
 bool MousePresent = false;
 bool MouseArrowKey = false;

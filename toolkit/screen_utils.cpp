@@ -1,11 +1,11 @@
-#include "screen_utils.h"
+#include "toolkit/screen_utils.h"
 
-#include "console.h"
-#include "platform/pc_colours.h"
-#include "platform/timing.h"
-#include "platform/video_adapter.h"
-#include "string_utils.h"
-#include "window_stack.h"
+#include "toolkit/console.h"
+#include "platform/core/pc_colours.h"
+#include "platform/core/timing.h"
+#include "platform/core/video_adapter.h"
+#include "toolkit/string_utils.h"
+#include "toolkit/window_stack.h"
 
 namespace {
 

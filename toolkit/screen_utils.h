@@ -3,7 +3,7 @@
 // prompt and the alarm.
 #pragma once
 #include <stdint.h>
-#include "platform/counted_string.h"
+#include "platform/core/counted_string.h"
 
 void SetTextColour(uint8_t colour);
 void SetBackColour(uint8_t colour);

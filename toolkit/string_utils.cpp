@@ -1,4 +1,4 @@
-#include "string_utils.h"
+#include "toolkit/string_utils.h"
 
 namespace {
 

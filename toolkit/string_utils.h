@@ -1,7 +1,7 @@
 // Formatting and string helpers; pure functions on counted strings.
 #pragma once
 #include <stdint.h>
-#include "platform/counted_string.h"
+#include "platform/core/counted_string.h"
 
 // Sizes of files beyond 2 GiB are grouped as well: the value is 64 bits wide.
 String FormatGrouped(int64_t value);

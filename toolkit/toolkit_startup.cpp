@@ -1,10 +1,10 @@
-#include "toolkit_startup.h"
+#include "toolkit/toolkit_startup.h"
 
-#include "console.h"
-#include "input_helpers.h"
-#include "platform/exit_path.h"
-#include "platform/heap.h"
-#include "window_stack.h"
+#include "toolkit/console.h"
+#include "toolkit/input_helpers.h"
+#include "platform/core/exit_path.h"
+#include "platform/core/heap.h"
+#include "toolkit/window_stack.h"
 
 void ToolkitStart(void* heapArena, uint32_t heapSize) {
     ExitPathStart();

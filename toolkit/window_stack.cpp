@@ -1,12 +1,12 @@
-#include "window_stack.h"
+#include "toolkit/window_stack.h"
 
-#include "console.h"
-#include "platform/backend.h"
-#include "platform/exit_path.h"
-#include "platform/heap.h"
-#include "platform/pc_colours.h"
-#include "platform/timing.h"
-#include "platform/video_adapter.h"
+#include "toolkit/console.h"
+#include "platform/core/backend.h"
+#include "platform/core/exit_path.h"
+#include "platform/core/heap.h"
+#include "platform/core/pc_colours.h"
+#include "platform/core/timing.h"
+#include "platform/core/video_adapter.h"
 
 TextWindow* WindowTable = nullptr;
 uint8_t WindowCount = 0;

@@ -3,8 +3,8 @@
 // snapshots; PutText, the direct writer into the cell memory.
 #pragma once
 #include <stdint.h>
-#include "platform/counted_string.h"
-#include "platform/video_adapter.h"
+#include "platform/core/counted_string.h"
+#include "platform/core/video_adapter.h"
 
 struct TextWindow {
     uint8_t Left, Top, Right, Bottom;

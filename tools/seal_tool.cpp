@@ -10,7 +10,7 @@
 #include <iterator>
 #include <vector>
 
-#include "converter/integrity_seal.h"
+#include "converter/integrity/integrity_seal.h"
 #include "tools/elf_reading.h"
 
 int main(int argc, char** argv) {

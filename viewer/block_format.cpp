@@ -1,11 +1,11 @@
-#include "block_format.h"
+#include "viewer/block_format.h"
 
 #include "byte_mask.h"
-#include "platform/control_bytes.h"
-#include "platform/exit_path.h"
-#include "platform/pc_colours.h"
-#include "platform/syscalls.h"
-#include "platform/video_adapter.h"
+#include "platform/core/control_bytes.h"
+#include "platform/core/exit_path.h"
+#include "platform/core/pc_colours.h"
+#include "platform/linux/syscalls.h"
+#include "platform/core/video_adapter.h"
 
 uint16_t RowBuffer[BufferRows][RowCells];
 unsigned long CurrentBlock = 0;

@@ -1,6 +1,6 @@
-#include "help.h"
+#include "viewer/help.h"
 
-#include "platform/pc_colours.h"
+#include "platform/core/pc_colours.h"
 #include "toolkit/console.h"
 #include "toolkit/input_helpers.h"
 #include "toolkit/screen_utils.h"

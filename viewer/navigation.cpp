@@ -1,8 +1,8 @@
-#include "navigation.h"
+#include "viewer/navigation.h"
 
-#include "block_format.h"
-#include "platform/backend.h"
-#include "platform/video_adapter.h"
+#include "viewer/block_format.h"
+#include "platform/core/backend.h"
+#include "platform/core/video_adapter.h"
 
 int PageRows = ScreenRows - 2;
 int TopRow = 0;

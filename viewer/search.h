@@ -4,7 +4,7 @@
 // that holds a hit, marking every hit on it; case does not matter, umlauts
 // included.
 #pragma once
-#include "platform/counted_string.h"
+#include "platform/core/counted_string.h"
 
 // The term, folded to upper case; empty until the first F7.
 extern CountedString<67> SearchTerm;

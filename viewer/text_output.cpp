@@ -1,11 +1,11 @@
-#include "text_output.h"
+#include "viewer/text_output.h"
 
-#include "block_format.h"
-#include "platform/byte_vectors.h"
-#include "platform/control_bytes.h"
-#include "platform/exit_path.h"
-#include "platform/syscalls.h"
-#include "platform/terminal_output.h"
+#include "viewer/block_format.h"
+#include "platform/core/byte_vectors.h"
+#include "platform/core/control_bytes.h"
+#include "platform/core/exit_path.h"
+#include "platform/linux/syscalls.h"
+#include "platform/terminal/terminal_output.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // with the stack as the kernel handed it over: the argument count, followed
 // by the argument pointers, a null, the environment pointers and another
 // null; there is no C library to take them.
-#include "platform/exit_path.h"
-#include "platform/process.h"
-#include "viewer_start.h"
+#include "platform/core/exit_path.h"
+#include "platform/core/process.h"
+#include "viewer/viewer_start.h"
 
 extern "C" [[noreturn, gnu::used]] void ViewerStart(long* stack) {
     int argc = (int)stack[0];

@@ -4,7 +4,7 @@
 #pragma once
 #include <stdint.h>
 
-#include "platform/counted_string.h"
+#include "platform/core/counted_string.h"
 
 // The program: the parameter notice and exit code 0 with any parameter;
 // otherwise the document, until the reader leaves (exit code 0). Exit code 1

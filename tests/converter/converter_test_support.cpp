@@ -1,4 +1,4 @@
-#include "converter_test_support.h"
+#include "tests/converter/converter_test_support.h"
 
 #include <dirent.h>
 #include <stdlib.h>
@@ -9,7 +9,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "platform/memory_backend.h"
+#include "tests/support/memory_backend.h"
 #include "tests/support/viewer_area.h"
 #include "viewer/viewer_image.h"
 

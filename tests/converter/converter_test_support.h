@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/counted_string.h"
+#include "platform/core/counted_string.h"
 #include "tests/support/counted_text.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/screen_rows.h"

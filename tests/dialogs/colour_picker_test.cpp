@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "dialog_test_support.h"
+#include "tests/dialogs/dialog_test_support.h"
 #include "dialogs/colour_picker.h"
 #include "toolkit/console.h"
 

@@ -1,4 +1,4 @@
-#include "dialog_test_support.h"
+#include "tests/dialogs/dialog_test_support.h"
 
 #include "toolkit/toolkit_startup.h"
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/counted_string.h"
-#include "platform/memory_backend.h"
+#include "platform/core/counted_string.h"
+#include "tests/support/memory_backend.h"
 #include "tests/support/counted_text.h"
 
 namespace dialog_test {

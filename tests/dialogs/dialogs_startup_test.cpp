@@ -1,7 +1,7 @@
 // The dialogs' start-up: memory check, break handling, window stack reset.
 #include <gtest/gtest.h>
 
-#include "dialog_test_support.h"
+#include "tests/dialogs/dialog_test_support.h"
 #include "dialogs/dialogs_startup.h"
 #include "faults/memory_check.h"
 #include "toolkit/console.h"

@@ -3,9 +3,9 @@
 
 #include <functional>
 
-#include "dialog_test_support.h"
+#include "tests/dialogs/dialog_test_support.h"
 #include "dialogs/edit_line.h"
-#include "platform/video_adapter.h"
+#include "platform/core/video_adapter.h"
 #include "toolkit/console.h"
 
 using namespace dialog_test;

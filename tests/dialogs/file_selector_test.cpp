@@ -11,10 +11,10 @@
 #include <functional>
 #include <memory>
 
-#include "dialog_test_support.h"
+#include "tests/dialogs/dialog_test_support.h"
 #include "dialogs/edit_line.h"
 #include "dialogs/file_selector.h"
-#include "platform/dos_directories.h"
+#include "platform/files/dos_directories.h"
 #include "tests/support/temp_dir.h"
 #include "toolkit/console.h"
 

@@ -1,10 +1,10 @@
 // The operator-error box driven through the memory backend.
 #include <gtest/gtest.h>
 
-#include "dialog_test_support.h"
+#include "tests/dialogs/dialog_test_support.h"
 #include "dialogs/edit_line.h"
 #include "dialogs/operator_error.h"
-#include "platform/timing.h"
+#include "platform/core/timing.h"
 #include "toolkit/console.h"
 
 using namespace dialog_test;

@@ -5,11 +5,11 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "real_faults.h"
+#include "tests/faults/real_faults.h"
 
 #include "faults/fault_handler.h"
-#include "platform/exit_path.h"
-#include "platform/process.h"
+#include "platform/core/exit_path.h"
+#include "platform/core/process.h"
 #include "toolkit/console.h"
 #include "toolkit/toolkit_startup.h"
 

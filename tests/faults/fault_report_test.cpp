@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "fault_test_support.h"
+#include "tests/faults/fault_test_support.h"
 #include "faults/fault_handler.h"
-#include "platform/exit_path.h"
-#include "platform/heap.h"
-#include "platform/video_adapter.h"
+#include "platform/core/exit_path.h"
+#include "platform/core/heap.h"
+#include "platform/core/video_adapter.h"
 #include "toolkit/console.h"
 #include "toolkit/window_stack.h"
 

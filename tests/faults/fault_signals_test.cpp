@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "fault_test_support.h"
+#include "tests/faults/fault_test_support.h"
 #include "faults/fault_handler.h"
-#include "real_faults.h"
+#include "tests/faults/real_faults.h"
 
 using namespace faulttest;
 using namespace realfault;

@@ -1,4 +1,4 @@
-#include "fault_test_support.h"
+#include "tests/faults/fault_test_support.h"
 
 #include <cstdio>
 

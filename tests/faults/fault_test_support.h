@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/memory_backend.h"
+#include "tests/support/memory_backend.h"
 
 namespace faulttest {
 

@@ -1,9 +1,9 @@
 // The start-up memory check and its shortage report.
 #include <gtest/gtest.h>
 
-#include "fault_test_support.h"
+#include "tests/faults/fault_test_support.h"
 #include "faults/memory_check.h"
-#include "platform/heap.h"
+#include "platform/core/heap.h"
 #include "toolkit/console.h"
 
 using namespace faulttest;

@@ -1,7 +1,7 @@
 #include "tests/support/console_demo.h"
 
-#include "platform/timing.h"
-#include "platform/video_adapter.h"
+#include "platform/core/timing.h"
+#include "platform/core/video_adapter.h"
 #include "toolkit/console.h"
 #include "toolkit/input_helpers.h"
 #include "toolkit/toolkit_startup.h"

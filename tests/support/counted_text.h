@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "platform/counted_string.h"
+#include "platform/core/counted_string.h"
 
 inline String Counted(const std::string& bytes) {
     String s;

@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "platform/memory_backend.h"
+#include "tests/support/memory_backend.h"
 
 inline std::string TrimmedEnd(std::string s) { return s.erase(s.find_last_not_of(' ') + 1); }
 inline std::string TrimmedRow(int row) { return TrimmedEnd(memory::RowText(row)); }

@@ -6,10 +6,10 @@
 //   wait        prints a line and waits for a key (idle)
 //   tone MS     a 440 Hz tone of MS milliseconds, then ends
 //   burst N     N cell writes at full speed after the screen is up, then ends
-#include "platform/exit_path.h"
-#include "platform/process.h"
-#include "platform/timing.h"
-#include "platform/video_adapter.h"
+#include "platform/core/exit_path.h"
+#include "platform/core/process.h"
+#include "platform/core/timing.h"
+#include "platform/core/video_adapter.h"
 #include "toolkit/console.h"
 
 #include <cstdlib>

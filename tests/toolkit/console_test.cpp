@@ -1,9 +1,9 @@
 // The console services driven through the memory backend.
 #include <gtest/gtest.h>
 
-#include "platform/exit_path.h"
-#include "platform/memory_backend.h"
-#include "platform/video_adapter.h"
+#include "platform/core/exit_path.h"
+#include "tests/support/memory_backend.h"
+#include "platform/core/video_adapter.h"
 #include "toolkit/console.h"
 
 namespace {

@@ -2,12 +2,12 @@
 // input, the virtual clock showing the pauses.
 #include <gtest/gtest.h>
 
-#include "platform/memory_backend.h"
-#include "platform/timing.h"
-#include "platform/video_adapter.h"
+#include "tests/support/memory_backend.h"
+#include "platform/core/timing.h"
+#include "platform/core/video_adapter.h"
 #include "toolkit/console.h"
 #include "toolkit/input_helpers.h"
-#include "toolkit_fixture.h"
+#include "tests/toolkit/toolkit_fixture.h"
 
 namespace {
 

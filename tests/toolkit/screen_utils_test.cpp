@@ -3,11 +3,11 @@
 // and the alarm.
 #include <gtest/gtest.h>
 
-#include "platform/memory_backend.h"
-#include "platform/video_adapter.h"
+#include "tests/support/memory_backend.h"
+#include "platform/core/video_adapter.h"
 #include "toolkit/console.h"
 #include "toolkit/screen_utils.h"
-#include "toolkit_fixture.h"
+#include "tests/toolkit/toolkit_fixture.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_backend.h"
+#include "tests/support/memory_backend.h"
 #include "tests/support/screen_rows.h"
-#include "platform/video_adapter.h"
+#include "platform/core/video_adapter.h"
 #include "toolkit/toolkit_startup.h"
 
 inline void StartToolkit() {

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/memory_backend.h"
+#include "tests/support/memory_backend.h"
 #include "tests/support/ansi_colour.h"
 #include "tests/support/console_demo.h"
 #include "tests/support/tmux_session.h"

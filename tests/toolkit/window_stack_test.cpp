@@ -3,12 +3,12 @@
 // whole-screen snapshots.
 #include <gtest/gtest.h>
 
-#include "platform/heap.h"
-#include "platform/memory_backend.h"
-#include "platform/video_adapter.h"
+#include "platform/core/heap.h"
+#include "tests/support/memory_backend.h"
+#include "platform/core/video_adapter.h"
 #include "toolkit/console.h"
 #include "toolkit/window_stack.h"
-#include "toolkit_fixture.h"
+#include "tests/toolkit/toolkit_fixture.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
-#include "differential_check.h"
+#include "tests/viewer/differential_check.h"
 
 #include <algorithm>
 #include <set>
 
-#include "platform/memory_backend.h"
-#include "platform/video_adapter.h"
-#include "reference_model.h"
+#include "tests/support/memory_backend.h"
+#include "platform/core/video_adapter.h"
+#include "tests/viewer/reference_model.h"
 #include "toolkit/string_utils.h"
 #include "viewer/block_format.h"
 #include "viewer/navigation.h"
-#include "viewer_fixture.h"
+#include "tests/viewer/viewer_fixture.h"
 
 namespace {
 

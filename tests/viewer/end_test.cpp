@@ -3,10 +3,10 @@
 // every block gives (the reference model, differential_check.h).
 #include <gtest/gtest.h>
 
-#include "differential_check.h"
+#include "tests/viewer/differential_check.h"
 #include "viewer/block_format.h"
 #include "viewer/navigation.h"
-#include "viewer_fixture.h"
+#include "tests/viewer/viewer_fixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "viewer/navigation.h"
-#include "viewer_fixture.h"
+#include "tests/viewer/viewer_fixture.h"
 
 namespace {
 

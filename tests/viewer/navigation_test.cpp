@@ -4,7 +4,7 @@
 
 #include "viewer/block_format.h"
 #include "viewer/navigation.h"
-#include "viewer_fixture.h"
+#include "tests/viewer/viewer_fixture.h"
 
 namespace {
 

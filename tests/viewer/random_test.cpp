@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "differential_check.h"
+#include "tests/viewer/differential_check.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "reference_model.h"
+#include "tests/viewer/reference_model.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 #include "viewer/navigation.h"
 #include "toolkit/string_utils.h"
 #include "viewer/search.h"
-#include "viewer_fixture.h"
+#include "tests/viewer/viewer_fixture.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/dos_names.h"
+#include "platform/files/dos_names.h"
 #include "tests/support/ansi_colour.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/temp_dir.h"

@@ -1,4 +1,4 @@
-#include "viewer_fixture.h"
+#include "tests/viewer/viewer_fixture.h"
 
 #include <stdlib.h>
 #include <unistd.h>

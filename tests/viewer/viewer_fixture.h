@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_codes.h"
-#include "platform/memory_backend.h"
+#include "platform/core/key_codes.h"
+#include "tests/support/memory_backend.h"
 #include "tests/support/screen_rows.h"
 
 inline constexpr uint8_t TestTextColour = 0x1E;  // yellow on blue

@@ -4,15 +4,15 @@
 
 #include <sys/stat.h>
 
-#include "platform/pc_colours.h"
-#include "platform/video_adapter.h"
+#include "platform/core/pc_colours.h"
+#include "platform/core/video_adapter.h"
 #include "tests/support/temp_dir.h"
 #include "toolkit/console.h"
 #include "toolkit/screen_utils.h"
 #include "toolkit/toolkit_startup.h"
 #include "viewer/file_layout.h"
 #include "viewer/viewer_start.h"
-#include "viewer_fixture.h"
+#include "tests/viewer/viewer_fixture.h"
 
 namespace {
 

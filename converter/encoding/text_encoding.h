@@ -1,0 +1,36 @@
+// The encodings a source text is read in. Code page 437 is also the encoding
+// of the text inside every self-listing file, so a source in any other one is
+// transcoded into it while its lines are read.
+#pragma once
+#include <stdint.h>
+#include "platform/core/counted_string.h"
+
+enum class TextEncoding : uint8_t {
+    Detect,  // judged from the source itself
+    Cp437,
+    Windows1252,  // ISO 8859-1 is its subset
+    Utf8,
+    Utf16Le,
+    Utf16Be,
+};
+
+// The encoding of a name as users write it, case-insensitive: "auto";
+// "cp437", "437", "ibm437", "dos"; "windows-1252", "cp1252", "1252",
+// "latin1", "latin-1", "iso-8859-1", "iso8859-1"; "utf-8", "utf8";
+// "utf-16le", "utf16le"; "utf-16be", "utf16be". Gives false for any other.
+bool TextEncodingFromName(const char* name, TextEncoding& encoding);
+
+// The names above, one of each, for a help text or an error message.
+inline constexpr const char* TextEncodingChoices = "auto, cp437, windows-1252 (latin1), utf-8, utf-16le, utf-16be";
+
+// The name shown to the user: "Codepage 437", "Windows-1252", "UTF-8",
+// "UTF-16 LE", "UTF-16 BE" (empty for Detect).
+StringRef TextEncodingName(TextEncoding encoding);
+
+// What the reading of a source found: the encoding it was read in, and how
+// many of its characters code page 437 had nothing near for, each of which
+// was written as the stand-in ¿.
+struct TextReading {
+    TextEncoding encoding = TextEncoding::Detect;
+    uint64_t standIns = 0;
+};

@@ -1,0 +1,70 @@
+// The self-listing file (its layout in viewer/file_layout.h): the Viewer's
+// image, blank filler, the two colour bytes, then the document text, each
+// line shifted right by the margin, cleared of the control codes 14 to 31 and
+// cut to 80 columns, followed by an empty line and "--Ende--".
+#pragma once
+#include <stdint.h>
+#include <string>
+#include "converter/dialogue/converter_screens.h"
+#include "converter/encoding/text_encoding.h"
+#include "platform/core/counted_string.h"
+#include "viewer/file_layout.h"
+
+inline constexpr unsigned OutputLineWidth = 80;
+// The widest left margin, in columns: the limit of the margin answer, of the
+// settings record and of the writer.
+inline constexpr unsigned MaxMargin = 20;
+
+// What a write is told to do beside the two names.
+struct TextLayout {
+    unsigned margin;  // blanks in front of every row, at most MaxMargin
+    uint8_t textColour;
+    uint8_t helpColour;
+    bool wrap;  // continue long lines on further rows instead of cutting them
+    TextEncoding encoding = TextEncoding::Detect;  // what the source is read in
+};
+
+// The step at which a write stopped, with the DOS error code of the failure.
+enum class WriteStep : uint8_t {
+    Done,
+    CreateTarget,  // the new file for the target could not be created
+    OpenSource,    // also a source that is no ordinary file (a device, a pipe)
+    ReadSource,    // also a source that another program cut short meanwhile
+    WriteTarget,   // also a disk that filled up
+    ReplaceTarget,  // the finished file could not be closed or take the target's place
+};
+struct WriteOutcome {
+    WriteStep failed;
+    uint16_t error;
+    TextReading reading = {};  // the encoding read and the stand-ins written, once the source was read
+};
+
+// Told the lines begun (read, and the one under way) and the source bytes
+// read so far, after every stretch of the source and once at the end.
+using WriteProgress = void (*)(uint64_t lines, uint64_t sourceBytes);
+// What a caller shows while a file is written; either may be null.
+struct WriteReports {
+    void (*opened)(TextEncoding read);  // source and target are open, the lines follow
+    WriteProgress progress;
+};
+
+// Writes the target from the source without showing anything itself. The new
+// file is written beside the target and replaces it only when everything
+// went well; after a failure nothing of it is left and the old target stays
+// (platform/dos_files.h: TemporaryFile; a target written in place, in a
+// directory the user may not write, is left incomplete). The paths are real
+// ones, used as they stand: of two names that differ only in case, the one
+// the user named.
+WriteOutcome WriteSelfListingAtPaths(const std::string& sourcePath, const std::string& targetPath,
+                                     const TextLayout& layout, const WriteReports& reports);
+
+// The dialogue's write: WriteSelfListingAtPaths, each line behind `margin`
+// blanks, with progress lines in the current text window, brought to the
+// terminal as the source is read; gives whether the target was replaced. A
+// target that cannot be created, or a source that cannot be opened, ends the
+// run with the file-error screen; a failure while reading, writing or
+// closing shows operator error 15 and leaves the old target as it was.
+// The source's encoding is detected; `reading`, when given, gets it and the
+// number of stand-ins written.
+bool WriteSelfListingFile(const RunFile& source, const RunFile& target, unsigned margin, uint8_t textColour,
+                          uint8_t helpColour, TextReading* reading = nullptr);

@@ -1,0 +1,404 @@
+#include "platform/terminal/terminal_backend.h"
+#include "platform/core/backend.h"
+#include "platform/core/bios_keyboard.h"
+#include "platform/core/exit_path.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/core/mouse_driver.h"
+#include "platform/core/process.h"
+#include "platform/linux/syscalls.h"
+#include "platform/terminal/terminal_output.h"
+#include "platform/core/video_adapter.h"
+
+namespace {
+
+constexpr int Out = 1;
+int In = 0;  // standard input, or the controlling terminal when keys come from there
+constexpr unsigned RenderIntervalMs = 30;
+constexpr unsigned OutputWhileMs = 300;  // output for this long takes the terminal over
+constexpr unsigned TouchesPerClockRead = 128;
+constexpr unsigned BellToneMs = 100;
+constexpr uint16_t CtrlLKey = 0x260C;  // character 12, the scan code of L
+
+// Everything the signal handler needs is ready before the terminal is taken.
+bool inputTerminal, outputTerminal, mousePresent;
+volatile bool active;  // raw mode, alternate screen and mouse reports are on
+sys::Termios original;
+constexpr char TakeOver[] = "\x1b[?1049h\x1b[?7l";
+constexpr char MouseOn[] = "\x1b[?1003;1006h";
+// The page is cleared before the alternate screen is left: a terminal
+// without one (the Linux console, GNU screen's default set-up, tmux with
+// alternate-screen off) then shows a clean screen with the cursor at the
+// top, where the rows written at the end begin; on every other terminal it
+// only clears the screen that is about to go.
+constexpr char Restore[] = "\x1b[?1003;1006l\x1b[?7h\x1b[0m\x1b[H\x1b[2J\x1b[?1049l\x1b[0 q\x1b[?25h";
+// The blanks inside "80 × 24" do not break (U+00A0).
+constexpr char Enlarge[] = "Bitte das Terminal auf mindestens 80\u00A0×\u00A024 Zeichen vergrößern.";
+constexpr unsigned EnlargeColumns = 61;
+constexpr int MinRows = 24;  // the default of most terminal emulators: both programs work there
+
+ColourMode colours;
+unsigned escapeDelayMs;
+// Milliseconds of the monotonic clock, cut to 32 bits: only differences count.
+uint32_t startMs, lastRenderMs, pendingSinceMs, toneStartMs;
+unsigned touches, toneHz;
+bool inputEnded, breakGiven, tooSmall;
+bool fitting;                     // the program follows the terminal's size: it gets ResizeKey
+volatile bool resized;            // SIGWINCH came
+bool layoutPending;               // ResizeKey given: nothing is drawn before the program waits again
+// The terminal's rows and columns at the last drawing; ~0u makes the next
+// drawing start afresh (a signal handler may set it).
+volatile uint32_t shownSize;
+TerminalView view;
+uint8_t output[RenderBufferSize];
+
+uint32_t Now() { return (uint32_t)sys::MonotonicMs(); }
+
+// Milliseconds from now until a time, 0 once it has passed.
+unsigned Remaining(uint32_t time, uint32_t now) { return (int)(time - now) > 0 ? time - now : 0; }
+
+void WriteOut(const void* data, unsigned long n) {
+    const char* p = (const char*)data;
+    while (n) {
+        long r = sys::Write(Out, p, n);
+        if (r == -sys::kEINTR) continue;
+        if (r <= 0) return;
+        p += r;
+        n -= (unsigned long)r;
+    }
+}
+
+template <unsigned long N>
+void WriteText(const char (&text)[N]) {
+    WriteOut(text, N - 1);
+}
+
+// Leaving: the terminal as it was found. At the program's end the mouse
+// reports that were on their way are read away first, so that they do not
+// reach the shell, and input still waiting is dropped.
+void RestoreTerminal(bool leaving) {
+    if (!active) return;
+    if (outputTerminal) WriteText(Restore);
+    if (inputTerminal) {
+        sys::PollFd fd{In, sys::kPOLLIN, 0};
+        for (int i = 0; leaving && mousePresent && i < 20; ++i)
+            if (sys::Poll(&fd, 1, 30) <= 0 || sys::Read(In, InputBytes, InputBufferSize) <= 0)
+                break;
+        sys::Ioctl(In, leaving ? sys::kTCSETSF : sys::kTCSETS, &original);
+    }
+    active = false;
+}
+
+
+void OnResize(int) { resized = true; }  // and interrupts the wait, which then draws at the new size
+
+// A signal ignored at start stays ignored (nohup, a shell without job
+// control).
+void Catch(int signal, void (*handler)(int), unsigned long flags) {
+    sys::SignalAction old;
+    sys::GetSignalAction(signal, old);
+    if (old.handler != sys::kSIG_IGN) sys::SetSignalAction(signal, handler, flags);
+}
+
+bool Equal(const char* s, const char* text) {
+    while (*text && *s == *text) ++s, ++text;
+    return *s == *text;
+}
+
+// An environment variable's value, "" when it is not set.
+const char* Environment(const char* name) {
+    const char* value = EnvironmentBytes(name);
+    return value ? value : "";
+}
+
+bool Monochrome() {
+    const char* term = Environment("TERM");
+    const char* last = term;  // the name's last part
+    for (const char* t = term; *t; ++t)
+        if (*t == '-') last = t;
+    return *Environment("NO_COLOR") || !*term || Equal(term, "dumb") ||
+           (term[0] == 'v' && term[1] == 't' && (unsigned)(term[2] - '0') < 10) || Equal(last, "-m") ||
+           Equal(last, "-mono");
+}
+
+// Raw mode, the alternate screen and mouse reports; the next drawing
+// starts afresh. Async-signal-safe.
+void TakeTerminal() {
+    if (active) return;
+    active = true;
+    if (inputTerminal) {
+        sys::Termios raw = original;
+        raw.iflag &= ~(sys::kIGNBRK | sys::kBRKINT | sys::kPARMRK | sys::kISTRIP | sys::kINLCR | sys::kIGNCR |
+                       sys::kICRNL | sys::kIXON);
+        raw.lflag &= ~(sys::kISIG | sys::kICANON | sys::kECHO | sys::kECHONL | sys::kIEXTEN);
+        raw.cflag = (raw.cflag & ~(sys::kCSIZE | sys::kPARENB)) | sys::kCS8;  // 8 bits, no parity
+        raw.cc[sys::kVMIN] = 1;
+        raw.cc[sys::kVTIME] = 0;
+        sys::Ioctl(In, sys::kTCSETS, &raw);
+    }
+    if (outputTerminal) {
+        WriteText(TakeOver);
+        if (mousePresent) WriteText(MouseOn);
+    }
+    shownSize = ~0u;
+}
+
+// An ending signal: the terminal back, then the signal's default action
+// (restored on entry). SIGTSTP (kill -TSTP, or Ctrl-Z while the terminal is
+// not raw) likewise, and then the process stops; when SIGCONT lets it go on,
+// the shell has had the terminal, so raw mode and the modes go in again, the
+// handler is put back, and the waiting program (its wait interrupted) draws
+// the whole page.
+void OnSignal(int signal) {
+    bool taken = active;
+    RestoreTerminal(false);
+    sys::Kill(sys::Getpid(), signal);
+    if (signal != sys::kSIGTSTP) sys::ExitGroup(128 + signal);
+    Catch(signal, OnSignal, sys::kSA_RESETHAND | sys::kSA_NODEFER);
+    if (taken) TakeTerminal();
+    resized = true;  // a program that follows the size lays its page out again
+}
+
+bool Blank(uint16_t cell, bool coloured) {
+    uint8_t c = (uint8_t)cell;
+    return (c == 0 || c == ' ' || c == 255) && !(coloured && cell & 0x7000);
+}
+
+// The terminal's size; 0 rows and columns when it does not tell.
+sys::WinSize TerminalSize() {
+    sys::WinSize size{0, 0, 0, 0};
+    sys::Ioctl(Out, sys::kTIOCGWINSZ, &size);
+    return size;
+}
+
+void Render() {
+    lastRenderMs = Now();
+    if (!outputTerminal || !active) return;
+    sys::WinSize size = TerminalSize();
+    uint32_t now = (uint32_t)size.rows << 16 | size.columns;
+    if (now != shownSize) {
+        shownSize = now;
+        ForgetView(view);
+        // A size of 0 means the terminal does not tell; the page is drawn then.
+        tooSmall = size.rows && size.columns && (size.rows < MinRows || size.columns < ScreenColumns);
+        if (tooSmall) {
+            // On one row where it fits, otherwise a word to a row, so that
+            // no word is cut (automatic wrap is off); only a terminal
+            // narrower than the longest word shortens it.
+            // (The terminal's own output processing makes LF a line end.)
+            uint8_t* p = PutString(output, "\x1b[0m\x1b[H\x1b[2J");
+            for (const char* t = Enlarge; *t; ++t) *p++ = *t == ' ' && size.columns < EnlargeColumns ? '\n' : *t;
+            WriteOut(output, (unsigned long)(p - output));
+        }
+    }
+    if (tooSmall) return;
+    // A terminal one row shorter than the 25-row page (80 × 24) shows its
+    // top 24 rows: no screen of the Converter that waits for the user or
+    // pauses reaches row 25, and what a program leaves there when it ends
+    // reaches the normal screen with the rest (WritePageRows).
+    // The page's height changes only with the terminal's size, which draws
+    // everything afresh, or before the first drawing and after the last.
+    int rows = size.rows && size.rows < ScreenHeight ? size.rows : ScreenHeight;
+    // A page that follows the terminal is taller than it only while a line
+    // is read on its last row (the Viewer's search prompt keeps its layout
+    // until it ends): the terminal shows the page's bottom rows then, so
+    // that the prompt and what is typed stay in view.
+    int hidden = fitting ? ScreenHeight - rows : 0;
+    view.rows = (uint8_t)rows;
+    view.columns = size.columns;
+    CursorState cursor{(uint8_t)(BiosCursorRow() - hidden), BiosCursorColumn(), BiosCursorFirstLine(),
+                       BiosCursorLastLine()};
+    WriteOut(output, RenderPage(view, VideoMemory + hidden * ScreenColumns, cursor, colours, output, WideBars));
+}
+
+// The page rows down to the cursor's row on the normal screen: trailing
+// blanks and empty rows at the end left out, in colour on a terminal.
+// Attribute 07h is written in the terminal's own colours.
+void WritePageRows() {
+    int last = BiosCursorRow() < ScreenHeight ? BiosCursorRow() : ScreenHeight - 1;
+    uint8_t *p = output, *end = output;
+    for (int row = 0; row <= last; ++row) {
+        const uint16_t* cells = VideoMemory + row * ScreenColumns;
+        int n = ScreenColumns;
+        while (n && Blank(cells[n - 1], outputTerminal)) --n;
+        int current = 0x07;
+        for (int i = 0; i <= n; ++i) {
+            int a = i < n ? cells[i] >> 8 : 0x07;  // back to the terminal's colours at the row's end
+            if (outputTerminal && a != current)
+                p = a == 0x07 ? PutString(p, "\x1b[0m") : PutAttribute(p, current == 0x07 ? -1 : current, (uint8_t)a, colours);
+            current = a;
+            if (i < n) p = PutCellGlyph(p, cells[i], colours);
+        }
+        *p++ = '\n';
+        if (n) end = p;
+    }
+    WriteOut(output, (unsigned long)(end - output));
+}
+
+// A program that fits its page to the terminal lays it out afresh at a new
+// size before anything is drawn: it gets ResizeKey, and the drawing waits
+// until it waits for input again.
+bool ResizeFirst() {
+    if (!resized || !fitting) return false;
+    resized = false;
+    layoutPending = true;
+    KeyboardPush(ResizeKey);
+    return true;
+}
+
+}  // namespace
+
+void TerminalRestoreForSignal() { RestoreTerminal(false); }
+
+int BackendFitRows() {
+    fitting = true;
+    return TerminalSize().rows;
+}
+
+void BackendStart() {
+    sys::Termios probe;
+    outputTerminal = !sys::Ioctl(Out, sys::kTCGETS, &probe);
+    // Keys from the controlling terminal when standard input is redirected
+    // but the output is a terminal, as pagers read them.
+    if (outputTerminal && sys::Ioctl(In, sys::kTCGETS, &probe)) {
+        long tty = sys::Open("/dev/tty", sys::kO_RDONLY);
+        if (tty >= 0) In = (int)tty;
+    }
+    inputTerminal = !sys::Ioctl(In, sys::kTCGETS, &original);
+    // GNU screen (which names its session in STY) holds back a lone ESC
+    // while the program has mouse reports on, until the next byte comes from
+    // the terminal: the ESC key would do nothing until the next key, and
+    // arrive glued to it. Under screen the mouse counts as absent.
+    mousePresent = inputTerminal && outputTerminal && !*Environment("STY");
+    // GNU screen and tmux erase to the terminal's own background.
+    view.erasesInColour = !*Environment("STY") && !*Environment("TMUX");
+
+    bool mono = Monochrome();
+    const char* colourTerm = Environment("COLORTERM");
+    colours = mono                                                           ? ColourMode::Monochrome
+              : Equal(colourTerm, "truecolor") || Equal(colourTerm, "24bit") ? ColourMode::Exact
+                                                                             : ColourMode::Palette;
+    // The escape delay in milliseconds, as curses programs take it.
+    const char* delay = Environment("ESCDELAY");
+    unsigned ms = 0;
+    for (const char* d = delay; (unsigned)(*d - '0') < 10 && ms < 100000; ++d) ms = ms * 10 + (unsigned)(*d - '0');
+    escapeDelayMs = (unsigned)(*delay - '0') < 10 ? ms : 25;
+    VideoAdapterStart(mono ? 7 : 3);
+
+    // Every signal whose default action ends the process, 1 to 64, but
+    // SIGKILL and SIGSTOP (never caught), SIGCHLD, SIGCONT, the stop signals,
+    // SIGURG and SIGWINCH (whose default does not end it), SIGXFSZ (the file
+    // services ignore it, so that a write past the size limit fails) and 32
+    // and 33, which the C library keeps for its threads.
+    constexpr uint64_t Kept = 1ull << (sys::kSIGKILL - 1) | 0x77ull << (sys::kSIGCHLD - 1) |
+                              1ull << (sys::kSIGXFSZ - 1) | 1ull << (sys::kSIGWINCH - 1) | 3ull << 31;
+    for (int s = 1; s <= 64; ++s)
+        // Reset on entry, so that the signal raised again takes its default action.
+        if (!(Kept >> (s - 1) & 1)) Catch(s, OnSignal, sys::kSA_RESETHAND | sys::kSA_NODEFER);
+    sys::SetSignalAction(sys::kSIGWINCH, OnResize, sys::kSA_RESTART);
+    startMs = lastRenderMs = Now();
+}
+
+bool BackendMousePresent() { return mousePresent; }
+bool BackendOutputIsTerminal() { return outputTerminal; }
+
+void BackendPageTouched() {
+    if (++touches % TouchesPerClockRead || layoutPending) return;
+    uint32_t now = Now();
+    if (!active) {
+        if (!outputTerminal || now - startMs < OutputWhileMs) return;
+        TakeTerminal();
+    }
+    if (now - lastRenderMs >= RenderIntervalMs) Render();
+}
+
+void BackendWait(int timeoutMs) {
+    if (ResizeFirst()) return;
+    layoutPending = false;
+    uint32_t now = Now();
+    if (timeoutMs) TakeTerminal();
+    if (timeoutMs || now - lastRenderMs >= RenderIntervalMs) Render();
+    uint32_t end = now + (uint32_t)timeoutMs;
+    for (;;) {
+        if (inputEnded && timeoutMs < 0) {
+            // Nothing can come any more: the break key once, then the end.
+            if (breakGiven) ExitProgram(255);
+            breakGiven = true;
+            KeyboardPush(BreakKey);
+            return;
+        }
+        if (ResizeFirst()) return;
+        unsigned wait = timeoutMs < 0 ? ~0u : Remaining(end, now);  // ~0u: -1 to poll, no end
+        // The rest of a sequence may follow within the escape delay; even a
+        // look for input waits that long, so that a key just typed (a
+        // trailing ESC) counts as waiting.
+        if (InputCount) {
+            unsigned rest = Remaining(pendingSinceMs + escapeDelayMs, now);
+            if (rest < wait || !wait) wait = rest;
+        }
+        // Input is read only when no key waits, so that the keyboard buffer
+        // always has room for what one read brings, with the bytes of a
+        // sequence still open from the read before; the rest waits in the
+        // terminal, where nothing is lost.
+        static_assert(InputBufferSize < KeyboardCapacity);
+        bool readable = !inputEnded && (active || !inputTerminal) && KeyboardEmpty();
+        sys::PollFd fd{In, sys::kPOLLIN, 0};
+        long r = sys::Poll(&fd, readable, (int)wait);
+        now = Now();
+        if (r > 0) {
+            long n = sys::Read(In, InputBytes + InputCount, InputBufferSize - InputCount);
+            if (n > 0) {
+                InputCount += (unsigned)n;
+                pendingSinceMs = now;
+            } else if (n != -sys::kEINTR && n != -sys::kEAGAIN) {
+                inputEnded = true;
+            }
+        } else if (r == -sys::kEINTR && !fitting) {
+            Render();
+        }
+        bool delivered = false;
+        InputEvent e;
+        while (DecodeInput(e, inputEnded || now - pendingSinceMs >= escapeDelayMs)) {
+            if (e.kind == InputEvent::Key) {
+                // Ctrl-L: the whole screen is drawn again (another program's
+                // output may have scrolled it), and the key goes on.
+                if (e.key == CtrlLKey) shownSize = ~0u;
+                KeyboardPush(e.key);
+            } else if (e.kind == InputEvent::Mouse) {
+                MouseMovedToCell(e.column, e.row);
+                if (e.wheelX || e.wheelY) MouseAddMotion(e.wheelX * MouseUnitsPerCell, e.wheelY * MouseUnitsPerCell);
+                MouseSetButtons(e.buttons);
+            } else {
+                continue;
+            }
+            delivered = true;
+        }
+        bool undecided = InputCount && now - pendingSinceMs < escapeDelayMs;
+        if (delivered || (timeoutMs >= 0 && !Remaining(end, now) && !undecided)) return;
+    }
+}
+
+uint64_t BackendNowMs() { return sys::MonotonicMs(); }
+
+bool BackendPauseYields(unsigned remainingMs) {
+    // Only a tone that would end before the bell's 100 ms, which is silent
+    // anyway; a longer one keeps its length (and rings).
+    return toneHz && Now() - toneStartMs + remainingMs < BellToneMs && !KeyboardEmpty();
+}
+
+void BackendTone(unsigned hz) {
+    if (hz == toneHz) return;
+    uint32_t now = Now();
+    if (toneHz && now - toneStartMs >= BellToneMs) BackendBell();
+    toneHz = hz;
+    toneStartMs = now;
+}
+
+void BackendBell() {
+    if (outputTerminal) WriteText("\a");
+}
+
+void BackendEnd(int code) {
+    RestoreTerminal(true);
+    WritePageRows();
+    sys::ExitGroup(code);
+}

@@ -1,0 +1,218 @@
+// The first code of the Viewer image on aarch64: expands the packed program
+// into its place, which the kernel has mapped as zeroed memory, makes the
+// instruction cache see it, and jumps to the program's entry with the stack
+// as the kernel handed it over, so that the program finds its arguments and
+// environment there. The unpacker has no data of its own: the stream header
+// and the packed stream follow its code.
+//
+// Before anything else it proves the image (image_packing.h): a file cut
+// short or with a changed byte writes one line to standard error and ends
+// with 1, without a byte to the terminal.
+//
+// It decodes the aarch64 form of image_packing.h (packing::Decoder is the
+// same decoder written out in C++). All addresses lie below 4 GiB. Registers:
+//   x0   next stream byte        x1   next output byte
+//   x2   the program's place     x3   end of the output
+//   w4   range                   w5   code
+//   x6   the model               w7   offset of the last match
+//   w8   1 after a match, 0 after a literal
+//   w9   probability index       w10  number or symbol being built
+//   w15  the byte's place in its word (while decoding)
+//   x16  the program's entry     x17  return address of UnpackNumber
+// A decision's bit comes back in the carry flag, which the instructions
+// after the comparison leave alone.
+#include <stddef.h>
+
+#include "platform/linux/syscalls.h"
+#include "viewer/image_packing.h"
+
+// The constants that the instructions below spell out.
+static_assert(packing::IsMatch == 0 && packing::IsRepeat == 8 && packing::Offsets == 9 && packing::Lengths == 57 &&
+              packing::OffsetLowBits == 249 &&
+              packing::Literals == 256 && packing::ModelSize == 4352 && packing::ProbabilityBits == 11 &&
+              packing::ProbabilityOne == 2048 && packing::AdaptShift == 4 && packing::TopValue == 0x1000000);
+static_assert(packing::MatchContext(packing::Machine::Aarch64, 7, 1) == 7 &&
+              packing::LengthContext(packing::Machine::Aarch64, 7) == 57 + 3 * 48 &&
+              packing::LiteralContext(packing::Machine::Aarch64, 7, 0xC0) == 256 + 15 * 256);
+static_assert(offsetof(packing::StreamHeader, entry) == 0 && offsetof(packing::StreamHeader, output) == 4 &&
+              offsetof(packing::StreamHeader, size) == 8 && offsetof(packing::StreamHeader, model) == 12 &&
+              sizeof(packing::StreamHeader) == 16 && sizeof packing::CorruptMessage == 19);
+
+static_assert(sys::nr::RtSigprocmask == 135 && sys::nr::Write == 64 && sys::nr::ExitGroup == 94,
+              "the system calls that the instructions below spell out");
+
+__asm__(R"(
+    .globl _start
+_start:
+    adr x0, _end
+    ldr w7, [x0, #12]               // the image's end, where the model begins
+    mov x0, x7                      // its last 8 bytes, copied by the kernel as a
+    sub x1, x7, #8                  // signal mask with a "how" (the end's address)
+    mov x2, #0                      // that changes nothing: EFAULT when the file
+    mov x3, #8                      // ends before them
+    mov x8, #135
+    svc #0
+    cmn x0, #14
+    b.eq UnpackCorrupt
+    adr x1, _start - 128            // the ELF header, 128 bytes of headers before the code
+    mov w2, #0
+1:  ldr w3, [x1], #4                // the image's words fold to 0
+    ror w2, w2, #31
+    add w2, w2, w3
+    cmp x1, x7
+    b.lo 1b
+    cbz w2, UnpackStart
+UnpackCorrupt:
+    mov x0, #2
+    adr x1, UnpackMessage
+    mov x2, #18
+    mov x8, #64
+    svc #0
+    mov x0, #1
+    mov x8, #94
+    svc #0
+UnpackMessage:
+    .ascii "Datei besch\303\244digt\n"
+    .balign 4
+UnpackStart:
+    adr x0, _end
+    ldp w16, w2, [x0], #8           // entry, output
+    ldp w3, w6, [x0], #8            // size, model
+    add w3, w3, w2                  // end of the output
+    mov w11, #4352                  // every probability one half
+    mov w12, #1024
+0:  subs w11, w11, #1
+    strh w12, [x6, w11, uxtw #1]
+    b.ne 0b
+    mov w4, #-1
+    ldr w5, [x0], #4
+    rev w5, w5
+    mov x1, x2
+    mov w8, #0
+UnpackNext:
+    cmp x1, x3
+    b.hs UnpackFilter
+    sub w15, w1, w2                 // the byte's place in its word
+    and w15, w15, #3
+    add w9, w8, w15, lsl #1         // "match?" after a literal or after a match, by place
+    bl UnpackBit
+    b.hs UnpackMatch
+    ldurb w12, [x1, #-1]            // literal: tree of the place and the previous byte's top bits
+    lsr w12, w12, #6
+    add w12, w12, w15, lsl #2
+    add w12, w12, #1
+    lsl w12, w12, #8
+    mov w10, #1
+UnpackLiteral:
+    add w9, w12, w10
+    bl UnpackBit
+    adc w10, w10, w10
+    tbz w10, #8, UnpackLiteral      // the eighth bit brings the leading 1 to bit 8
+    strb w10, [x1], #1
+    mov w8, #0
+    b UnpackNext
+UnpackMatch:
+    cbnz w8, UnpackOffset
+    mov w9, #8                      // "same offset as the last match?"
+    bl UnpackBit
+    b.hs UnpackLength
+UnpackOffset:
+    mov w9, #9
+    bl UnpackNumber
+    sub w10, w10, #1                // whole words
+    mov w9, #249                    // then bit 1 of the offset
+    bl UnpackBit
+    adc w10, w10, w10
+    and w9, w10, #1                 // and bit 0 in the context of bit 1
+    add w9, w9, #250
+    bl UnpackBit
+    adc w7, w10, w10
+UnpackLength:
+    add w9, w15, w15, lsl #1        // lengths by place: 57 + 48 per place
+    lsl w9, w9, #4
+    add w9, w9, #57
+    bl UnpackNumber                 // length - 1
+    sub x11, x1, x7
+1:  ldrb w12, [x11], #1
+    strb w12, [x1], #1
+    subs w10, w10, #1
+    b.hs 1b
+    mov w8, #1
+    b UnpackNext
+
+// Branch and address targets back to relative ones, word by word, and each
+// word cleaned from the data cache and dropped from the instruction cache,
+// in steps of 4 bytes, which no cache line is smaller than.
+UnpackFilter:
+    mov x1, x2
+2:  add x11, x1, #4
+    cmp x11, x3
+    b.hi UnpackDone
+    ldr w13, [x1]
+    sub w14, w1, w2                 // the word's place from the program's first byte
+    lsr w15, w13, #26
+    cmp w15, #0x25
+    b.ne 3f
+    sub w15, w13, w14, lsr #2       // BL: word offset
+    bfi w13, w15, #0, #26
+    b 4f
+3:  tbnz w13, #31, 4f               // ADR: byte offset, low 2 bits at 29, high 19 at 5
+    ubfx w15, w13, #24, #5
+    cmp w15, #0x10
+    b.ne 4f
+    ubfx w15, w13, #29, #2
+    ubfx w12, w13, #5, #19
+    orr w15, w15, w12, lsl #2
+    sub w15, w15, w14
+    bfi w13, w15, #29, #2
+    lsr w15, w15, #2
+    bfi w13, w15, #5, #19
+4:  str w13, [x1]
+    dc cvau, x1
+    dsb ish
+    ic ivau, x1
+    mov x1, x11
+    b 2b
+UnpackDone:
+    dsb ish
+    isb
+    br x16
+
+// An interleaved gamma code from index w9 on, into w10.
+UnpackNumber:
+    mov x17, x30
+    mov w10, #1
+5:  bl UnpackBit
+    b.lo 6f
+    add w9, w9, #1
+    bl UnpackBit
+    adc w10, w10, w10
+    add w9, w9, #1
+    b 5b
+6:  ret x17
+
+// One decision with the probability at index w9; the bit comes back in the
+// carry flag. Keeps w9, w10, w12 and w15.
+UnpackBit:
+    lsr w11, w4, #24
+    cbnz w11, 7f
+    lsl w4, w4, #8
+    ldrb w11, [x0], #1
+    orr w5, w11, w5, lsl #8
+7:  ldrh w13, [x6, w9, uxtw #1]
+    lsr w11, w4, #11
+    mul w11, w11, w13
+    cmp w5, w11
+    b.hs 8f
+    mov w4, w11                     // 0: range := bound, p += (2048 - p) >> 4
+    mov w14, #2048
+    sub w14, w14, w13
+    add w13, w13, w14, lsr #4
+    strh w13, [x6, w9, uxtw #1]
+    ret
+8:  sub w5, w5, w11                 // 1: below the bound taken away, p -= p >> 4
+    sub w4, w4, w11
+    sub w13, w13, w13, lsr #4
+    strh w13, [x6, w9, uxtw #1]
+    ret
+)");
