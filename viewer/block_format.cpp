@@ -4,7 +4,7 @@
 #include "platform/core/control_bytes.h"
 #include "platform/core/exit_path.h"
 #include "platform/core/pc_colours.h"
-#include "platform/linux/syscalls.h"
+#include "platform/core/system_files.h"
 #include "platform/core/video_adapter.h"
 
 uint16_t RowBuffer[BufferRows][RowCells];
@@ -18,7 +18,6 @@ unsigned long FrontBlock;
 bool FrontIsLast;
 uint64_t FrontOffset;
 bool EndPending = false;
-int OwnFile = -1;
 uint8_t TextColour = ColourAttribute(LightGrey, Black);
 
 namespace {
@@ -127,7 +126,7 @@ void ResetBlocks(uint64_t fileEnd) {
 }
 
 const uint8_t* ReadChunk(uint64_t offset) {
-    long got = sys::Pread(OwnFile, Chunk, ChunkSize, (long)offset);
+    long got = ReadOwnFile(Chunk, ChunkSize, offset);
     ChunkStart = offset;
     ChunkBytes = got < 0 ? 0 : (unsigned)got;
     return Chunk;

@@ -29,7 +29,6 @@ extern unsigned long CurrentBlock;
 // Buffer rows from row 0 on that hold document rows; 200 when both halves
 // are full and more of the document may follow.
 extern int RowsInBuffer;
-extern int OwnFile;         // the own file, open for reading
 extern uint8_t TextColour;  // the attribute of every document cell
 extern uint64_t FileEnd;    // the own file's size
 

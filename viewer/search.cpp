@@ -5,7 +5,7 @@
 #include "viewer/navigation.h"
 #include "platform/core/control_bytes.h"
 #include "platform/core/heap.h"
-#include "platform/linux/syscalls.h"
+#include "platform/core/system_files.h"
 #include "toolkit/console.h"
 #include "toolkit/input_helpers.h"
 #include "toolkit/screen_utils.h"
@@ -137,7 +137,7 @@ uint64_t FirstPossibleStart(uint64_t from) {
         // @ cannot start in it or run into it, and the search goes on where
         // the file holds data again, if anywhere.
         if (!Chunk[ChunkBytes - 1] && HolesHoldNoHit) {
-            long data = sys::Lseek(OwnFile, (long)(base + Step), sys::kSEEK_DATA);
+            int64_t data = OwnFileDataFrom(base + Step);
             if (data < 0) break;
             base = (uint64_t)data - Step;
         }

@@ -4,7 +4,7 @@
 #include "platform/core/byte_vectors.h"
 #include "platform/core/control_bytes.h"
 #include "platform/core/exit_path.h"
-#include "platform/linux/syscalls.h"
+#include "platform/core/system_files.h"
 #include "platform/terminal/terminal_output.h"
 
 namespace {
@@ -25,22 +25,16 @@ constexpr unsigned PairedCr = 256 + CarriageReturn;
 uint8_t Utf8[PairedCr + 1][4];
 constexpr Bytes16 Blanks = Bytes16{} + ' ';
 
-long Pread(void* to, unsigned long n, uint64_t offset) { return sys::Pread(OwnFile, to, n, (long)offset); }
-
+// A closed pipe ends the run as a success: the reader has all it wanted.
 void WriteAll(const uint8_t* p, const uint8_t* end) {
-    while (p < end) {
-        long n = sys::Write(1, p, (unsigned long)(end - p));
-        if (n == -sys::kEINTR) continue;
-        if (n < 0) ExitProgram(n != -sys::kEPIPE);  // a closed pipe: the reader has all it wanted
-        p += n;
-    }
+    long result = WriteStandardOutput(p, (unsigned long)(end - p));
+    if (result) ExitProgram(result < 0);
 }
 
 }  // namespace
 
 void WriteDocumentText() {
-    // A closed pipe is an ordinary end here: the write reports it.
-    sys::IgnoreSignal(sys::kSIGPIPE);
+    PrepareStandardOutput();
 
     for (unsigned b = 0; b < 256; ++b)
         Utf8[b][3] = (uint8_t)(PutCellGlyph(Utf8[b], CellGlyph((uint8_t)b), ColourMode::Palette) - Utf8[b]);
@@ -51,7 +45,7 @@ void WriteDocumentText() {
     uint64_t offset = DocumentOffset;
     uint8_t* p = Text;
     long got;
-    while ((got = Pread(Piece, TextReadBytes, offset)) > 0) {
+    while ((got = ReadOwnFile(Piece, TextReadBytes, offset)) > 0) {
         // A CR that ends a read waits for the next, which may begin with its LF
         // (or read it alone at the document's end).
         long used = got > 1 && Piece[got - 1] == CarriageReturn ? got - 1 : got;

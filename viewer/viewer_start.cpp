@@ -10,7 +10,7 @@
 #include "platform/core/heap.h"
 #include "platform/core/pc_colours.h"
 #include "platform/core/process.h"
-#include "platform/linux/syscalls.h"
+#include "platform/core/system_files.h"
 #include "platform/core/video_adapter.h"
 #include "viewer/search.h"
 #include "viewer/text_output.h"
@@ -111,10 +111,7 @@ void LoadDocument() {
     const char* bytes = ViewerOwnFile ? ViewerOwnFile : own;
     unsigned long length = ViewerOwnFile ? Length(ViewerOwnFile) : OwnPathBytes(own, sizeof own);
     String path = Cp437FromUtf8(bytes, length);
-    // The own file is opened read-only: a running program's file cannot be
-    // opened for writing, and the document may lie on read-only media.
-    OwnFile = length ? (int)sys::Open(ViewerOwnFile ? ViewerOwnFile : "/proc/self/exe", sys::kO_RDONLY) : -1;
-    if (OwnFile < 0) {
+    if (!length || !OpenOwnFile(ViewerOwnFile)) {
         WriteText("#### Fehler! \r\nDatei \""_cp);
         WriteText(path);
         WriteText("\" konnte nicht geöffnet werden oder\r\nfalsche Dosversion. (3.xx oder höher)\r\n"_cp);
@@ -129,11 +126,11 @@ void LoadDocument() {
     uint8_t colours[2];
     TextColour = ColourAttribute(LightGrey, Black);
     HelpLineColour = ColourAttribute(Black, LightGrey);
-    if (sys::Pread(OwnFile, colours, 2, TextColourOffset) == 2) {
+    if (ReadOwnFile(colours, 2, TextColourOffset) == 2) {
         TextColour = colours[0];
         HelpLineColour = colours[1];
     }
-    long fileSize = sys::Lseek(OwnFile, 0, sys::kSEEK_END);
+    long fileSize = (long)OwnFileSize();
 
     ResetWindows();
     // The name, from the path's last part.

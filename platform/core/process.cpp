@@ -1,5 +1,6 @@
 #include "platform/core/process.h"
-#include "platform/linux/syscalls.h"
+
+#include "platform/core/system_files.h"
 
 namespace {
 int argCount = 0;
@@ -51,18 +52,6 @@ const char* EnvironmentBytes(const char* name) {
 String EnvironmentValue(const char* name) {
     const char* value = EnvironmentBytes(name);
     return value ? Cp437FromUtf8(value, Length(value)) : Empty();
-}
-
-unsigned OwnPathBytes(char* buffer, unsigned size) {
-    if (size < 2) return 0;
-    long n = sys::Readlink("/proc/self/exe", buffer, size - 1);
-    // A link as long as the buffer may have been cut.
-    if (n <= 0 || n >= (long)size - 1) {
-        buffer[0] = 0;
-        return 0;
-    }
-    buffer[n] = 0;
-    return (unsigned)n;
 }
 
 String OwnPath() {

@@ -26,11 +26,8 @@ const char* EnvironmentBytes(const char* name);
 
 // The longest path the system names (PATH_MAX, with its NUL).
 inline constexpr unsigned OwnPathLimit = 4096;
-// The running program's own file, as the kernel names it (/proc/self/exe):
-// the path's bytes into buffer (NUL-terminated); gives its length, 0 when it
-// cannot be told or does not fit.
-unsigned OwnPathBytes(char* buffer, unsigned size);
-// The same path in code page 437 (empty when it cannot be told).
+// The running program's own file (OwnPathBytes of system_files.h) in code
+// page 437 (empty when it cannot be told).
 String OwnPath();
 
 // Code page 437 from UTF-8 bytes, cut to 255 characters: a character the code

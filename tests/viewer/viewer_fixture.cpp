@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "platform/core/system_files.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/viewer_area.h"
 #include "viewer/block_format.h"
@@ -52,8 +53,7 @@ std::string WriteSelfListingFile(const std::string& document, uint8_t textColour
 void PrepareViewer(const std::string& path) {
     // The Viewer keeps its own file open to its end; runs in one process
     // would otherwise gather descriptors.
-    if (OwnFile >= 0) close(OwnFile);
-    OwnFile = -1;
+    CloseOwnFile();
     memory::Reset();
     currentPath = path;
     ViewerOwnFile = currentPath.c_str();

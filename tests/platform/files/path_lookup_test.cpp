@@ -7,6 +7,7 @@
 #include "tests/support/memory_backend.h"
 #include "platform/files/path_lookup.h"
 #include "platform/core/process.h"
+#include "platform/core/system_files.h"
 #include "tests/platform/files/dos_test_support.h"
 
 using namespace dostest;
