@@ -135,7 +135,7 @@ endfunction()
 function(viewer_image_cross machine compiler)
   set(dir ${viewer_image_dir}/${machine})
   set(options -std=c++20 -Wall -Wextra ${viewer_freestanding_options} ${viewer_size_options} ${viewer_machine_options_${machine}}
-    -I${CMAKE_SOURCE_DIR} -I${CMAKE_SOURCE_DIR}/platform/linux/${machine})
+    -I${CMAKE_SOURCE_DIR} -I${CMAKE_SOURCE_DIR}/platform/linux/${machine} -I${CMAKE_SOURCE_DIR}/viewer/linux)
   set(objects)
   foreach(source ${viewer_image_sources} viewer/linux/${machine}/start.cpp viewer/linux/${machine}/runtime.cpp)
     # Objects named after their sources, folders included, as the size

@@ -14,12 +14,13 @@ inline constexpr int RowCells = 80;
 // that reads this many bytes always makes 100 rows, so a block with fewer
 // rows is the document's last.
 inline constexpr unsigned FileBufferSize = BlockRows * (RowCells + 2);
-// The chunk through which the document is read: big reads, each byte once
-// where the reader walks on.
-inline constexpr unsigned ChunkSize = 128 * 1024;
-// The starts of every StartStride-th block that has been measured, in a
-// table that never grows: 32 KB, whatever the document's size.
-inline constexpr unsigned StartCount = 4096;
+// What the system's memory decides (viewer_memory.h of the system's folder,
+// found on the include path): ChunkSize, the chunk through which the
+// document is read, in big reads, each byte once where the reader walks on;
+// StartCount, the entries of the table of the starts of every StartStride-th
+// block that has been measured, which never grows, whatever the document's
+// size.
+#include "viewer_memory.h"
 inline constexpr unsigned long UnknownBlock = ~0ul;  // a walk's target beyond every block
 
 // Rows 0 to 99 hold block CurrentBlock, rows 100 to 199 block CurrentBlock + 1.
