@@ -175,7 +175,16 @@ void BackendStart() {
 
 bool BackendMousePresent() { return mousePresent; }
 
-bool BackendOutputIsTerminal() { return true; }
+// Standard output is the console unless COMMAND.COM redirected it to a file,
+// a printer or a pipe: the device information of handle 1 (IOCTL, function
+// 4400h) says "device" (bit 7) and "console output" (bit 1).
+bool BackendOutputIsTerminal() {
+    constexpr uint16_t Device = 0x80, ConsoleOutput = 0x02;
+    uint16_t ax = 0x4400, information;
+    bool failed;
+    __asm__ volatile("int $0x21" : "+a"(ax), "=d"(information), "=@ccc"(failed) : "b"(1));
+    return failed || (information & (Device | ConsoleOutput)) == (Device | ConsoleOutput);
+}
 
 void BackendPageTouched() {
     CopyToLinear(page, VideoMemory, (uint32_t)ScreenHeight * ScreenColumns * 2);

@@ -114,10 +114,12 @@ StartInV86Mode:
     int $0x21
     mov $0x4C01, %ax
     int $0x21
+    .section .rodata.start, "a"
 StartV86Message:
     .ascii "Brevikon braucht den Real Mode des 386: bitte ohne EMM386, JEMM oder Windows starten.\r\n"
 StartV86MessageEnd:
 
+    .section .data.start, "aw"
     .p2align 3
 StartDescriptors:                   # the null descriptor, then data: base 0, limit 4 GiB, writable
     .quad 0

@@ -20,7 +20,7 @@ SECTIONS {
   .data : { *(.data .data.*) }
   . = ALIGN(16);
   __bss_start = .;
-  .buffers 0x10000 (NOLOAD) : {
+  .bss.buffers 0x10000 (NOLOAD) : {
     *(.bss.RowBuffer .bss.Chunk .bss.VideoMemory .bss.*HeapArena*)
   }
   _end = ALIGN(16);
