@@ -2,6 +2,7 @@
 
 #include "viewer/block_format.h"
 #include "viewer/navigation.h"
+#include "viewer/viewer_state.h"
 #include "platform/core/backend.h"
 #include "platform/core/pc_colours.h"
 #include "platform/core/video_adapter.h"
@@ -9,9 +10,9 @@
 #include "toolkit/screen_utils.h"
 #include "toolkit/window_stack.h"
 
-uint8_t HelpLineColour = ColourAttribute(Black, LightGrey);
-
-uint8_t BarColour() { return VideoSegment == 0xB800 ? HelpLineColour : ColourAttribute(Black, LightGrey); }
+uint8_t BarColour() {
+    return VideoSegment == 0xB800 ? Viewer.HelpLineColour : ColourAttribute(Black, LightGrey);
+}
 
 namespace {
 
@@ -30,12 +31,12 @@ int FittedRows() {
 void FitPageToTerminal() {
     int rows = FittedRows();
     BiosSetPageRows(rows);
-    PageRows = rows - 2;
+    Viewer.PageRows = rows - 2;
     // An End laid out from the file's end holds only the last rows its page
     // needed: a taller page at the end lays them out afresh.
-    if (EndPending && TopRow + PageRows > RowsInBuffer) {
-        RowsInBuffer = LayOutEnd(PageRows);
-        TopRow = RowsInBuffer - PageRows;
+    if (Viewer.EndPending && Viewer.TopRow + Viewer.PageRows > Viewer.RowsInBuffer) {
+        Viewer.RowsInBuffer = LayOutEnd(Viewer.PageRows);
+        Viewer.TopRow = Viewer.RowsInBuffer - Viewer.PageRows;
     }
     WideBars = true;
     WindowMin = 0;  // the whole page is the text window

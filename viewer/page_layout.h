@@ -6,9 +6,6 @@
 
 #include "platform/core/counted_string.h"
 
-// The attribute of the status bar and the key line on a colour adapter, as
-// the own file gives it.
-extern uint8_t HelpLineColour;
 // The colour of the status bar and the key line: the file's help-line
 // colour on a colour adapter, black on grey on a monochrome one.
 uint8_t BarColour();

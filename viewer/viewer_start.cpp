@@ -14,6 +14,7 @@
 #include "platform/core/system_files.h"
 #include "platform/core/video_adapter.h"
 #include "viewer/search.h"
+#include "viewer/viewer_state.h"
 #include "viewer/text_output.h"
 #include "toolkit/console.h"
 #include "toolkit/screen_utils.h"
@@ -21,16 +22,9 @@
 #include "toolkit/toolkit_startup.h"
 #include "toolkit/window_stack.h"
 
-const char* ViewerOwnFile = nullptr;
-CountedString<79> FileName;
-
 namespace {
 
 constexpr unsigned MaxBarName = 40;  // room left in the status bar's 80 columns
-
-// The heap: the window stack's buffers, the start-up screen and the search
-// prompt's snapshot.
-alignas(16) uint8_t HeapArena[48 * 1024];
 
 unsigned long Length(const char* s) {
     unsigned long n = 0;
@@ -44,10 +38,10 @@ void LoadDocument() {
     // The own file's path as the kernel names it, whole: a directory may be
     // far deeper than the message (255 characters) or the bar can show.
     char own[OwnPathLimit];
-    const char* bytes = ViewerOwnFile ? ViewerOwnFile : own;
-    unsigned long length = ViewerOwnFile ? Length(ViewerOwnFile) : OwnPathBytes(own, sizeof own);
+    const char* bytes = Viewer.OwnFile ? Viewer.OwnFile : own;
+    unsigned long length = Viewer.OwnFile ? Length(Viewer.OwnFile) : OwnPathBytes(own, sizeof own);
     String path = Cp437FromUtf8(bytes, length);
-    if (!length || !OpenOwnFile(ViewerOwnFile)) {
+    if (!length || !OpenOwnFile(Viewer.OwnFile)) {
         WriteText("#### Fehler! \r\nDatei \""_cp);
         WriteText(path);
         WriteText("\" konnte nicht geöffnet werden oder\r\nfalsche Dosversion. (3.xx oder höher)\r\n"_cp);
@@ -60,11 +54,11 @@ void LoadDocument() {
     // A file too short to hold the colour bytes shows its (empty) document
     // grey on black, with black on grey bars.
     uint8_t colours[2];
-    TextColour = ColourAttribute(LightGrey, Black);
-    HelpLineColour = ColourAttribute(Black, LightGrey);
+    Viewer.TextColour = ColourAttribute(LightGrey, Black);
+    Viewer.HelpLineColour = ColourAttribute(Black, LightGrey);
     if (ReadOwnFile(colours, 2, TextColourOffset) == 2) {
-        TextColour = colours[0];
-        HelpLineColour = colours[1];
+        Viewer.TextColour = colours[0];
+        Viewer.HelpLineColour = colours[1];
     }
     long fileSize = (long)OwnFileSize();
 
@@ -72,16 +66,16 @@ void LoadDocument() {
     // The name, from the path's last part.
     unsigned long name = length;
     while (name > 0 && bytes[name - 1] != '/') --name;
-    FileName.Assign(Cp437FromUtf8(bytes + name, length - name));
-    if (FileName.len > MaxBarName) FileName.len = MaxBarName;
+    Viewer.FileName.Assign(Cp437FromUtf8(bytes + name, length - name));
+    if (Viewer.FileName.len > MaxBarName) Viewer.FileName.len = MaxBarName;
 
     SetColourTextMode();
     CurrentAttribute = BarColour();
     WriteText("Brevikon │ "_cp);
     // The name's characters as glyphs, right after the label's 11: a CR or
     // LF in it moves nothing.
-    PutText(11, 0, CurrentAttribute, FileName);
-    MoveCursor(12 + FileName.len, 1);
+    PutText(11, 0, CurrentAttribute, Viewer.FileName);
+    MoveCursor(12 + Viewer.FileName.len, 1);
     WriteText(" │ "_cp);
     WriteText(FormatGrouped(fileSize));
     WriteText(" Bytes"_cp);
@@ -92,7 +86,7 @@ void LoadDocument() {
     ShowMessageBox("Bitte warten, initialisieren"_cp, 13);
 
     ResetBlocks((uint64_t)fileSize);
-    CurrentBlock = 1;  // so that GoHome formats afresh
+    Viewer.CurrentBlock = 1;  // so that GoHome formats afresh
     CurrentAttribute = ColourAttribute(White, Black);
     GoHome();
 }
@@ -105,7 +99,7 @@ int ViewerMain(int argc, char**) {
     }
     ScreenSnapshot* start = (ScreenSnapshot*)HeapGet(sizeof(ScreenSnapshot));
     SaveScreen(*start);
-    SearchTerm.len = 0;
+    Viewer.SearchTerm.len = 0;
     LoadDocument();
     DisplayLoop();
     EndRun(*start);
