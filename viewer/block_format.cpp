@@ -124,8 +124,7 @@ namespace {
 // read again from offset when it does not hold them.
 const uint8_t* BlockBytes(uint64_t offset, unsigned& got) {
     uint64_t left = Viewer.ChunkStart + Viewer.ChunkBytes - offset;
-    if (offset - Viewer.ChunkStart > Viewer.ChunkBytes ||
-        (left < FileBufferSize && offset + left < Viewer.FileEnd)) {
+    if (offset - Viewer.ChunkStart > Viewer.ChunkBytes || (left < FileBufferSize && offset + left < Viewer.FileEnd)) {
         ReadChunk(offset);
         left = Viewer.ChunkBytes;
     }
@@ -186,8 +185,7 @@ unsigned long BlockHolding(uint64_t offset) {
 
 void FormatBlock(int firstRow) {
     unsigned used;
-    Viewer.RowsInBuffer = LayOutBlockAt(BlockOffset(Viewer.CurrentBlock + (firstRow != 0)),
-                                        RowBuffer[firstRow], used);
+    Viewer.RowsInBuffer = LayOutBlockAt(BlockOffset(Viewer.CurrentBlock + (firstRow != 0)), RowBuffer[firstRow], used);
 }
 
 int LayOutEnd(int pageRows) {
@@ -199,8 +197,7 @@ int LayOutEnd(int pageRows) {
         uint64_t at = from - 2;
         if (at - Viewer.ChunkStart + 2 > Viewer.ChunkBytes)  // the chunk lacks one of the two bytes
             ReadChunk(at >= Viewer.FrontOffset + ChunkSize - 2 ? from - ChunkSize : Viewer.FrontOffset);
-        if (Chunk[at - Viewer.ChunkStart] == CarriageReturn && Chunk[at - Viewer.ChunkStart + 1] == LineFeed)
-            break;
+        if (Chunk[at - Viewer.ChunkStart] == CarriageReturn && Chunk[at - Viewer.ChunkStart + 1] == LineFeed) break;
     }
     if (from < Viewer.FrontOffset + 2) from = Viewer.FrontOffset;
     int rows;

@@ -20,8 +20,7 @@ void LastPage() {
 }  // namespace
 
 void ShowPage() {
-    __builtin_memcpy(&VideoMemory[ScreenColumns], RowBuffer[Viewer.TopRow],
-                     Viewer.PageRows * sizeof RowBuffer[0]);
+    __builtin_memcpy(&VideoMemory[ScreenColumns], RowBuffer[Viewer.TopRow], Viewer.PageRows * sizeof RowBuffer[0]);
     BackendPageTouched();
 }
 

@@ -10,9 +10,7 @@
 #include "toolkit/screen_utils.h"
 #include "toolkit/window_stack.h"
 
-uint8_t BarColour() {
-    return VideoSegment == 0xB800 ? Viewer.HelpLineColour : ColourAttribute(Black, LightGrey);
-}
+uint8_t BarColour() { return VideoSegment == 0xB800 ? Viewer.HelpLineColour : ColourAttribute(Black, LightGrey); }
 
 namespace {
 

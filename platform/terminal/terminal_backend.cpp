@@ -40,14 +40,14 @@ constexpr int MinRows = 24;  // the default of most terminal emulators: both pro
 // Viewer image 56 bytes larger.)
 
 // Found at the start (BackendStart).
-int In;                 // standard input (0), or the controlling terminal when keys come from there
-bool inputTerminal;     // In is a terminal: it is read in raw mode
-bool outputTerminal;    // standard output is a terminal: the page is drawn there
-bool mousePresent;      // mouse reports are asked for (both are terminals, and not GNU screen)
-sys::Termios original;  // In's modes as found, put back at the end
-ColourMode colours;     // how the PC colours are written
-unsigned escapeDelayMs; // how long the rest of a sequence may take after an ESC
-uint32_t startMs;       // when the backend started
+int In;                  // standard input (0), or the controlling terminal when keys come from there
+bool inputTerminal;      // In is a terminal: it is read in raw mode
+bool outputTerminal;     // standard output is a terminal: the page is drawn there
+bool mousePresent;       // mouse reports are asked for (both are terminals, and not GNU screen)
+sys::Termios original;   // In's modes as found, put back at the end
+ColourMode colours;      // how the PC colours are written
+unsigned escapeDelayMs;  // how long the rest of a sequence may take after an ESC
+uint32_t startMs;        // when the backend started
 
 // The terminal as the program uses it.
 volatile bool active;   // raw mode, alternate screen and mouse reports are on
@@ -58,9 +58,9 @@ bool layoutPending;     // ResizeKey given: nothing is drawn before the program 
 // The terminal's rows and columns at the last drawing; ~0u makes the next
 // drawing start afresh (a signal handler may set it).
 volatile uint32_t shownSize;
-uint32_t lastRenderMs;  // the last drawing
-unsigned touches;       // output into the page so far; every 128th reads the clock
-TerminalView view;      // what the terminal shows, as far as it is known
+uint32_t lastRenderMs;             // the last drawing
+unsigned touches;                  // output into the page so far; every 128th reads the clock
+TerminalView view;                 // what the terminal shows, as far as it is known
 uint8_t output[RenderBufferSize];  // the bytes of one drawing
 
 // Input.

@@ -124,11 +124,14 @@ std::string CheckRun(const std::string& document, const std::vector<Step>& steps
     // holds is compared once the blocks are measured, as the next key up
     // would have them.
     if (Viewer.EndPending) SettleEnd();
-    if ((long)Viewer.CurrentBlock != view.currentBlock || Viewer.TopRow != view.top || Viewer.RowsInBuffer != view.rowsInBuffer)
-        return "view: block " + std::to_string(Viewer.CurrentBlock) + " top " + std::to_string(Viewer.TopRow) + " rows " +
-               std::to_string(Viewer.RowsInBuffer) + ", expected block " + std::to_string(view.currentBlock) + " top " +
-               std::to_string(view.top) + " rows " + std::to_string(view.rowsInBuffer);
-    if (Viewer.TopRow < 0 || (Viewer.RowsInBuffer >= page ? Viewer.TopRow + page > Viewer.RowsInBuffer : Viewer.TopRow != 0)) return "view outside the buffer";
+    if ((long)Viewer.CurrentBlock != view.currentBlock || Viewer.TopRow != view.top ||
+        Viewer.RowsInBuffer != view.rowsInBuffer)
+        return "view: block " + std::to_string(Viewer.CurrentBlock) + " top " + std::to_string(Viewer.TopRow) +
+            " rows " + std::to_string(Viewer.RowsInBuffer) + ", expected block " + std::to_string(view.currentBlock) +
+            " top " + std::to_string(view.top) + " rows " + std::to_string(view.rowsInBuffer);
+    if (Viewer.TopRow < 0 ||
+        (Viewer.RowsInBuffer >= page ? Viewer.TopRow + page > Viewer.RowsInBuffer : Viewer.TopRow != 0))
+        return "view outside the buffer";
 
     // The buffer's rows are the document's rows (search marks change only attributes).
     for (int r = 0; r < Viewer.RowsInBuffer; ++r) {

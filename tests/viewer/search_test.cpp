@@ -291,7 +291,7 @@ TEST(Search, InputPastTheRowScrollsAndTheScreenComesBack) {
     RunViewer();
     EXPECT_EQ(TrimmedCodes(1).substr(0, 8), "Brevikon");
     EXPECT_EQ(TrimmedCodes(25).substr(0, 13), "  F1 = Hilfe ");
-    EXPECT_EQ(Viewer.SearchTerm.len, 67);  // the first 67 characters
+    EXPECT_EQ(Viewer.SearchTerm.len, 67);   // the first 67 characters
     EXPECT_EQ(memory::Tones().size(), 3u);  // not found
 }
 
