@@ -106,8 +106,8 @@ uint64_t FirstPossibleStart(uint64_t from) {
             __builtin_memcpy(&e, Chunk + p + Viewer.Place[2] + 2, 16);
             const Bytes16(*test)[2] = SearchTests;
             Bytes16 m = ((a | test[0][0]) == test[0][1]) &
-                (((b | test[1][0]) == test[1][1]) | ((c | test[1][0]) == test[1][1])) &
-                (((d | test[2][0]) == test[2][1]) | ((e | test[2][0]) == test[2][1]));
+                        (((b | test[1][0]) == test[1][1]) | ((c | test[1][0]) == test[1][1])) &
+                        (((d | test[2][0]) == test[2][1]) | ((e | test[2][0]) == test[2][1]));
             for (unsigned mask = ByteMask(m); mask; mask &= mask - 1) {
                 unsigned at = p + (unsigned)__builtin_ctz(mask);
                 if (at < starts && WordAt(at)) return base + at;
