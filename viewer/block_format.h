@@ -2,26 +2,16 @@
 // read in blocks, each the stretch of bytes that makes one run of at most 100
 // screen rows, and two consecutive blocks at a time are kept formatted into
 // ready-made screen cells in the RowBuffer. The state it keeps, the buffer's
-// and the reading's: viewer_state.h.
+// and the reading's, and their sizes: viewer_state.h.
 #pragma once
 #include <stdint.h>
 
-inline constexpr int BlockRows = 100;
-inline constexpr int BufferRows = 2 * BlockRows;
-inline constexpr int RowCells = 80;
+#include "viewer/viewer_state.h"
+
 // The most bytes 100 rows can take: 80 characters and a CR LF each. A block
 // that reads this many bytes always makes 100 rows, so a block with fewer
 // rows is the document's last.
 inline constexpr unsigned FileBufferSize = BlockRows * (RowCells + 2);
-// The chunk through which the document is read: big reads, each byte once
-// where the reader walks on.
-inline constexpr unsigned ChunkSize = 128 * 1024;
-// Room behind the chunk's bytes, for scans that read up to this many bytes
-// past them.
-inline constexpr unsigned ChunkSlack = 128;
-// The starts of every StartStride-th block that has been measured, in a
-// table that never grows: 32 KB, whatever the document's size.
-inline constexpr unsigned StartCount = 4096;
 inline constexpr unsigned long UnknownBlock = ~0ul;  // a walk's target beyond every block
 
 // The character a byte of the document is shown as (a tab or a CR before an

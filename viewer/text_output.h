@@ -7,15 +7,11 @@
 // (a full disk) is told by the missing "--Ende--".
 #pragma once
 
-#include "platform/core/control_bytes.h"
-#include "viewer/block_format.h"
+#include "viewer/viewer_state.h"
 
 // The bytes of the document read at a time: a little less than half the
 // chunk, which holds them, the text made of them and the room around both.
 inline constexpr unsigned TextReadBytes = ChunkSize / 2 - 256;
-// The entry of the glyph table (viewer_state.h: GlyphUtf8) for the CR of a CR LF,
-// behind the 256 bytes.
-inline constexpr unsigned PairedCr = 256 + CarriageReturn;
 
 // Writes the document of the open own file to standard output and ends the
 // program: exit code 0, also when the reader closes the pipe early (| head);

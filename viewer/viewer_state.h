@@ -20,9 +20,25 @@
 #include <stdint.h>
 
 #include "byte_mask.h"
+#include "platform/core/control_bytes.h"
 #include "platform/core/counted_string.h"
-#include "viewer/block_format.h"
-#include "viewer/text_output.h"
+
+// The sizes of the buffers and tables.
+inline constexpr int BlockRows = 100;  // a block of the document makes at most this many rows
+inline constexpr int BufferRows = 2 * BlockRows;
+inline constexpr int RowCells = 80;
+// The chunk through which the document is read: big reads, each byte once
+// where the reader walks on.
+inline constexpr unsigned ChunkSize = 128 * 1024;
+// Room behind the chunk's bytes, for scans that read up to this many bytes
+// past them.
+inline constexpr unsigned ChunkSlack = 128;
+// The starts of every StartStride-th block that has been measured, in a
+// table that never grows: 32 KB, whatever the document's size.
+inline constexpr unsigned StartCount = 4096;
+// The entry of the glyph table (GlyphUtf8) for the CR of a CR LF, behind
+// the 256 bytes.
+inline constexpr unsigned PairedCr = 256 + CarriageReturn;
 
 struct ViewerState {
     // The buffered rows (RowBuffer, below): formatted by block_format.cpp,
