@@ -118,13 +118,13 @@ extern uint64_t KnownStarts[StartCount];
 
 // The search's tests of the word's first, second and last character (at
 // Viewer.Place; the first again where the word is shorter), 16 bytes at a
-// time, Mask and Value: a byte shown as the
-// character passes when (byte | Mask) == Value, Mask holding the bits in
-// which the bytes shown as it differ. A character is shown by at most two
-// bytes (its upper and lower case, or a control byte and its glyph): A and a
-// are one bit apart, and exactly these two pass; where more bits differ,
-// some bytes between pass too. German text has "e" in most words and "ei"
-// in most rows; with the last character far fewer places pass.
+// time, Mask and Value: a byte shown as the character passes when
+// (byte | Mask) == Value, Mask holding the bits in which the bytes shown as
+// it differ. A character is shown by at most two bytes (its upper and lower
+// case, or a control byte and its glyph): A and a are one bit apart, and
+// exactly these two pass; where more bits differ, some bytes between pass
+// too. German text has "e" in most words and "ei" in most rows; with the
+// last character far fewer places pass.
 extern Bytes16 SearchTests[3][2];
 extern uint8_t FoldedCharacter[256];  // every character folded (search.cpp)
 extern uint8_t FoldedGlyph[256];      // the character each byte is shown as, folded (search.cpp)
