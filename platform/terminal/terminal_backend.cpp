@@ -37,7 +37,7 @@ constexpr int MinRows = 24;  // the default of most terminal emulators: both pro
 // handler writes is volatile; everything a handler reads is set before the
 // terminal is taken. (Single variables rather than one record: on aarch64 a
 // record's fields, reached from its address plus an offset, made the packed
-// Viewer image 56 bytes larger.)
+// Viewer image some 55 bytes larger.)
 
 // Found at the start (BackendStart).
 int In;                  // standard input (0), or the controlling terminal when keys come from there
