@@ -8,6 +8,7 @@
 #include "converter/dialogue/settings_file.h"
 #include "dialogs/colour_picker.h"
 #include "dialogs/dialogs_startup.h"
+#include "dialogs/edit_keys.h"
 #include "dialogs/edit_line.h"
 #include "platform/core/key_codes.h"
 #include "platform/files/path_lookup.h"
