@@ -333,7 +333,8 @@ WriteOutcome WriteSelfListingAtPaths(const std::string& sourcePath, const std::s
     if (reserved && target.error == 0) GiveBackUnusedRoom(target);
     // A source that another program cut short while it was read gives a
     // document without its end, which is no conversion.
-    if (source.error == 0 && progress.reachedEnd && (int64_t)progress.bytes < sourceSize) source.error = 100;
+    if (source.error == 0 && progress.reachedEnd && (int64_t)progress.bytes < sourceSize)
+        source.error = DosError::DiskReadError;
 
     CloseFile(source);
     WriteOutcome outcome{WriteStep::Done, 0, reading};
