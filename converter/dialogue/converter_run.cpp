@@ -3,6 +3,7 @@
 #include <ctype.h>
 
 #include "converter/dialogue/converter_screens.h"
+#include "converter/dialogue/dialogue_write.h"
 #include "converter/integrity/integrity_check.h"
 #include "converter/writer/self_listing_file.h"
 #include "converter/dialogue/settings_file.h"
