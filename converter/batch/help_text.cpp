@@ -23,8 +23,11 @@ std::string OptionLines(const OptionEntry& entry) {
     std::string forms = "  ";
     if (entry.shortForm) {
         forms += entry.shortForm;
-        if (entry.longForm) forms += ", ";
-        else if (entry.value) forms += std::string(" ") + entry.value;
+        if (entry.longForm) {
+            forms += ", ";
+        } else if (entry.value) {
+            forms += std::string(" ") + entry.value;
+        }
     } else {
         forms += "    ";
     }

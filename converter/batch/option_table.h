@@ -46,8 +46,7 @@ struct MachineName {
     const char* machine;  // its own name
 };
 inline constexpr MachineName MachineNames[] = {
-    {"x86-64", "x86-64"}, {"x86_64", "x86-64"}, {"amd64", "x86-64"},
-    {"aarch64", "aarch64"}, {"arm64", "aarch64"},
+    {"x86-64", "x86-64"}, {"x86_64", "x86-64"}, {"amd64", "x86-64"}, {"aarch64", "aarch64"}, {"arm64", "aarch64"},
 };
 
 // The machines' own names, ", " between them.

@@ -90,8 +90,8 @@ struct CutLayout {
 
     DosFile& target;
     unsigned margin;
-    unsigned keep;       // characters of a line that reach the output
-    unsigned kept = 0;   // characters of the current line already in the output
+    unsigned keep;           // characters of a line that reach the output
+    unsigned kept = 0;       // characters of the current line already in the output
     uint8_t* out = nullptr;  // the reserved stretch, o the next byte in it
     uint8_t* o = nullptr;
     uint8_t* outLimit = nullptr;
