@@ -17,6 +17,25 @@ size_t Width(const std::string& text) {
     return width;
 }
 
+// A further line that does not fit behind the column (a list of names), in
+// rows from the indent on, broken at blanks to fit the width.
+std::string LongLine(const std::string& line) {
+    const std::string indent(LongLineIndent, ' ');
+    std::string rows, row;
+    for (size_t start = 0; start <= line.size();) {
+        size_t end = line.find(' ', start);
+        if (end == std::string::npos) end = line.size();
+        std::string word = line.substr(start, end - start);
+        if (!row.empty() && LongLineIndent + Width(row) + 1 + Width(word) > LineWidth) {
+            rows += indent + row + "\n";
+            row.clear();
+        }
+        row += (row.empty() ? "" : " ") + word;
+        start = end + 1;
+    }
+    return rows + indent + row + "\n";
+}
+
 // "  -o, --output=ZIEL", "      --text-colour=XX", "  --", padded to the
 // help column, then the option's lines.
 std::string OptionLines(const OptionEntry& entry) {
@@ -40,10 +59,13 @@ std::string OptionLines(const OptionEntry& entry) {
     for (;;) {
         size_t end = entry.help.find('\n', start);
         std::string line = entry.help.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        size_t indent = start == 0 || HelpColumn + Width(line) <= LineWidth ? HelpColumn : LongLineIndent;
-        std::string head = start == 0 ? forms : "";
-        head.resize(head.size() < indent ? indent : head.size() + 1, ' ');
-        lines += head + line + "\n";
+        if (start > 0 && HelpColumn + Width(line) > LineWidth) {
+            lines += LongLine(line);
+        } else {
+            std::string head = start == 0 ? forms : "";
+            head.resize(head.size() < HelpColumn ? HelpColumn : head.size() + 1, ' ');
+            lines += head + line + "\n";
+        }
         if (end == std::string::npos) return lines;
         start = end + 1;
     }
