@@ -8,6 +8,7 @@
 
 #include "platform/core/exit_path.h"
 #include "platform/core/system_files.h"
+#include "viewer/file_layout.h"
 
 void WriteDocumentText() {
     PrepareStandardOutput();

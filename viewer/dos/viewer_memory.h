@@ -1,5 +1,5 @@
 // The sizes of the Viewer's buffers that the system's memory decides
-// (block_format.h), under DOS. The chunk of 32 KiB is what one DOS read takes
+// (viewer_state.h), under DOS. The chunk of 32 KiB is what one DOS read takes
 // at once (platform/dos/system_files.cpp). The 2048 block starts (16 KB)
 // lie in the program's first 64 KiB with the code and the stack, as the
 // code addresses the table's first entry with a 16-bit offset

@@ -1,5 +1,5 @@
 // The sizes of the Viewer's buffers that the system's memory decides
-// (block_format.h), on Linux: a chunk of 128 KiB, and 4096 block starts
+// (viewer_state.h), on Linux: a chunk of 128 KiB, and 4096 block starts
 // (32 KB).
 #pragma once
 
