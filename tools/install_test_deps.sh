@@ -5,6 +5,10 @@
 #   g++-aarch64-linux-gnu  builds the Viewer image for 64-bit ARM (on an ARM
 #                          machine g++-x86-64-linux-gnu, for the x86-64 image)
 #   qemu-user              runs the other machine's image in the end-to-end tests
+#   dosbox                 runs the DOS image in its end-to-end tests, headless
+#   nasm                   assembles the tests' key feeder for DOSBox
+#                          (the DOS image itself needs only g++, which on an
+#                          ARM machine is g++-x86-64-linux-gnu)
 #   tmux                   end-to-end tests in a real terminal
 #   screen                 end-to-end tests under GNU screen, which treats a
 #                          lone ESC in its own way
@@ -16,7 +20,7 @@ set -euo pipefail
 
 cross=g++-aarch64-linux-gnu
 [ "$(uname -m)" = aarch64 ] && cross=g++-x86-64-linux-gnu
-packages=(libgtest-dev "$cross" qemu-user tmux screen groff-base man-db file)
+packages=(libgtest-dev "$cross" qemu-user dosbox nasm tmux screen groff-base man-db file)
 [ $# -gt 0 ] && packages=("$@")
 
 missing=()

@@ -207,12 +207,20 @@ Command ParseCommandLine(int argc, char** argv) {
     return command;
 }
 
-std::string DefaultTarget(const std::string& source, const std::string& directory) {
+std::string DefaultTarget(const std::string& source, const std::string& directory, bool exe) {
     size_t slash = source.rfind('/');
     std::string name = slash == std::string::npos ? source : source.substr(slash + 1);
     size_t dot = name.rfind('.');
-    if (dot == std::string::npos || dot == 0) return {};
+    if (dot == std::string::npos || dot == 0) {
+        if (!exe || name.empty()) return {};
+        dot = name.size();
+    }
     name.resize(dot);
+    if (exe) {
+        for (char& c : name)
+            if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
+        name += ".EXE";
+    }
     if (directory.empty()) return name;
     return directory.back() == '/' ? directory + name : directory + "/" + name;
 }

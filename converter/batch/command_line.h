@@ -39,8 +39,8 @@ struct Command {
 };
 
 // The machine that --arch names, under its own name or the one uname -m or
-// Debian gives it ("x86_64", "amd64"; "arm64"): "x86-64" or "aarch64"; empty
-// when the name is none of them.
+// Debian gives it ("x86_64", "amd64"; "arm64"): "x86-64", "aarch64" or
+// "dos"; empty when the name is none of them.
 std::string MachineByName(const std::string& name);
 
 // Whether the arguments choose batch mode.
@@ -52,5 +52,7 @@ Command ParseCommandLine(int argc, char** argv);
 
 // The target of a source without -o: its file name without its last
 // extension, in the directory (none: the current directory). Empty when the
-// file name has no extension; a leading dot (".profile") is none.
-std::string DefaultTarget(const std::string& source, const std::string& directory);
+// file name has no extension; a leading dot (".profile") is none. For a
+// machine that finds programs by their extension (exe) the name in capitals
+// (a to z), as DOS writes names, and ".EXE": doc.txt and doc give DOC.EXE.
+std::string DefaultTarget(const std::string& source, const std::string& directory, bool exe = false);
