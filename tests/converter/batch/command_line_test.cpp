@@ -134,4 +134,22 @@ TEST(CommandLine, DefaultTargetDropsTheLastExtension) {
     }
 }
 
+// A machine that finds its programs by their extension (DOS): NAME.EXE, in
+// capitals, also for a source without an extension.
+TEST(CommandLine, DefaultTargetOfAnExeMachineIsNameExe) {
+    struct Case {
+        std::string source, directory, target;
+    } cases[] = {
+        {"handbuch.txt", "", "HANDBUCH.EXE"},
+        {"Brief.TXT", "aus", "aus/BRIEF.EXE"},
+        {"texte/kapitel.1.txt", "", "KAPITEL.1.EXE"},
+        {"README", "", "README.EXE"},
+        {"in/grüße.txt", "", "GRüßE.EXE"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        EXPECT_EQ(DefaultTarget(c.source, c.directory, true), c.target);
+    }
+}
+
 }  // namespace

@@ -21,7 +21,8 @@ TEST(MachineChoice, NamesAsTheSystemsGiveThem) {
         const char* name;
         const char* machine;
     } cases[] = {{"x86-64", "x86-64"}, {"x86_64", "x86-64"}, {"AMD64", "x86-64"}, {"aarch64", "aarch64"},
-                 {"arm64", "aarch64"},  {"arm", ""},          {"", ""},            {"x86", ""}};
+                 {"arm64", "aarch64"},  {"dos", "dos"},       {"DOS", "dos"},      {"msdos", ""},
+                 {"arm", ""},           {"", ""},             {"x86", ""}};
     for (const Case& c : cases) EXPECT_EQ(MachineByName(c.name), c.machine) << c.name;
 }
 
@@ -30,7 +31,7 @@ TEST(MachineChoice, UnknownMachineIsAUsageError) {
     char* argv[] = {program, arch, source, nullptr};
     Command command = ParseCommandLine(3, argv);
     EXPECT_EQ(command.kind, CommandKind::UsageError);
-    EXPECT_EQ(command.problem, "unbekannte Maschine »sparc« (bekannt: x86-64, aarch64)");
+    EXPECT_EQ(command.problem, "unbekannte Maschine »sparc« (bekannt: x86-64, aarch64, dos)");
 }
 
 class WrittenMachine : public ::testing::TestWithParam<const char*> {};
@@ -57,6 +58,25 @@ TEST_P(WrittenMachine, FileCarriesTheChosenViewerAndRuns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, WrittenMachine, ::testing::ValuesIn(ViewerMachineNames), ViewerMachineTestName);
+
+// For DOS a target without -o is NAME.EXE, which DOS starts as HANDBUCH; it
+// carries the DOS image, and file(1) tells a recipient what it is.
+TEST(MachineChoice, DosTargetIsNamedExeAndIsAnMsDosExecutable) {
+    const ViewerImage* dos = nullptr;
+    for (unsigned i = 0; i < ViewerImageCount; ++i)
+        if (std::string(ViewerImages[i]->machine) == "dos") dos = ViewerImages[i];
+    if (!dos) GTEST_SKIP() << "this build carries no DOS Viewer (no g++ with -m16)";
+    TemporaryDirectory dir;
+    WriteFile(dir / "handbuch.txt", "Hallo\r\n");
+    int status = -1;
+    RunShell("cd " + ShellQuote(dir.Path()) + " && " + BREVIKON_PROGRAM + " -q --arch=dos handbuch.txt", &status);
+    ASSERT_EQ(status, 0);
+    std::string written = ReadFile(dir / "HANDBUCH.EXE");
+    EXPECT_EQ(written.substr(0, dos->size), std::string((const char*)dos->bytes, dos->size));
+    if (RunShell("command -v file").empty()) GTEST_SKIP() << "file is not installed";
+    std::string kind = RunShell("file -b " + ShellQuote(dir / "HANDBUCH.EXE"));
+    EXPECT_NE(kind.find("MS-DOS executable"), std::string::npos) << kind;
+}
 
 TEST(MachineChoice, WithoutTheOptionTheFileCarriesThisMachinesViewer) {
     TemporaryDirectory dir;
