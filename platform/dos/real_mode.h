@@ -37,7 +37,7 @@ inline uint32_t LinearDword(uint32_t address) {
 inline uint32_t LinearOfFar(uint32_t far) { return (far >> 16 << 4) + (far & 0xFFFF); }
 
 // Copies between the program's memory and linear memory, 32-bit offsets
-// throughout (viewer/dos/runtime.cpp).
+// throughout, of a multiple of 4 bytes (viewer/dos/runtime.cpp).
 void CopyToLinear(uint32_t to, const void* from, uint32_t bytes);
 void CopyFromLinear(void* to, uint32_t from, uint32_t bytes);
 

@@ -1,9 +1,12 @@
 #include "tests/support/dosbox_session.h"
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 
 #include "tests/support/file_contents.h"
@@ -30,7 +33,7 @@ frameskip=10
 [cpu]
 core=normal
 cputype=auto
-cycles=max
+cycles=%CYCLES%
 [mixer]
 nosound=true
 [speaker]
@@ -60,13 +63,15 @@ std::string DosboxMissing() {
 }
 
 std::vector<DosPage> RunInDosbox(const std::string& directory, const std::string& command,
-                                 const std::vector<uint16_t>& keys, const std::string& machine) {
+                                 const std::vector<uint16_t>& keys, const std::string& machine,
+                                 const std::string& cycles) {
     std::string keyBytes;
     for (uint16_t k : keys) keyBytes += std::string{(char)(k & 0xFF), (char)(k >> 8)};
     std::ofstream(directory + "/KEYS.BIN", std::ios::binary) << keyBytes;
     std::ofstream(directory + "/KEYS.COM", std::ios::binary) << ReadFile(BREVIKON_KEY_FEEDER);
     std::string configuration = Configuration;
     configuration.replace(configuration.find("%MACHINE%"), 9, machine);
+    configuration.replace(configuration.find("%CYCLES%"), 8, cycles);
     std::string confPath = directory + "/dosbox.conf";
     std::ofstream(confPath) << configuration;
     unlink((directory + "/PAGES.BIN").c_str());
@@ -88,14 +93,26 @@ std::vector<DosPage> RunInDosbox(const std::string& directory, const std::string
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid;
+    auto start = std::chrono::steady_clock::now();
     int failed = posix_spawnp(&pid, "timeout", &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (failed) return {};
+    // Every millisecond, how many records the file holds: when each page came.
+    std::vector<double> arrivals;
+    std::string pagesPath = directory + "/PAGES.BIN";
     int status;
-    waitpid(pid, &status, 0);
+    for (;;) {
+        pid_t ended = waitpid(pid, &status, WNOHANG);
+        struct stat st;
+        if (stat(pagesPath.c_str(), &st) == 0)
+            while ((size_t)st.st_size >= (arrivals.size() + 1) * (RecordHeader + PageBytes))
+                arrivals.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (ended == pid) break;
+        usleep(1000);
+    }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
 
-    std::string bytes = ReadFile(directory + "/PAGES.BIN");
+    std::string bytes = ReadFile(pagesPath);
     std::vector<DosPage> pages;
     for (size_t at = 0; at + RecordHeader + PageBytes <= bytes.size(); at += RecordHeader + PageBytes) {
         const uint8_t* r = (const uint8_t*)bytes.data() + at;
@@ -108,6 +125,7 @@ std::vector<DosPage> RunInDosbox(const std::string& directory, const std::string
         p.cursorLastLine = r[5];
         p.videoMode = r[6];
         for (size_t i = 0; i < PageBytes; i += 2) p.cells.push_back((uint16_t)(r[RecordHeader + i] | r[RecordHeader + i + 1] << 8));
+        if (pages.size() < arrivals.size()) p.seconds = arrivals[pages.size()];
         pages.push_back(p);
     }
     return pages;

@@ -16,12 +16,13 @@
 #include <vector>
 
 struct DosPage {
-    char kind = 0;  // 'S' the program's start, 'K' before it took a key, 'X' its end
+    char kind = 0;  // 'S' the program's start (before DOS loads it), 'K' before it took a key, 'X' its end
     uint8_t exitCode = 0;  // at 'X'
     uint8_t cursorColumn = 0, cursorRow = 0;  // 0-based, as the BIOS keeps them
     uint8_t cursorFirstLine = 0, cursorLastLine = 0;
     uint8_t videoMode = 0;
     std::vector<uint16_t> cells;  // 80 × 25: the character low, the attribute high
+    double seconds = 0;  // when the page was saved, from the session's start (within about 1 ms)
 
     uint16_t Cell(int column, int row) const { return cells[(row - 1) * 80 + column - 1]; }  // 1-based
     // A row's characters in code page 437.
@@ -37,8 +38,12 @@ inline uint16_t KeyWord(uint8_t character, uint8_t scan) { return (uint16_t)(sca
 
 // Runs the command (a program of the directory, with parameters or a
 // redirection) in a fresh session with the directory as C:, on the machine
-// DOSBox emulates ("svga_s3", or "hercules" for a monochrome adapter).
-// Gives the pages the feeder saved; none when the session did not start or
-// ran out of time.
+// DOSBox emulates ("svga_s3", or "hercules" for a monochrome adapter), at
+// the speed of its cycles setting: instructions a millisecond of emulated
+// time, "fixed 100000" as fast as a Pentium (the host may take longer for a
+// millisecond: the program sees the same time), "fixed 3000" what DOSBox
+// gives a real-mode program by default, about a 386. Gives the pages the
+// feeder saved; none when the session did not start or ran out of time.
 std::vector<DosPage> RunInDosbox(const std::string& directory, const std::string& command,
-                                 const std::vector<uint16_t>& keys, const std::string& machine = "svga_s3");
+                                 const std::vector<uint16_t>& keys, const std::string& machine = "svga_s3",
+                                 const std::string& cycles = "fixed 100000");

@@ -14,8 +14,9 @@
 ;     show the screen as a reader sees it. Past the script's end every idle
 ;     wait gets ESC, so that a program that asks for more keys ends;
 ;   - before each key is taken from it (functions 00h and 10h), at the first
-;     DOS call after its start (the program's own start, before it draws)
-;     and at the end of the program (interrupt 21h, function 4Ch), it appends
+;     DOS call after its start (the shell's call that starts the program,
+;     EXEC, before DOS loads it) and at the end of the program (interrupt
+;     21h, function 4Ch), it appends
 ;     a record to PAGES.BIN: 8 bytes (kind 'K', 'S' or 'X'; the exit code;
 ;     the cursor's column and row, its first and last scan line, the video
 ;     mode, 0), then the text page's 4000 bytes, characters and attributes,

@@ -97,11 +97,12 @@ _start:
     mov %ax, %fs
     mov %ax, %gs
     sti
-    movl $__bss_start, %edi
-    movl $_end, %ecx
-    subl %edi, %ecx
+    movl $__bss_start, %edi         # in whole words (both ends lie on 16 bytes):
+    movl $_end, %ecx                # under DOSBox's default speed a byte at a time
+    subl %edi, %ecx                 # took 60 ms
+    shr $2, %ecx
     xor %eax, %eax
-    addr32 rep stosb
+    addr32 rep stosl
     shl $4, %ebx
     movl %ebx, ProgramBase
     calll DosStart
