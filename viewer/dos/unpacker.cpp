@@ -206,23 +206,30 @@ UnpackRun:
     push ax
     retf
 
-# An interleaved gamma code from index ecx on, into edx.
+# An interleaved gamma code from index ecx on, into edx, which it keeps
+# across the decisions.
 UnpackNumber:
     xor edx, edx
     inc dx
-1:  call UnpackBit
+1:  push edx
+    call UnpackBit
+    pop edx
     jnc 2f
     inc cx
+    push edx
     call UnpackBit
+    pop edx
     adc edx, edx
     inc cx
     jmp 1b
 2:  ret
 
 # One decision with the probability at index ecx; the bit comes back in the
-# carry flag. Keeps ecx and edx.
+# carry flag. Keeps ecx, takes eax and edx: a literal's eight decisions,
+# most of all the decisions made, need nothing kept in edx (measured under
+# DOSBox at 3000 instructions a millisecond, as slow as a 386: 4 % less
+# time to the first page).
 UnpackBit:
-    push edx
     cmp ebp, 0x1000000
     jae 1f
     shl ebp, 8
@@ -248,7 +255,6 @@ UnpackBit:
     sub eax, edx
     stc
 3:  mov gs:[ecx * 2], ax
-    pop edx
     ret
 
 UnpackMessage:
