@@ -112,9 +112,13 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong) {
     }
 }
 
+// Without -o a target takes its source's name without the last extension;
+// for a machine that finds its programs by their extension (DOS) NAME.EXE,
+// in capitals, also for a source without an extension.
 TEST(CommandLine, DefaultTargetDropsTheLastExtension) {
     struct Case {
         std::string source, directory, target;
+        bool exe = false;
     } cases[] = {
         {"doc.txt", "", "doc"},
         {"Doc.TXT", "", "Doc"},
@@ -127,28 +131,15 @@ TEST(CommandLine, DefaultTargetDropsTheLastExtension) {
         {"README", "", ""},
         {".profile", "", ""},
         {"ver.zeichnis/README", "", ""},
+        {"handbuch.txt", "", "HANDBUCH.EXE", true},
+        {"Brief.TXT", "aus", "aus/BRIEF.EXE", true},
+        {"texte/kapitel.1.txt", "", "KAPITEL.1.EXE", true},
+        {"README", "", "README.EXE", true},
+        {"in/grüße.txt", "", "GRüßE.EXE", true},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.source);
-        EXPECT_EQ(DefaultTarget(c.source, c.directory), c.target);
-    }
-}
-
-// A machine that finds its programs by their extension (DOS): NAME.EXE, in
-// capitals, also for a source without an extension.
-TEST(CommandLine, DefaultTargetOfAnExeMachineIsNameExe) {
-    struct Case {
-        std::string source, directory, target;
-    } cases[] = {
-        {"handbuch.txt", "", "HANDBUCH.EXE"},
-        {"Brief.TXT", "aus", "aus/BRIEF.EXE"},
-        {"texte/kapitel.1.txt", "", "KAPITEL.1.EXE"},
-        {"README", "", "README.EXE"},
-        {"in/grüße.txt", "", "GRüßE.EXE"},
-    };
-    for (auto& c : cases) {
-        SCOPED_TRACE(c.source);
-        EXPECT_EQ(DefaultTarget(c.source, c.directory, true), c.target);
+        EXPECT_EQ(DefaultTarget(c.source, c.directory, c.exe), c.target);
     }
 }
 
