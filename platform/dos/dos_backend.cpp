@@ -68,9 +68,14 @@ unsigned waitedMs;
 
 // Ctrl-C and Ctrl-Break are the program's break key (bios_keyboard.h): DOS
 // is left no break of its own, which would end the program in the midst of a
-// file read with the screen as it is.
+// file read with the screen as it is. Nor does a critical error (a disk
+// taken out) end it: DOS's question "Abort, Retry, Fail?" is answered
+// "Fail" at once, and the read reports an error, which ends the block. DOS
+// puts back both vectors at the program's end.
 extern "C" void BackendIgnoreBreak();
-__asm__(".globl BackendIgnoreBreak\nBackendIgnoreBreak:\n\t.byte 0xCF\n");
+extern "C" void BackendFailCriticalError();
+__asm__(".globl BackendIgnoreBreak\nBackendIgnoreBreak:\n\t.byte 0xCF\n"
+        ".globl BackendFailCriticalError\nBackendFailCriticalError:\n\tmov $3, %al\n\t.byte 0xCF\n");
 
 void ShowCursor() {
     uint8_t cursor[4] = {BiosCursorRow(), BiosCursorColumn(), BiosCursorFirstLine(), BiosCursorLastLine()};
@@ -170,6 +175,8 @@ void BackendStart() {
         mousePresent = r.ax == 0xFFFF;
     }
     __asm__ volatile("int $0x21" : : "a"(0x2523), "d"((uint16_t)(uintptr_t)BackendIgnoreBreak) : "cc");
+    __asm__ volatile("int $0x21" : : "a"(0x2524), "d"((uint16_t)(uintptr_t)BackendFailCriticalError) : "cc");
+    CatchSegmentLimitFaults();
     lastTick = LinearDword(BiosTicks);
 }
 
@@ -248,6 +255,7 @@ void BackendBell() {
 void BackendEnd(int code) {
     BackendTone(0);
     BackendPageTouched();
+    ReleaseSegmentLimitFaults();
     __asm__ volatile("int $0x21" : : "a"((uint16_t)(0x4C00 | (uint8_t)code)));
     __builtin_unreachable();
 }

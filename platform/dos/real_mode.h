@@ -36,6 +36,16 @@ inline uint32_t LinearDword(uint32_t address) {
 // The linear address of a real-mode far pointer (segment in the high word).
 inline uint32_t LinearOfFar(uint32_t far) { return (far >> 16 << 4) + (far & 0xFFFF); }
 
+// Raises the limits of DS, ES, FS and GS to 4 GiB, keeping their values
+// (real_mode.cpp; the start code calls it first of all). Keeps every
+// register.
+extern "C" void RaiseSegmentLimits();
+// From the program's start to its end, a general protection fault (an
+// offset beyond a limit that other software lowered) raises the limits
+// again and the instruction runs once more; the end gives the vector back.
+void CatchSegmentLimitFaults();
+void ReleaseSegmentLimitFaults();
+
 // Copies between the program's memory and linear memory, 32-bit offsets
 // throughout, of a multiple of 4 bytes (viewer/dos/runtime.cpp).
 void CopyToLinear(uint32_t to, const void* from, uint32_t bytes);

@@ -28,12 +28,15 @@ constexpr uint32_t MostAtOnce = 0x8000;
 uint16_t ownFile;
 bool isOpen;
 
-// The own path behind the environment: the strings end with an empty one, a
-// count of 1 follows, then the path.
+// The own path behind the environment: its strings, each ended by a zero,
+// then one more zero, a count of 1 and the path.
 uint32_t OwnPathAddress() {
     uint32_t at = (uint32_t)*(uint16_t*)PspEnvironment << 4;
-    while (LinearByte(at) || LinearByte(at + 1)) ++at;
-    return LinearWord(at + 2) == 1 ? at + 4 : 0;
+    while (LinearByte(at)) {
+        while (LinearByte(at)) ++at;
+        ++at;
+    }
+    return LinearWord(at + 1) == 1 ? at + 3 : 0;
 }
 
 // Moves the file position; false when DOS refuses.

@@ -2,17 +2,14 @@
 // behind the program segment prefix, as DOS loads a .COM program: CS, DS and
 // ES hold the prefix's segment and the program starts at offset 100h.
 //
-// The Viewer's buffers (about 130 KB) do not fit one segment of 64 KiB, so
-// the start code raises the limit of DS, ES, FS and GS to 4 GiB: it switches
-// the 386 to protected mode for a few instructions, loads a data descriptor
-// of base 0 and limit 4 GiB, and switches back; in real mode again the
-// segment registers are loaded with their real-mode values, which sets their
-// bases and keeps the raised limits ("unreal" mode). The code compiled for
-// the 386's 16-bit mode (g++ -m16) then reaches all memory with 32-bit
-// offsets. A processor already in protected mode runs DOS in virtual 8086
-// mode under a memory manager (EMM386, JEMM, QEMM, a DOS window of Windows),
-// which does not let a program switch modes: the Viewer then says what it
-// needs and ends with 1.
+// The Viewer's data (about 190 KB) do not fit one segment of 64 KiB, so the
+// start code raises the limits of DS, ES, FS and GS to 4 GiB ("unreal" mode,
+// platform/dos/real_mode.cpp): the code compiled for the 386's 16-bit mode
+// (g++ -m16) then reaches all memory with 32-bit offsets. A processor
+// already in protected mode runs DOS in virtual 8086 mode under a memory
+// manager (EMM386, JEMM, QEMM, a DOS window of Windows), which does not let
+// a program switch modes: the Viewer then says what it needs and ends
+// with 1.
 //
 // Then the stack goes to the top of the program's first 64 KiB (the 16-bit
 // stack segment counts SP alone), the uninitialised data is zeroed, and the
@@ -70,33 +67,12 @@ _start:
     smsw %ax
     test $1, %al
     jnz StartInV86Mode
-    xor %eax, %eax                  # the descriptor table's linear address
-    mov %cs, %ax
-    shl $4, %eax
-    addl $StartDescriptors, %eax
-    movl %eax, StartTableBase
-    cli
-    lgdtl StartTableLimit
-    mov %cr0, %eax
-    or $1, %al
-    mov %eax, %cr0
-    jmp 1f                          # the switch takes effect after a jump
-1:  mov $8, %bx
-    mov %bx, %ds
-    mov %bx, %es
-    mov %bx, %fs
-    mov %bx, %gs
-    and $0xFE, %al
-    mov %eax, %cr0
-    jmp 2f
-2:  mov %cs, %ax
-    mov %ax, %ds
-    mov %ax, %es
-    movzwl %ax, %ebx                # the program's segment, for its base
     xor %ax, %ax
     mov %ax, %fs
     mov %ax, %gs
-    sti
+    calll RaiseSegmentLimits
+    mov %cs, %ax
+    movzwl %ax, %ebx                # the program's segment, for its base
     movl $__bss_start, %edi         # in whole words (both ends lie on 16 bytes):
     movl $_end, %ecx                # under DOSBox's default speed a byte at a time
     subl %edi, %ecx                 # took 60 ms
@@ -119,15 +95,5 @@ StartInV86Mode:
 StartV86Message:
     .ascii "Brevikon braucht den Real Mode des 386: bitte ohne EMM386, JEMM oder Windows starten.\r\n"
 StartV86MessageEnd:
-
-    .section .data.start, "aw"
-    .p2align 3
-StartDescriptors:                   # the null descriptor, then data: base 0, limit 4 GiB, writable
-    .quad 0
-    .quad 0x00CF92000000FFFF
-StartTableLimit:
-    .word 15
-StartTableBase:
-    .long 0
     .text
 )");
