@@ -23,6 +23,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/viewer_area.h"
 #include "tests/viewer/viewer_fixture.h"
+#include "viewer/file_layout.h"
 #include "viewer/viewer_image.h"
 
 namespace {
@@ -147,39 +148,62 @@ const Case Cases[] = {
     {"ParameterNotice", 40, {}, "svga_s3", "/?"},
 };
 
-class DosViewer : public ::testing::TestWithParam<Case> {};
-
-TEST_P(DosViewer, ShowsWhatTheViewerLogicShows) {
-    REQUIRE_DOSBOX();
-    const Case& c = GetParam();
-    DosSession session(Document(c.lines));
-    std::string command = std::string("HANDBUCH.EXE ") + c.parameters;
-    std::vector<DosPage> pages = RunInDosbox(session.directory, command, c.keys, c.machine);
+// Runs the session's file under DOSBox with the keys and holds every page,
+// the end and the exit code to the Viewer logic's.
+void ExpectLikeTheLogic(const DosSession& session, const std::vector<uint16_t>& keys, const std::string& machine,
+                        const std::string& parameters) {
+    std::vector<DosPage> pages = RunInDosbox(session.directory, "HANDBUCH.EXE " + parameters, keys, machine);
     ASSERT_GE(pages.size(), 2u) << "DOSBox saved no pages";
     ASSERT_EQ(pages.front().kind, 'S');
     ASSERT_EQ(pages.back().kind, 'X');
-    ASSERT_EQ(pages.size(), c.keys.size() + 2) << "a page for every key taken";
-    bool monochrome = std::string(c.machine) == "hercules";
+    ASSERT_EQ(pages.size(), keys.size() + 2) << "a page for every key taken";
+    bool monochrome = machine == "hercules";
     EXPECT_EQ(pages.front().videoMode, monochrome ? 7 : 3);
     std::vector<std::string> args;
-    if (*c.parameters) args.push_back(c.parameters);
+    if (!parameters.empty()) args.push_back(parameters);
 
-    for (size_t i = 0; i < c.keys.size(); ++i) {
-        memory::ProgramEnd end = RunLogic(session, pages.front(), c.keys, i, monochrome, args);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        memory::ProgramEnd end = RunLogic(session, pages.front(), keys, i, monochrome, args);
         ASSERT_TRUE(end.inputExhausted) << "the logic ended before key " << i;
         ExpectSameScreen(pages[i + 1], MemoryScreen(), "before key " + std::to_string(i));
     }
-    memory::ProgramEnd end = RunLogic(session, pages.front(), c.keys, c.keys.size(), monochrome, args);
+    memory::ProgramEnd end = RunLogic(session, pages.front(), keys, keys.size(), monochrome, args);
     ASSERT_FALSE(end.inputExhausted);
     EXPECT_EQ(pages.back().exitCode, end.code);
     Screen logic = MemoryScreen();
     ExpectSameScreen(pages.back(), logic, "at the end");
     // The shape the Viewer leaves (the line cursor after ESC): the one of the
     // start is DOSBox's, which the memory backend does not take.
-    if (end.code == 0 && c.keys.size()) {
+    if (end.code == 0 && keys.size()) {
         EXPECT_EQ(pages.back().cursorFirstLine, logic.cursorFirst);
         EXPECT_EQ(pages.back().cursorLastLine, logic.cursorLast);
     }
+}
+
+class DosViewer : public ::testing::TestWithParam<Case> {};
+
+TEST_P(DosViewer, ShowsWhatTheViewerLogicShows) {
+    REQUIRE_DOSBOX();
+    const Case& c = GetParam();
+    DosSession session(Document(c.lines));
+    ExpectLikeTheLogic(session, c.keys, c.machine, c.parameters);
+}
+
+// A document of 40 MB, most of it a hole of zero bytes (shown as @): the
+// file's offsets beyond 16 MiB, in the high word of DOS's 32-bit seek. The
+// lines behind the hole hold more than the last page, from which End lays
+// it out.
+TEST(DosViewerLarge, EndOfADocumentBeyondSixteenMegabytes) {
+    REQUIRE_DOSBOX();
+    DosSession session("");
+    std::string head = Document(50), tail = Document(400);
+    std::ofstream(session.path, std::ios::binary | std::ios::app) << head;
+    off_t at = (off_t)(ViewerAreaSize + head.size()) + 40 * 1000 * 1000;
+    ASSERT_EQ(truncate(session.path.c_str(), at), 0);
+    std::ofstream(session.path, std::ios::binary | std::ios::app) << tail;
+    // End reads the file's end alone; a move up from there would measure
+    // every block before it, 40 MB through DOS: most of a minute under DOSBox.
+    ExpectLikeTheLogic(session, {Extended(KeyPgDn), Extended(KeyEnd), Extended(KeyHome), Escape}, "svga_s3", "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DosViewer, ::testing::ValuesIn(Cases),
