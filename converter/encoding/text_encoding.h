@@ -12,19 +12,35 @@ enum class TextEncoding : uint8_t {
     Utf8,
     Utf16Le,
     Utf16Be,
+    // Code pages that glibc's iconv decodes.
+    Iso8859_15,   // Western European with €
+    Iso8859_2,    // Central European
+    Windows1250,  // Central European on Windows
+    Windows1251,  // Cyrillic on Windows
+    Koi8R,        // Russian on Unix
+    Iso8859_7,    // Greek
+    Cp850,        // Western European DOS
+    Cp852,        // Central European DOS
 };
 
 // The encoding of a name as users write it, case-insensitive: "auto";
 // "cp437", "437", "ibm437", "dos"; "windows-1252", "cp1252", "1252",
 // "latin1", "latin-1", "iso-8859-1", "iso8859-1"; "utf-8", "utf8";
-// "utf-16le", "utf16le"; "utf-16be", "utf16be". Gives false for any other.
+// "utf-16le", "utf16le"; "utf-16be", "utf16be"; "iso-8859-15", "latin9";
+// "iso-8859-2", "latin2"; "windows-1250", "cp1250"; "windows-1251",
+// "cp1251"; "koi8-r"; "iso-8859-7", "greek"; "cp850"; "cp852" (and the
+// spellings of the source). Gives false for any other.
 bool TextEncodingFromName(const char* name, TextEncoding& encoding);
 
 // The names above, one of each, for a help text or an error message.
-inline constexpr const char* TextEncodingChoices = "auto, cp437, windows-1252 (latin1), utf-8, utf-16le, utf-16be";
+inline constexpr const char* TextEncodingChoices =
+    "auto, cp437, windows-1252 (latin1), utf-8, utf-16le, utf-16be, iso-8859-15 (latin9), iso-8859-2 (latin2), "
+    "windows-1250, windows-1251, koi8-r, iso-8859-7, cp850, cp852";
 
 // The name shown to the user: "Codepage 437", "Windows-1252", "UTF-8",
-// "UTF-16 LE", "UTF-16 BE" (empty for Detect).
+// "UTF-16 LE", "UTF-16 BE", "ISO-8859-15", "ISO-8859-2", "Windows-1250",
+// "Windows-1251", "KOI8-R", "ISO-8859-7", "Codepage 850", "Codepage 852"
+// (empty for Detect).
 StringRef TextEncodingName(TextEncoding encoding);
 
 // What the reading of a source found: the encoding it was read in, and how
