@@ -20,11 +20,12 @@
 //      (ł l, ħ h, ƀ b);
 //   7. a box line or block the code page lacks: the nearest it has;
 //   8. else the stand-in.
-// The tool fails, and with it the build step, where a form could not be
+// The tool fails, and so the test that regenerates the tables, where a form could not be
 // written safely: a choice made twice or for a code point the data does not
 // know, a form of a character that is no glyph, a code the Viewer would take
-// as a line end, a tab or Ctrl-Z, a form longer than FormMostCodes, or a
-// table larger than its fields can address.
+// as a line end, a tab or Ctrl-Z, a blank inside a form (where a continued
+// line would break it), a form longer than FormMostCodes, or a table larger
+// than its fields can address.
 #include <stdio.h>
 
 #include <fstream>
@@ -199,6 +200,9 @@ uint32_t Entry(const Form& f, std::string& pool, std::map<std::string, uint32_t>
     for (char c : f.codes)
         if (!IsSafeCode((uint8_t)c) && !(cp < 0x80 && (uint8_t)c == cp))
             Fail("the form of " + Hex(cp) + " holds code " + std::to_string((uint8_t)c) + ", which a line must not");
+    // A continued line breaks at blanks; one inside a form would split it.
+    if (f.codes.size() > 1 && f.codes.find(' ', 1) != std::string::npos)
+        Fail("the form of " + Hex(cp) + " holds a blank behind its first code");
     uint32_t offset = 0;
     if (f.codes.size() == 1) {
         offset = (uint8_t)f.codes[0];

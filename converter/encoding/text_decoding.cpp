@@ -4,6 +4,7 @@
 
 #include "converter/encoding/code_pages.h"
 #include "converter/encoding/cp437_forms.h"
+#include "converter/encoding/form_marks.h"
 #include "converter/encoding/utf8_lead.h"
 #include "platform/core/byte_vectors.h"
 #include "platform/core/control_bytes.h"
@@ -13,8 +14,10 @@ namespace {
 constexpr uint32_t StandInForm = StandInCode | 1u << FormLengthShift | FormStandIn;
 
 // Writes the codes of an ordinary form at o (a whole FormMostCodes of them:
-// the room behind a piece allows that) and gives the place behind them.
+// the room behind a piece allows that), behind their mark when there are
+// several, and gives the place behind them.
 inline uint8_t* PutCodes(uint8_t* o, uint32_t form, DecodeState& state) {
+    if (FormLength(form) > 1) *o++ = FormMarkFor(FormLength(form));
     memcpy(o, FormCodesOf(form), FormMostCodes);
     state.standIns += (form & FormStandIn) != 0;
     state.afterGreek = (form & FormGreek) != 0;
@@ -44,10 +47,12 @@ inline uint8_t* Put(uint8_t* o, uint32_t form, DecodeState& state, bool afterAsc
     return o + 1;
 }
 
-// Sixteen bytes at p are all ASCII other than Ctrl-Z: a bit for each that is not.
+// Sixteen bytes at p are all ASCII other than Ctrl-Z and the codes of the
+// form marks: a bit for each that is not.
 inline unsigned NotPlainAscii(const uint8_t* p) {
     Bytes16 v = Load16(p);
-    return TopBits(v) | ByteMask(v == CtrlZ);
+    Bytes16 mark = (Bytes16)((UnsignedBytes16)v - FirstFormMark <= (uint8_t)(LastFormMark - FirstFormMark));
+    return TopBits(v) | ByteMask((v == CtrlZ) | mark);
 }
 
 // The forms of the 256 bytes of a single-byte code page, made once for the
@@ -93,7 +98,7 @@ size_t DecodeSingleByte(const uint32_t* forms, const uint8_t* bytes, const uint8
             break;
         }
         if (c < 0x80) {
-            *o++ = c;
+            *o++ = IsFormMark(c) ? ' ' : c;
             state.afterGreek = false;
             continue;
         }
@@ -185,7 +190,7 @@ size_t DecodeUtf8(const uint8_t* bytes, const uint8_t* end, const uint8_t* dataE
             o += ascii;
             if (ascii) continue;
         }
-        *o++ = c == CtrlZ ? ' ' : c;
+        *o++ = c == CtrlZ || IsFormMark(c) ? ' ' : c;
         ++p;
     }
     return (size_t)(o - out);
@@ -248,11 +253,13 @@ size_t DecodeUtf16(const uint8_t* bytes, size_t length, const uint8_t* dataEnd, 
     bool afterAscii = false;
     while (p < end) {
         if (end - p >= 16) {
-            // Eight units of ASCII other than Ctrl-Z become eight codes at once.
+            // Eight units of ASCII other than Ctrl-Z and the marks' codes
+            // become eight codes at once.
             Units8 v;
             memcpy(&v, p, 16);
             if (BigEndian) v = v << 8 | v >> 8;
-            if (ByteMask((Bytes16)((v != CtrlZ) & ((v & 0xFF80) == 0))) == 0xFFFF) {
+            const unsigned short marks = LastFormMark - FirstFormMark, firstMark = FirstFormMark;
+            if (ByteMask((Bytes16)((v != CtrlZ) & ((v & 0xFF80) == 0) & (v - firstMark > marks))) == 0xFFFF) {
                 typedef unsigned char Codes8 __attribute__((vector_size(8)));
                 Codes8 codes = __builtin_convertvector(v, Codes8);
                 memcpy(o, &codes, 8);
@@ -266,7 +273,7 @@ size_t DecodeUtf16(const uint8_t* bytes, size_t length, const uint8_t* dataEnd, 
         unsigned u = Unit<BigEndian>(p);
         p += 2;
         if (u < 0x80) {
-            *o++ = u == CtrlZ ? ' ' : (uint8_t)u;
+            *o++ = u == CtrlZ || IsFormMark((uint8_t)u) ? ' ' : (uint8_t)u;
             afterAscii = true;
             state.afterGreek = false;
             continue;

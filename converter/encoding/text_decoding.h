@@ -8,7 +8,8 @@
 // except that Ctrl-Z (26) ends no text in UTF-8 and UTF-16, where it is an
 // ordinary control code, and becomes a blank, as the writer blanks 14 to 31
 // anyway; in the single-byte code pages it is kept and ends the text as in
-// DOS text: a piece's decoding stops behind it.
+// DOS text: a piece's decoding stops behind it. A form of several codes
+// comes behind its mark (converter/encoding/form_marks.h).
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
@@ -16,8 +17,9 @@
 #include "converter/encoding/cp437_form_layout.h"
 #include "converter/encoding/text_encoding.h"
 
-// The most codes one source byte can give: a form has at most FormMostCodes.
-inline constexpr size_t MostCodesPerByte = FormMostCodes;
+// The most codes one source byte can give: a form has at most FormMostCodes,
+// and a mark before them (converter/encoding/form_marks.h).
+inline constexpr size_t MostCodesPerByte = FormMostCodes + 1;
 
 // What the decoding of one source carries from piece to piece.
 struct DecodeState {

@@ -8,6 +8,7 @@
 
 #include "converter/dialogue/converter_screens.h"
 #include "converter/dialogue/encoding_progress.h"
+#include "converter/encoding/form_marks.h"
 #include "converter/encoding/source_text.h"
 #include "converter/writer/viewer_machine.h"
 #include "dialogs/operator_error.h"
@@ -90,6 +91,10 @@ inline Bytes16 Blanked(Bytes16 v) {
 
 // Bit i set where character i ends a line or the text: CR, LF or Ctrl-Z.
 inline unsigned LineEnds(Bytes16 v) { return ByteMask((v == CarriageReturn) | (v == LineFeed) | (v == CtrlZ)); }
+// Bit i set where character i is the mark of a form of several codes.
+inline unsigned FormMarks(Bytes16 v) {
+    return ByteMask((Bytes16)((UnsignedBytes16)v - FirstFormMark <= (uint8_t)(LastFormMark - FirstFormMark)));
+}
 
 // The line loop for continued lines: a line longer than the row has room
 // for goes on in the next rows, each with the margin again. A row that fills
@@ -110,6 +115,7 @@ bool ConvertLinesWrapped(DosFile& source, TextReading& reading, DosFile& target,
         WriteBuffered(target, "\r\n", 2);
     };
 
+    bool marks = reading.encoding != TextEncoding::Cp437;
     bool inLine = false, afterCr = false;
     for (;;) {
         TextStretch stretch = NextTextStretch(source, reading);
@@ -139,6 +145,25 @@ bool ConvertLinesWrapped(DosFile& source, TextReading& reading, DosFile& target,
                 progress.NextLine();
                 textEnded = c == CtrlZ;
                 afterCr = c == CarriageReturn;
+                continue;
+            }
+            if (marks && IsFormMark(c)) {
+                // A form of several codes goes whole onto the next row when
+                // it does not fit this one.
+                unsigned codes = FormMarkCodes(c);
+                if (filled + codes > keep) {
+                    unsigned blank = filled;
+                    while (blank > 0 && row[blank - 1] != ' ') --blank;
+                    if (blank > 1) {
+                        writeRow(blank - 1);
+                        filled -= blank;
+                        memmove(row, row + blank, filled);
+                    }
+                    if (filled + codes > keep) {
+                        writeRow(filled);
+                        filled = 0;
+                    }
+                }
                 continue;
             }
             if (c >= 14 && c <= 31) c = ' ';
@@ -180,6 +205,7 @@ bool ConvertLinesWrapped(DosFile& source, TextReading& reading, DosFile& target,
 // 16-byte loads may reach past it.
 bool ConvertLines(DosFile& source, TextReading& reading, DosFile& target, unsigned margin, Progress& progress) {
     if (margin > MaxMargin) margin = MaxMargin;
+    bool marks = reading.encoding != TextEncoding::Cp437;
     unsigned keep = OutputLineWidth - margin;  // characters of a line that reach the output
     const Bytes16 blanks = Splat16(' ');
 
@@ -229,7 +255,7 @@ bool ConvertLines(DosFile& source, TextReading& reading, DosFile& target, unsign
             }
             for (;;) {
                 Bytes16 v = Load16(p);
-                unsigned ends = LineEnds(v);
+                unsigned ends = LineEnds(v) | (marks ? FormMarks(v) : 0);
                 unsigned room = keep - kept;
                 Store16(o, Blanked(v));
                 unsigned step = ends ? (unsigned)__builtin_ctz(ends) : 16u;
@@ -237,7 +263,19 @@ bool ConvertLines(DosFile& source, TextReading& reading, DosFile& target, unsign
                 o += taken;
                 kept += taken;
                 p += step;
-                if (ends) break;
+                if (!ends) continue;
+                if (p == end || !IsFormMark(*p)) break;
+                // A form of several codes is written whole or, where it
+                // would cross the 80th column, left out with the rest.
+                unsigned codes = FormMarkCodes(*p);
+                if (kept + codes <= keep) {
+                    memcpy(o, p + 1, codes);
+                    o += codes;
+                    kept += codes;
+                } else {
+                    kept = keep;
+                }
+                p += 1 + codes;
             }
             if (p == end) break;  // the line goes on in the next stretch
             uint8_t c = *p++;

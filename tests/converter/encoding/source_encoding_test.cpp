@@ -165,12 +165,30 @@ TEST_F(SourceEncoding, ColumnCutCountsCharactersOfTheResult) {
     for (int i = 0; i < 100; ++i) umlauts += "\u00e4";
     EXPECT_EQ(Convert(umlauts + "\r\nnext\r\n", TextEncoding::Detect, 0), std::string(80, '\x84') + "\r\nnext\r\n");
     EXPECT_EQ(Convert(umlauts, TextEncoding::Detect, 5), std::string(5, ' ') + std::string(75, '\x84') + "\r\n");
-    // Characters that become several codes count as several columns.
+    // Characters that become several codes count as several columns, and a
+    // form that would cross the 80th column is left out whole.
     std::string euros;
     for (int i = 0; i < 30; ++i) euros += "\u20ac";
     std::string eur;
-    for (int i = 0; i < 30; ++i) eur += "EUR";
-    EXPECT_EQ(Convert(euros), eur.substr(0, 80) + "\r\n");
+    for (int i = 0; i < 26; ++i) eur += "EUR";
+    EXPECT_EQ(Convert(euros), eur + "\r\n");
+    EXPECT_EQ(Convert(std::string(79, 'a') + "\u20ac\r\n" + std::string(77, 'b') + "\u20ac"),
+              std::string(79, 'a') + "\r\n" + std::string(77, 'b') + "EUR\r\n");
+    EXPECT_EQ(Convert(std::string(76, 'a') + "\u0429" + "\u2153"), std::string(76, 'a') + "Shch\r\n");
+    // Told code page 437, the codes of the marks are the control codes they
+    // are, blanked like the others.
+    EXPECT_EQ(Convert("a\x0e" "b\x14" "c", TextEncoding::Cp437), "a b c\r\n");
+    EXPECT_EQ(Convert("a\x0e" "b\x14" "c\u00e4"), "a b c\x84\r\n");
+}
+
+TEST_F(SourceEncoding, ContinuedLinesTakeAFormWholeIntoTheNextRow) {
+    request.wrap = true;
+    EXPECT_EQ(Convert(std::string(79, 'a') + "\u20ac\r\n"), std::string(79, 'a') + "\r\nEUR\r\n");
+    // A row with a blank breaks behind it, and the word goes on with the form.
+    EXPECT_EQ(Convert(std::string(70, 'a') + " bbbbbbb\u2026x\r\n"),
+              std::string(70, 'a') + "\r\nbbbbbbb...x\r\n");
+    // Whole means with the blank that a fraction's form begins with.
+    EXPECT_EQ(Convert(std::string(77, 'a') + "1\u215b\r\n"), std::string(77, 'a') + "1\r\n 1/8\r\n");
 }
 
 TEST_F(SourceEncoding, ContinuedLinesAreTranscodedToo) {
@@ -228,7 +246,7 @@ TEST_F(SourceEncoding, CharactersAcrossReadStretchesComeOutWhole) {
     };
     const Token tokens[] = {
         {u"Wort", "Wort", "Wort"},       {u" ", " ", " "},
-        {u"\u00e4", "\u00e4", "\x84"},   {u"\u20ac", "\u20ac", "EUR"},
+        {u"\u00e4", "\u00e4", "\x84"},   {u"\u00bd", "\u00bd", "\xab"},
         {u"\u2500", "\u2500", "\xc4"},   {u"\U0001F600", "\U0001F600", "\xa8"},
         {u"u\u0308", "u\u0308", "\x81"}, {u"\r\n", "\r\n", "\r\n"},
         {u"\n", "\n", "\n"},             {u"\t", "\t", "\t"},
