@@ -4,6 +4,29 @@
 
 #include "converter/batch/command_line.h"
 
+namespace {
+
+// A list of names, separated by ", ", in lines of at most 80 columns, each
+// after eight blanks.
+std::string IndentedList(const std::string& list) {
+    const size_t indent = 8, width = 80;
+    std::string out, line;
+    size_t at = 0;
+    while (at < list.size()) {
+        size_t comma = list.find(", ", at);
+        std::string item = list.substr(at, comma == std::string::npos ? std::string::npos : comma + 1 - at);
+        at = comma == std::string::npos ? list.size() : comma + 2;
+        if (!line.empty() && indent + line.size() + 1 + item.size() > width) {
+            out += std::string(indent, ' ') + line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + item;
+    }
+    return out + std::string(indent, ' ') + line + "\n";
+}
+
+}  // namespace
+
 std::string HelpText() {
     char colours[160];
     snprintf(colours, sizeof colours,
@@ -28,7 +51,7 @@ std::string HelpText() {
                "  -m, --margin=N         linker Rand, 0 bis 20 Spalten (Vorgabe 0)\n") +
            colours +
            "  -e, --encoding=NAME    Kodierung der Quelle (Vorgabe auto: aus ihr erkannt)\n" +
-           "        " + TextEncodingChoices + "\n" +
+           IndentedList(TextEncodingChoices) +
            "  -w, --wrap             lange Zeilen auf den nächsten Zeilen fortsetzen\n"
            "                         statt sie nach 80 Spalten abzuschneiden\n"
            "  -f, --force            ein vorhandenes Ziel ersetzen\n"
