@@ -287,6 +287,28 @@ TEST_F(SourceEncoding, CharactersAcrossReadStretchesComeOutWhole) {
     }
 }
 
+TEST_F(SourceEncoding, EachCodePageIsReadAsTold) {
+    const struct {
+        TextEncoding encoding;
+        std::string source, expected;
+    } cases[] = {
+        {TextEncoding::Iso8859_15, "5 \xa4 pro St\xfc" "ck, \xbd" "uvre", "5 EUR pro St\x81" "ck, oeuvre"},
+        {TextEncoding::Iso8859_2, "Za\xbf\xf3\xb3\xe6 g\xea\xb6l\xb1", "Zaz\xa2lc gesla"},
+        {TextEncoding::Windows1250, "P\xf8\xedli\x9a \x9elu\x9dou\xe8k\xfd", "Pr\xa1lis zlutoucky"},
+        {TextEncoding::Windows1251, "\xcc\xee\xf1\xea\xe2\xe0, \xff\xe1\xeb\xee\xea\xee", "Moskva, yabloko"},
+        {TextEncoding::Koi8R, "\xed\xcf\xd3\xcb\xd7\xc1, \xd1\xc2\xcc\xcf\xcb\xcf", "Moskva, yabloko"},
+        {TextEncoding::Iso8859_7, "\xc1\xe8\xde\xed\xe1, \xe1 + \xe2", "Athina, \xe0 + \xe1"},
+        {TextEncoding::Cp850, "n\xc6o est\xa0", "nao est\xa0"},
+        {TextEncoding::Cp852, "Za\xbe\xa2\x88\x86", "Zaz\xa2lc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((int)c.encoding);
+        EXPECT_EQ(Convert(c.source + "\x1a" "behind", c.encoding), c.expected + "\r\n");
+        EXPECT_EQ(outcome.reading.encoding, c.encoding);
+        EXPECT_EQ(outcome.reading.standIns, 0u);
+    }
+}
+
 TEST_F(SourceEncoding, ProgressLineNamesTheEncodingAndTheStandInCount) {
     const struct {
         const char* name;
@@ -298,6 +320,10 @@ TEST_F(SourceEncoding, ProgressLineNamesTheEncodingAndTheStandInCount) {
         {"UTF-8", "K\u00f6ln \U0001F600\U0001F600\r\n", "Lese UTF-8 und wandle in Codepage 437 um ... 2 Zeichen als ¿"},
         {"UTF-16 LE", Utf16(u"x", false), "Lese UTF-16 LE und wandle in Codepage 437 um ... 0 Zeichen als ¿"},
         {"UTF-16 BE", Utf16(u"x", true), "Lese UTF-16 BE und wandle in Codepage 437 um ... 0 Zeichen als ¿"},
+        {"KOI8-R", "\xed\xcf\xd3\xcb\xd7\xc1 \xd3\xd4\xcf\xcc\xc9\xc3\xc1\r\n",
+         "Lese KOI8-R und wandle in Codepage 437 um ... 0 Zeichen als ¿"},
+        {"code page 852", "Za\xbe\xa2\x88\x86 g\xa9\x98l\xa5 ja\xab\xe4\r\n",
+         "Lese Codepage 852 und wandle in Codepage 437 um ... 0 Zeichen als ¿"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
