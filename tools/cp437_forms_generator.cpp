@@ -20,12 +20,12 @@
 //      (ł l, ħ h, ƀ b);
 //   7. a box line or block the code page lacks: the nearest it has;
 //   8. else the stand-in.
-// The tool fails, and so the test that regenerates the tables, where a form could not be
-// written safely: a choice made twice or for a code point the data does not
-// know, a form of a character that is no glyph, a code the Viewer would take
-// as a line end, a tab or Ctrl-Z, a blank inside a form (where a continued
-// line would break it), a form longer than FormMostCodes, or a table larger
-// than its fields can address.
+// The tool fails (and with it the test that regenerates the tables) where a
+// form could not be written safely: a choice made twice or for a code point
+// the data does not know, a form of a character that is no glyph, a code the
+// Viewer would take as a line end, a tab or Ctrl-Z, a blank inside a form
+// (where a continued line would break it), a form longer than FormMostCodes,
+// or a table larger than its fields can address.
 #include <stdio.h>
 
 #include <fstream>

@@ -20,6 +20,8 @@
 #pragma once
 #include <stdint.h>
 
+#include <array>
+
 #include "converter/encoding/cp437_form_layout.h"
 
 extern const uint8_t FormCodes[];
@@ -29,7 +31,14 @@ extern const uint32_t FormPages[][256];
 // The form of a code point up to U+10FFFF.
 inline uint32_t Cp437Form(uint32_t codePoint) { return FormPages[FormPageOf[codePoint >> 8]][codePoint & 0xFF]; }
 
+// The forms of U+0000 to U+07FF, the characters of two bytes in UTF-8, in
+// one run: the Latin letters, Greek, Cyrillic, one look-up each.
+inline constexpr uint32_t ShortFormsEnd = 0x800;
+extern const std::array<uint32_t, ShortFormsEnd> ShortForms;
+
 // Where the codes of a form lie; FormMostCodes bytes may be read from there.
+// A form of one code points at that code in FormCodes, so its offset is
+// the code itself.
 inline const uint8_t* FormCodesOf(uint32_t form) { return FormCodes + (form & FormOffsetMask); }
 
 // The code of `base` with the combining mark of a FormCombining form, or 0

@@ -1,20 +1,17 @@
 // In transcoded text a form of several codes ("EUR", "Shch", " 1/8") comes
-// behind a mark that tells how many codes it has, so that the writer keeps
-// it whole: the cut at 80 columns leaves out a form that does not fit, and a
-// continued line takes it whole into its next row. The marks are the codes
-// 14 to 20, for 2 to 8 codes; the writer blanks those codes in any line, so
-// the decoders write a blank where the source holds one of them, and a mark
-// never stands for itself. Text read as code page 437 has no marks.
+// behind a mark and the number of its codes, so that the writer keeps it
+// whole: the cut at 80 columns leaves out a form that does not fit, and a
+// continued line takes it whole into its next row. The mark is Ctrl-Z,
+// which never stands for itself there: UTF-8 and UTF-16 make it a blank,
+// and in a code page it ends the text, the decoding stopping behind it, so
+// that no number follows it. Text read as code page 437 has no marks.
 #pragma once
 #include <stdint.h>
 
 #include "converter/encoding/cp437_form_layout.h"
+#include "platform/core/control_bytes.h"
 
-inline constexpr uint8_t FirstFormMark = 14;
-inline constexpr uint8_t LastFormMark = FirstFormMark + FormMostCodes - 2;
+inline constexpr uint8_t FormMark = CtrlZ;
 
-constexpr uint8_t FormMarkFor(unsigned codes) { return (uint8_t)(FirstFormMark + codes - 2); }
-constexpr bool IsFormMark(uint8_t c) { return c >= FirstFormMark && c <= LastFormMark; }
-constexpr unsigned FormMarkCodes(uint8_t mark) { return mark - FirstFormMark + 2u; }
-
-static_assert(LastFormMark < 26, "the marks stay clear of Ctrl-Z");
+// The byte behind a mark: the number of codes, 2 to FormMostCodes.
+constexpr bool IsFormLength(uint8_t c) { return c >= 2 && c <= FormMostCodes; }

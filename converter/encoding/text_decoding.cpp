@@ -14,14 +14,20 @@ namespace {
 constexpr uint32_t StandInForm = StandInCode | 1u << FormLengthShift | FormStandIn;
 
 // Writes the codes of an ordinary form at o (a whole FormMostCodes of them:
-// the room behind a piece allows that), behind their mark when there are
-// several, and gives the place behind them.
-inline uint8_t* PutCodes(uint8_t* o, uint32_t form, DecodeState& state) {
-    if (FormLength(form) > 1) *o++ = FormMarkFor(FormLength(form));
-    memcpy(o, FormCodesOf(form), FormMostCodes);
-    state.standIns += (form & FormStandIn) != 0;
-    state.afterGreek = (form & FormGreek) != 0;
-    return o + FormLength(form);
+// the room behind a piece allows that), behind the mark and their number
+// when there are several (see converter/encoding/form_marks.h), and gives
+// the place behind them.
+inline uint8_t* PutCodes(uint8_t* o, uint32_t form, uint64_t& standIns) {
+    unsigned length = FormLength(form);
+    standIns += (form & FormStandIn) != 0;
+    o[0] = (uint8_t)form;  // the offset of a single code is the code
+    if (length > 1) {
+        o[0] = FormMark;
+        o[1] = (uint8_t)length;
+        memcpy(o + 2, FormCodesOf(form), FormMostCodes);
+        return o + 2 + length;
+    }
+    return o + length;
 }
 
 // Writes any form. A combining mark right behind an ASCII letter
@@ -30,29 +36,38 @@ inline uint8_t* PutCodes(uint8_t* o, uint32_t form, DecodeState& state) {
 // that; any other mark is dropped. A mark composes with nothing further
 // back, so that a piece whose last character is a mark need hold back only
 // the ASCII letter before it. A Greek letter that the code page has (α, π,
-// Σ ...) is that letter when it stands alone, neither behind a Greek letter
-// nor before one (`next` gives the form of the character behind it, or 0),
-// and its Latin form inside a Greek word.
+// Σ ...) is that letter when it stands alone, neither right behind a Greek
+// letter (`afterGreek`) nor before one (`next` gives the form of the
+// character behind it, or 0), and its Latin form inside a Greek word.
 template <class Next>
-inline uint8_t* Put(uint8_t* o, uint32_t form, DecodeState& state, bool afterAscii, Next next) {
-    if (!(form & (FormCombining | FormGreekGlyph))) return PutCodes(o, form, state);
+inline uint8_t* Put(uint8_t* o, uint32_t form, uint64_t& standIns, bool afterAscii, bool afterGreek, Next next) {
+    if (!(form & (FormCombining | FormGreekGlyph))) return PutCodes(o, form, standIns);
     if (form & FormCombining) {
         if (afterAscii)
             if (uint8_t composed = Cp437Composed(o[-1], form)) o[-1] = composed;
         return o;
     }
-    if (state.afterGreek || (next() & FormGreek)) return PutCodes(o, form, state);
+    if (afterGreek || (next() & FormGreek)) return PutCodes(o, form, standIns);
     *o = (uint8_t)(form >> FormGlyphShift);
-    state.afterGreek = true;
     return o + 1;
 }
 
-// Sixteen bytes at p are all ASCII other than Ctrl-Z and the codes of the
-// form marks: a bit for each that is not.
+// Where the last Greek letter decoded ended, in the source: a character that
+// begins there stands right behind it. A mark behind a Greek letter carries
+// the place on.
+struct GreekTrail {
+    const uint8_t* end;
+    explicit GreekTrail(const uint8_t* start, bool afterGreek) : end(afterGreek ? start : nullptr) {}
+    bool Behind(const uint8_t* start) const { return start == end; }
+    void Passed(uint32_t form, const uint8_t* start, const uint8_t* behind) {
+        if ((form & FormGreek) || ((form & FormCombining) && start == end)) end = behind;
+    }
+};
+
+// Sixteen bytes at p are all ASCII other than Ctrl-Z: a bit for each that is not.
 inline unsigned NotPlainAscii(const uint8_t* p) {
     Bytes16 v = Load16(p);
-    Bytes16 mark = (Bytes16)((UnsignedBytes16)v - FirstFormMark <= (uint8_t)(LastFormMark - FirstFormMark));
-    return TopBits(v) | ByteMask((v == CtrlZ) | mark);
+    return TopBits(v) | ByteMask(v == CtrlZ);
 }
 
 // The forms of the 256 bytes of a single-byte code page, made once for the
@@ -77,6 +92,8 @@ size_t DecodeSingleByte(const uint32_t* forms, const uint8_t* bytes, const uint8
                         uint8_t* out, size_t& consumed, DecodeState& state) {
     const uint8_t* p = bytes;
     uint8_t* o = out;
+    uint64_t standIns = state.standIns;
+    GreekTrail greek(bytes, state.afterGreek);
     while (p < end) {
         if (end - p >= 16) {
             Store16(o, Load16(p));
@@ -84,27 +101,25 @@ size_t DecodeSingleByte(const uint32_t* forms, const uint8_t* bytes, const uint8
             if (!other) {
                 p += 16;
                 o += 16;
-                state.afterGreek = false;
                 continue;
             }
             unsigned ascii = (unsigned)__builtin_ctz(other);
             p += ascii;
             o += ascii;
-            if (ascii) state.afterGreek = false;
         }
         uint8_t c = *p++;
-        if (c == CtrlZ) {
-            *o++ = c;
-            break;
-        }
         if (c < 0x80) {
-            *o++ = IsFormMark(c) ? ' ' : c;
-            state.afterGreek = false;
+            *o++ = c;
+            if (c == CtrlZ) break;
             continue;
         }
-        o = Put(o, forms[c], state, false, [&] { return p < dataEnd ? forms[*p] : 0; });
+        uint32_t form = forms[c];
+        o = Put(o, form, standIns, false, greek.Behind(p - 1), [&] { return p < dataEnd ? forms[*p] : 0; });
+        greek.Passed(form, p - 1, p);
     }
     consumed = (size_t)(p - bytes);
+    state.standIns = standIns;
+    state.afterGreek = greek.Behind(p);
     return (size_t)(o - out);
 }
 
@@ -141,7 +156,7 @@ inline uint32_t NextUtf8Form(const uint8_t*& p, const uint8_t* end) {
     if (c >= 0xC2 && c <= 0xDF && end - p >= 2 && continues(p[1])) {
         uint32_t cp = (uint32_t)(c & 0x1F) << 6 | (p[1] & 0x3F);
         p += 2;
-        return Cp437Form(cp);
+        return ShortForms[cp];
     }
     // Three bytes without the overlong forms (E0 80..9F) and surrogates (ED A0..BF).
     if (c >= 0xE0 && c <= 0xEF && end - p >= 3 && continues(p[1]) && continues(p[2]) &&
@@ -171,16 +186,20 @@ size_t DecodeUtf8(const uint8_t* bytes, const uint8_t* end, const uint8_t* dataE
                   DecodeState& state) {
     const uint8_t* p = bytes;
     uint8_t* o = out;
+    uint64_t standIns = state.standIns;
+    GreekTrail greek(bytes, state.afterGreek);
     bool afterAscii = false;
     while (p < end) {
         uint8_t c = *p;
         if (c >= 0x80) {
-            o = Put(o, NextUtf8Form(p, end), state, afterAscii, [&] { return PeekUtf8Form(p, dataEnd); });
+            const uint8_t* start = p;
+            uint32_t form = NextUtf8Form(p, end);
+            o = Put(o, form, standIns, afterAscii, greek.Behind(start), [&] { return PeekUtf8Form(p, dataEnd); });
+            greek.Passed(form, start, p);
             afterAscii = false;
             continue;
         }
         afterAscii = true;
-        state.afterGreek = false;
         // A run of ASCII, sixteen characters at a time.
         if (end - p >= 16) {
             Store16(o, Load16(p));
@@ -190,9 +209,11 @@ size_t DecodeUtf8(const uint8_t* bytes, const uint8_t* end, const uint8_t* dataE
             o += ascii;
             if (ascii) continue;
         }
-        *o++ = c == CtrlZ || IsFormMark(c) ? ' ' : c;
+        *o++ = c == CtrlZ ? ' ' : c;
         ++p;
     }
+    state.standIns = standIns;
+    state.afterGreek = greek.Behind(p);
     return (size_t)(o - out);
 }
 
@@ -250,45 +271,47 @@ size_t DecodeUtf16(const uint8_t* bytes, size_t length, const uint8_t* dataEnd, 
     const uint8_t* end = bytes + (length & ~(size_t)1);
     const uint8_t* peekEnd = bytes + ((size_t)(dataEnd - bytes) & ~(size_t)1);
     uint8_t* o = out;
+    uint64_t standIns = state.standIns;
+    GreekTrail greek(bytes, state.afterGreek);
     bool afterAscii = false;
     while (p < end) {
         if (end - p >= 16) {
-            // Eight units of ASCII other than Ctrl-Z and the marks' codes
-            // become eight codes at once.
+            // Eight units of ASCII other than Ctrl-Z become eight codes at once.
             Units8 v;
             memcpy(&v, p, 16);
             if (BigEndian) v = v << 8 | v >> 8;
-            const unsigned short marks = LastFormMark - FirstFormMark, firstMark = FirstFormMark;
-            if (ByteMask((Bytes16)((v != CtrlZ) & ((v & 0xFF80) == 0) & (v - firstMark > marks))) == 0xFFFF) {
+            if (ByteMask((Bytes16)((v != CtrlZ) & ((v & 0xFF80) == 0))) == 0xFFFF) {
                 typedef unsigned char Codes8 __attribute__((vector_size(8)));
                 Codes8 codes = __builtin_convertvector(v, Codes8);
                 memcpy(o, &codes, 8);
                 p += 16;
                 o += 8;
                 afterAscii = true;
-                state.afterGreek = false;
                 continue;
             }
         }
+        const uint8_t* start = p;
         unsigned u = Unit<BigEndian>(p);
         p += 2;
         if (u < 0x80) {
-            *o++ = u == CtrlZ || IsFormMark((uint8_t)u) ? ' ' : (uint8_t)u;
+            *o++ = u == CtrlZ ? ' ' : (uint8_t)u;
             afterAscii = true;
-            state.afterGreek = false;
             continue;
         }
         uint32_t form = NextUtf16Form<BigEndian>(u, p, end);
-        o = Put(o, form, state, afterAscii, [&] {
+        o = Put(o, form, standIns, afterAscii, greek.Behind(start), [&] {
             if (p >= peekEnd) return 0u;
             const uint8_t* q = p;
             unsigned next = Unit<BigEndian>(q);
             q += 2;
             return next < 0x80 ? 0u : NextUtf16Form<BigEndian>(next, q, peekEnd);
         });
+        greek.Passed(form, start, p);
         afterAscii = false;
     }
-    if (length & 1) o = PutCodes(o, StandInForm, state);  // half a unit at the end of the text
+    if (length & 1) o = PutCodes(o, StandInForm, standIns);  // half a unit at the end of the text
+    state.standIns = standIns;
+    state.afterGreek = greek.Behind(p);
     return (size_t)(o - out);
 }
 

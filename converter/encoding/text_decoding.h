@@ -9,7 +9,7 @@
 // ordinary control code, and becomes a blank, as the writer blanks 14 to 31
 // anyway; in the single-byte code pages it is kept and ends the text as in
 // DOS text: a piece's decoding stops behind it. A form of several codes
-// comes behind its mark (converter/encoding/form_marks.h).
+// comes behind a mark (converter/encoding/form_marks.h).
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
@@ -18,8 +18,8 @@
 #include "converter/encoding/text_encoding.h"
 
 // The most codes one source byte can give: a form has at most FormMostCodes,
-// and a mark before them (converter/encoding/form_marks.h).
-inline constexpr size_t MostCodesPerByte = FormMostCodes + 1;
+// and a mark and their number before them (converter/encoding/form_marks.h).
+inline constexpr size_t MostCodesPerByte = FormMostCodes + 2;
 
 // What the decoding of one source carries from piece to piece.
 struct DecodeState {

@@ -91,10 +91,7 @@ inline Bytes16 Blanked(Bytes16 v) {
 
 // Bit i set where character i ends a line or the text: CR, LF or Ctrl-Z.
 inline unsigned LineEnds(Bytes16 v) { return ByteMask((v == CarriageReturn) | (v == LineFeed) | (v == CtrlZ)); }
-// Bit i set where character i is the mark of a form of several codes.
-inline unsigned FormMarks(Bytes16 v) {
-    return ByteMask((Bytes16)((UnsignedBytes16)v - FirstFormMark <= (uint8_t)(LastFormMark - FirstFormMark)));
-}
+
 
 // The line loop for continued lines: a line longer than the row has room
 // for goes on in the next rows, each with the margin again. A row that fills
@@ -131,26 +128,19 @@ bool ConvertLinesWrapped(DosFile& source, TextReading& reading, DosFile& target,
                 afterCr = false;
                 if (c == LineFeed) continue;
             }
+            bool form = marks && c == FormMark && i + 1 < n && IsFormLength(stretch.data[i + 1]);
             if (!inLine) {
-                if (c == CtrlZ) {
+                if (c == CtrlZ && !form) {
                     textEnded = true;
                     break;
                 }
                 inLine = true;
                 filled = 0;
             }
-            if (c == CarriageReturn || c == LineFeed || c == CtrlZ) {
-                writeRow(filled);
-                inLine = false;
-                progress.NextLine();
-                textEnded = c == CtrlZ;
-                afterCr = c == CarriageReturn;
-                continue;
-            }
-            if (marks && IsFormMark(c)) {
+            if (form) {
                 // A form of several codes goes whole onto the next row when
                 // it does not fit this one.
-                unsigned codes = FormMarkCodes(c);
+                unsigned codes = stretch.data[++i];
                 if (filled + codes > keep) {
                     unsigned blank = filled;
                     while (blank > 0 && row[blank - 1] != ' ') --blank;
@@ -164,6 +154,14 @@ bool ConvertLinesWrapped(DosFile& source, TextReading& reading, DosFile& target,
                         filled = 0;
                     }
                 }
+                continue;
+            }
+            if (c == CarriageReturn || c == LineFeed || c == CtrlZ) {
+                writeRow(filled);
+                inLine = false;
+                progress.NextLine();
+                textEnded = c == CtrlZ;
+                afterCr = c == CarriageReturn;
                 continue;
             }
             if (c >= 14 && c <= 31) c = ' ';
@@ -236,7 +234,7 @@ bool ConvertLines(DosFile& source, TextReading& reading, DosFile& target, unsign
         for (;;) {
             if (!inLine) {
                 if (p == end) break;
-                if (*p == CtrlZ) {
+                if (*p == CtrlZ && !(marks && IsFormLength(p[1]))) {
                     textEnded = true;
                     break;
                 }
@@ -255,7 +253,7 @@ bool ConvertLines(DosFile& source, TextReading& reading, DosFile& target, unsign
             }
             for (;;) {
                 Bytes16 v = Load16(p);
-                unsigned ends = LineEnds(v) | (marks ? FormMarks(v) : 0);
+                unsigned ends = LineEnds(v);
                 unsigned room = keep - kept;
                 Store16(o, Blanked(v));
                 unsigned step = ends ? (unsigned)__builtin_ctz(ends) : 16u;
@@ -264,18 +262,18 @@ bool ConvertLines(DosFile& source, TextReading& reading, DosFile& target, unsign
                 kept += taken;
                 p += step;
                 if (!ends) continue;
-                if (p == end || !IsFormMark(*p)) break;
                 // A form of several codes is written whole or, where it
                 // would cross the 80th column, left out with the rest.
-                unsigned codes = FormMarkCodes(*p);
+                if (!marks || *p != FormMark || !IsFormLength(p[1])) break;
+                unsigned codes = p[1];
                 if (kept + codes <= keep) {
-                    memcpy(o, p + 1, codes);
+                    memcpy(o, p + 2, codes);
                     o += codes;
                     kept += codes;
                 } else {
                     kept = keep;
                 }
-                p += 1 + codes;
+                p += 2 + codes;
             }
             if (p == end) break;  // the line goes on in the next stretch
             uint8_t c = *p++;

@@ -175,14 +175,17 @@ TEST_F(SourceEncoding, ColumnCutCountsCharactersOfTheResult) {
     EXPECT_EQ(Convert(std::string(79, 'a') + "\u20ac\r\n" + std::string(77, 'b') + "\u20ac"),
               std::string(79, 'a') + "\r\n" + std::string(77, 'b') + "EUR\r\n");
     EXPECT_EQ(Convert(std::string(76, 'a') + "\u0429" + "\u2153"), std::string(76, 'a') + "Shch\r\n");
-    // Told code page 437, the codes of the marks are the control codes they
-    // are, blanked like the others.
-    EXPECT_EQ(Convert("a\x0e" "b\x14" "c", TextEncoding::Cp437), "a b c\r\n");
-    EXPECT_EQ(Convert("a\x0e" "b\x14" "c\u00e4"), "a b c\x84\r\n");
+    // The mark of such a form is Ctrl-Z and their number, which no source
+    // can forge: Ctrl-Z is a blank in UTF-8 and ends the text in a code page.
+    EXPECT_EQ(Convert("a\x1a\x03" "bcd\u00e4"), "a \x03" "bcd\x84\r\n");
+    EXPECT_EQ(Convert("a\xe4\x1a\x03" "bcd", TextEncoding::Windows1252), "a\x84\r\n");
+    EXPECT_EQ(Convert("\u20ac" "5\r\n\u2026"), "EUR5\r\n...\r\n");
 }
 
 TEST_F(SourceEncoding, ContinuedLinesTakeAFormWholeIntoTheNextRow) {
     request.wrap = true;
+    EXPECT_EQ(Convert("\u20ac" "5\r\n\u2026"), "EUR5\r\n...\r\n");
+    EXPECT_EQ(Convert("a\xe4\x1a\x03" "bcd", TextEncoding::Windows1252), "a\x84\r\n");
     EXPECT_EQ(Convert(std::string(79, 'a') + "\u20ac\r\n"), std::string(79, 'a') + "\r\nEUR\r\n");
     // A row with a blank breaks behind it, and the word goes on with the form.
     EXPECT_EQ(Convert(std::string(70, 'a') + " bbbbbbb\u2026x\r\n"),
