@@ -2,52 +2,48 @@
 
 namespace {
 
-struct NamedEncoding {
-    const char* name;
-    TextEncoding encoding;
-};
 constexpr NamedEncoding Names[] = {
-    {"auto", TextEncoding::Detect},
-    {"cp437", TextEncoding::Cp437},
+    {"auto", TextEncoding::Detect, true},
+    {"cp437", TextEncoding::Cp437, true},
     {"437", TextEncoding::Cp437},
     {"ibm437", TextEncoding::Cp437},
     {"dos", TextEncoding::Cp437},
-    {"windows-1252", TextEncoding::Windows1252},
+    {"windows-1252", TextEncoding::Windows1252, true},
     {"cp1252", TextEncoding::Windows1252},
     {"1252", TextEncoding::Windows1252},
-    {"latin1", TextEncoding::Windows1252},
+    {"latin1", TextEncoding::Windows1252, true},
     {"latin-1", TextEncoding::Windows1252},
     {"iso-8859-1", TextEncoding::Windows1252},
     {"iso8859-1", TextEncoding::Windows1252},
-    {"utf-8", TextEncoding::Utf8},
+    {"utf-8", TextEncoding::Utf8, true},
     {"utf8", TextEncoding::Utf8},
-    {"utf-16le", TextEncoding::Utf16Le},
+    {"utf-16le", TextEncoding::Utf16Le, true},
     {"utf16le", TextEncoding::Utf16Le},
-    {"utf-16be", TextEncoding::Utf16Be},
+    {"utf-16be", TextEncoding::Utf16Be, true},
     {"utf16be", TextEncoding::Utf16Be},
-    {"iso-8859-15", TextEncoding::Iso8859_15},
+    {"iso-8859-15", TextEncoding::Iso8859_15, true},
     {"iso8859-15", TextEncoding::Iso8859_15},
-    {"latin9", TextEncoding::Iso8859_15},
+    {"latin9", TextEncoding::Iso8859_15, true},
     {"latin-9", TextEncoding::Iso8859_15},
-    {"iso-8859-2", TextEncoding::Iso8859_2},
+    {"iso-8859-2", TextEncoding::Iso8859_2, true},
     {"iso8859-2", TextEncoding::Iso8859_2},
-    {"latin2", TextEncoding::Iso8859_2},
+    {"latin2", TextEncoding::Iso8859_2, true},
     {"latin-2", TextEncoding::Iso8859_2},
-    {"windows-1250", TextEncoding::Windows1250},
+    {"windows-1250", TextEncoding::Windows1250, true},
     {"cp1250", TextEncoding::Windows1250},
     {"1250", TextEncoding::Windows1250},
-    {"windows-1251", TextEncoding::Windows1251},
+    {"windows-1251", TextEncoding::Windows1251, true},
     {"cp1251", TextEncoding::Windows1251},
     {"1251", TextEncoding::Windows1251},
-    {"koi8-r", TextEncoding::Koi8R},
+    {"koi8-r", TextEncoding::Koi8R, true},
     {"koi8r", TextEncoding::Koi8R},
-    {"iso-8859-7", TextEncoding::Iso8859_7},
+    {"iso-8859-7", TextEncoding::Iso8859_7, true},
     {"iso8859-7", TextEncoding::Iso8859_7},
     {"greek", TextEncoding::Iso8859_7},
-    {"cp850", TextEncoding::Cp850},
+    {"cp850", TextEncoding::Cp850, true},
     {"850", TextEncoding::Cp850},
     {"ibm850", TextEncoding::Cp850},
-    {"cp852", TextEncoding::Cp852},
+    {"cp852", TextEncoding::Cp852, true},
     {"852", TextEncoding::Cp852},
     {"ibm852", TextEncoding::Cp852},
 };
@@ -62,6 +58,8 @@ bool SameName(const char* a, const char* b) {
 
 }  // namespace
 
+const std::span<const NamedEncoding> TextEncodingNames{Names};
+
 bool TextEncodingFromName(const char* name, TextEncoding& encoding) {
     for (const NamedEncoding& n : Names)
         if (SameName(name, n.name)) {
@@ -69,6 +67,18 @@ bool TextEncodingFromName(const char* name, TextEncoding& encoding) {
             return true;
         }
     return false;
+}
+
+std::string TextEncodingChoices() {
+    std::string choices;
+    const NamedEncoding* last = nullptr;
+    for (const NamedEncoding& n : Names) {
+        if (!n.offered) continue;
+        bool second = last && last->encoding == n.encoding;
+        choices += second ? std::string(" (") + n.name + ")" : (last ? ", " : "") + std::string(n.name);
+        last = &n;
+    }
+    return choices;
 }
 
 StringRef TextEncodingName(TextEncoding encoding) {

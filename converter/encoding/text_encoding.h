@@ -3,6 +3,8 @@
 // transcoded into it while its lines are read.
 #pragma once
 #include <stdint.h>
+#include <span>
+#include <string>
 #include "platform/core/counted_string.h"
 
 enum class TextEncoding : uint8_t {
@@ -23,19 +25,22 @@ enum class TextEncoding : uint8_t {
     Cp852,        // Central European DOS
 };
 
-// The encoding of a name as users write it, case-insensitive: "auto";
-// "cp437", "437", "ibm437", "dos"; "windows-1252", "cp1252", "1252",
-// "latin1", "latin-1", "iso-8859-1", "iso8859-1"; "utf-8", "utf8";
-// "utf-16le", "utf16le"; "utf-16be", "utf16be"; "iso-8859-15", "latin9";
-// "iso-8859-2", "latin2"; "windows-1250", "cp1250"; "windows-1251",
-// "cp1251"; "koi8-r"; "iso-8859-7", "greek"; "cp850"; "cp852" (and the
-// spellings of the source). Gives false for any other.
+// The names of the encodings as users write them ("auto" for Detect): the
+// ones offered are shown by --help, the manual page and the completion, at
+// least one for each encoding; the others are understood as well.
+struct NamedEncoding {
+    const char* name;
+    TextEncoding encoding;
+    bool offered = false;
+};
+extern const std::span<const NamedEncoding> TextEncodingNames;
+
+// The encoding of a name, case-insensitive. Gives false for any other.
 bool TextEncodingFromName(const char* name, TextEncoding& encoding);
 
-// The names above, one of each, for a help text or an error message.
-inline constexpr const char* TextEncodingChoices =
-    "auto, cp437, windows-1252 (latin1), utf-8, utf-16le, utf-16be, iso-8859-15 (latin9), iso-8859-2 (latin2), "
-    "windows-1250, windows-1251, koi8-r, iso-8859-7, cp850, cp852";
+// The offered names, for a help text or an error message, a second name of
+// the same encoding in brackets: "auto, cp437, windows-1252 (latin1), ...".
+std::string TextEncodingChoices();
 
 // The name shown to the user: "Codepage 437", "Windows-1252", "UTF-8",
 // "UTF-16 LE", "UTF-16 BE", "ISO-8859-15", "ISO-8859-2", "Windows-1250",
