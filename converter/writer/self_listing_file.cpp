@@ -124,19 +124,11 @@ struct WrappedLayout {
     void Characters(const uint8_t* data, size_t size) {
         for (size_t i = 0; i < size; ++i) {
             uint8_t c = Blanked(data[i]);
-            if (filled == keep) {
-                unsigned blank = filled;
-                while (blank > 0 && row[blank - 1] != ' ') --blank;
-                if (c == ' ' || blank <= 1) {
-                    // The row breaks at its end; a blank right behind it is the break.
-                    WriteRow(filled);
-                    filled = 0;
-                    if (c == ' ') continue;
-                } else {
-                    WriteRow(blank - 1);
-                    filled -= blank;
-                    memmove(row, row + blank, filled);
-                }
+            if (filled == keep && (c == ' ' || !BreakBehindBlank())) {
+                // The row breaks at its end; a blank right behind it is the break.
+                WriteRow(filled);
+                filled = 0;
+                if (c == ' ') continue;
             }
             row[filled++] = c;
         }
@@ -144,21 +136,25 @@ struct WrappedLayout {
     // A form goes whole onto the next row when it does not fit this one:
     // the row breaks behind its last blank, or else at its end.
     void Form(const uint8_t* codes, unsigned count) {
+        if (filled + count > keep) BreakBehindBlank();
         if (filled + count > keep) {
-            unsigned blank = filled;
-            while (blank > 0 && row[blank - 1] != ' ') --blank;
-            if (blank > 1) {
-                WriteRow(blank - 1);
-                filled -= blank;
-                memmove(row, row + blank, filled);
-            }
-            if (filled + count > keep) {
-                WriteRow(filled);
-                filled = 0;
-            }
+            WriteRow(filled);
+            filled = 0;
         }
         memcpy(row + filled, codes, count);
         filled += count;
+    }
+    // Breaks the row behind its last blank, which is dropped, and carries
+    // what follows it into the next row; false when the row has no blank but
+    // at its start to break at.
+    bool BreakBehindBlank() {
+        unsigned blank = filled;
+        while (blank > 0 && row[blank - 1] != ' ') --blank;
+        if (blank <= 1) return false;
+        WriteRow(blank - 1);
+        filled -= blank;
+        memmove(row, row + blank, filled);
+        return true;
     }
     void EndLine() { WriteRow(filled); }
     void EndDocument() { WriteBuffered(target, DocumentEnd, sizeof DocumentEnd - 1); }
