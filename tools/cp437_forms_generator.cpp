@@ -11,7 +11,8 @@
 //   3. a glyph of the code page from 127 to 254: its code;
 //   4. a mark that composes with a letter into one of the code page: marked
 //      as such for the decoders; any other mark, the format characters and
-//      the skin-tone modifiers vanish, every space is a blank;
+//      the skin-tone modifiers vanish (and the code points not yet assigned
+//      in their blocks), every space is a blank;
 //   5. its decomposition, canonical or compatibility, each part by these
 //      rules, its marks dropped (ấ gives â, ǻ å, ﬁ fi, ㎏ kg; a fraction gets
 //      a blank before it, so that 1⅛ reads "1 1/8"); a part without a form
@@ -84,6 +85,13 @@ std::string CodesOf(const char* utf8, uint32_t owner) {
     return codes;
 }
 
+// The blocks of combining marks and of invisible format characters: a code
+// point not yet assigned there will be one of them, and vanishes as they do.
+bool IsInvisibleBlock(uint32_t cp) {
+    return (cp >= 0x0300 && cp <= 0x036F) || (cp >= 0x1AB0 && cp <= 0x1AFF) || (cp >= 0x1DC0 && cp <= 0x1DFF) ||
+           (cp >= 0x2060 && cp <= 0x206F) || (cp >= 0x20D0 && cp <= 0x20FF) || (cp >= 0xFE20 && cp <= 0xFE2F);
+}
+
 class Derivation {
 public:
     explicit Derivation(const std::map<uint32_t, UnicodeCharacter>& data) : data_(data) {
@@ -143,7 +151,7 @@ private:
                 return f;
             }
         auto it = data_.find(cp);
-        if (it == data_.end()) return StandIn();
+        if (it == data_.end()) return IsInvisibleBlock(cp) ? Form{} : StandIn();
         const UnicodeCharacter& c = it->second;
         if (IsDroppedSymbol(cp) || c.category == "Cf" || c.category == "Mn" || c.category == "Me") return Form{};
         if (c.category[0] == 'Z') {
