@@ -68,6 +68,7 @@ enum Kind : uint8_t {
     BoxLine,     // a line, corner, block or shade of box drawing
     Quote,       // a typographic quote, ¿ or ¡: at the start or end of a word
     Apostrophe,  // ’, also between two letters
+    Dash,        // – or —, between words
     Micro,       // µ, before the letter of a unit
     Degree,      // °, behind a number
     Undefined,   // a byte the code page leaves undefined, or a C1 control code
@@ -99,6 +100,7 @@ Kind KindOf(uint32_t cp) {
     case 0x00B5: return Micro;
     case 0x00DF: return SharpS;
     case 0x2019: return Apostrophe;
+    case 0x2013: case 0x2014: return Dash;
     case 0x00A1: case 0x00BF: case 0x00AB: case 0x00BB: case 0x2018: case 0x201A: case 0x201C: case 0x201D: case 0x201E: case 0x2039:
     case 0x203A: return Quote;
     }
@@ -136,7 +138,8 @@ bool IsAsciiVowel(uint8_t c) {
 // - a letter between two of its own kind counts nothing: a row of one
 //   letter is no word;
 // - a quote (or ¿, ¡) at the start or end of a word counts 2, as does ’ beside a
-//   letter; µ before a letter (µm) and ° behind a digit (25°C) count 2;
+//   letter; µ before a letter (µm) and ° behind a digit (25°C) count 2; a
+//   dash between blanks or between two letters 1;
 // - a sign or box line between two letters counts -1, ¤ always -1.
 int Score(const Kind* kinds, const uint8_t* bytes, size_t i, size_t length) {
     Kind self = kinds[bytes[i]];
@@ -150,6 +153,7 @@ int Score(const Kind* kinds, const uint8_t* bytes, size_t i, size_t length) {
     case Quote: return letterBefore == letterAfter ? (letterBefore ? -1 : 0) : 2;
     case Apostrophe: return letterBefore || letterAfter ? 2 : 0;
     case Micro: return letterAfter ? 2 : 0;
+    case Dash: return (prev == Blank && next == Blank) || (letterBefore && letterAfter) ? 1 : 0;
     case Degree: return prev == Digit ? 2 : 0;
     default: break;
     }

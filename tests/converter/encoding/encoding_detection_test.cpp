@@ -96,6 +96,7 @@ TEST(EncodingDetection, JudgesTheFirstBytesAsTheRulesSay) {
         {"Spanish más, ß in code page 437", "Es m\xe1s o menos as\xed", TextEncoding::Windows1252},
         {"a word-final á", "Todo est\xe1 bien.", TextEncoding::Windows1252},
         {"œ between letters", "Un c\x9cur d'or", TextEncoding::Windows1252},
+        {"dashes between words", "Berlin \x96 Hamburg \x97 M\xfcnchen", TextEncoding::Windows1252},
         {"š between letters, read alike in Windows-1250", "Du\x9a" "an je doma", TextEncoding::Windows1250},
         {"a word-final à", "Voil\xe0.", TextEncoding::Windows1252},
         {"a word-initial Ç", "\xc7" "a va?", TextEncoding::Windows1252},
