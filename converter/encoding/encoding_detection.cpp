@@ -282,7 +282,7 @@ bool IsGreekOrCyrillic(TextEncoding e) {
 
 // A code page other than 437 wins only with at least one point for every
 // few high bytes: Italian, whose è stands alone as a word and scores
-// nothing, reaches half a point for each, bytes at random a fifth.
+// nothing, reaches half a point for each, bytes at random about a quarter.
 constexpr long HighBytesPerPoint = 3;
 
 size_t HighBytes(const uint8_t* bytes, size_t length) {
