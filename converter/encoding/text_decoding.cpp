@@ -52,6 +52,12 @@ inline uint8_t* Put(uint8_t* o, uint32_t form, uint64_t& standIns, bool afterAsc
     return o + 1;
 }
 
+// A form of one code that is no stand-in, mark or Greek letter: the bits
+// that tell, and what they are then.
+constexpr uint32_t PlainFormBits =
+    FormLengthMask << FormLengthShift | FormStandIn | FormCombining | FormGreek | FormGreekGlyph;
+constexpr uint32_t OnePlainCode = 1u << FormLengthShift;
+
 // Where the last Greek letter decoded ended, in the source: a character that
 // begins there stands right behind it. A mark behind a Greek letter carries
 // the place on.
@@ -192,6 +198,16 @@ size_t DecodeUtf8(const uint8_t* bytes, const uint8_t* end, const uint8_t* dataE
     while (p < end) {
         uint8_t c = *p;
         if (c >= 0x80) {
+            // The common case first: two bytes, one code (ä, é, ß).
+            if (c >= 0xC2 && c <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+                uint32_t form = ShortForms[(uint32_t)(c & 0x1F) << 6 | (p[1] & 0x3F)];
+                if ((form & PlainFormBits) == OnePlainCode) {
+                    *o++ = (uint8_t)form;
+                    p += 2;
+                    afterAscii = false;
+                    continue;
+                }
+            }
             const uint8_t* start = p;
             uint32_t form = NextUtf8Form(p, end);
             o = Put(o, form, standIns, afterAscii, greek.Behind(start), [&] { return PeekUtf8Form(p, dataEnd); });
