@@ -89,14 +89,15 @@ std::string CodesOf(const char* utf8, uint32_t owner) {
 // point not yet assigned there will be one of them, and vanishes as they do.
 bool IsInvisibleBlock(uint32_t cp) {
     return (cp >= 0x0300 && cp <= 0x036F) || (cp >= 0x1AB0 && cp <= 0x1AFF) || (cp >= 0x1DC0 && cp <= 0x1DFF) ||
-           (cp >= 0x2060 && cp <= 0x206F) || (cp >= 0x20D0 && cp <= 0x20FF) || (cp >= 0xFE20 && cp <= 0xFE2F);
+        (cp >= 0x2060 && cp <= 0x206F) || (cp >= 0x20D0 && cp <= 0x20FF) || (cp >= 0xFE20 && cp <= 0xFE2F);
 }
 
 class Derivation {
 public:
     explicit Derivation(const std::map<uint32_t, UnicodeCharacter>& data) : data_(data) {
         for (unsigned i = 0; i < OwnFormCount; ++i) Choose(OwnForms[i].codePoint, Plain(OwnForms[i]));
-        for (unsigned i = 0; i < CyrillicLetterCount; ++i) Choose(CyrillicLetters[i].codePoint, Plain(CyrillicLetters[i]));
+        for (unsigned i = 0; i < CyrillicLetterCount; ++i)
+            Choose(CyrillicLetters[i].codePoint, Plain(CyrillicLetters[i]));
         for (unsigned i = 0; i < PictureCount; ++i) {
             Form f;
             f.codes = std::string(1, (char)Pictures[i].code);
@@ -204,7 +205,8 @@ std::string VersionOf(const std::string& derivedAge) {
 // The form as the decoders read it (see converter/encoding/cp437_form_layout.h).
 uint32_t Entry(const Form& f, std::string& pool, std::map<std::string, uint32_t>& pooled, uint32_t cp) {
     if (f.mark >= 0) return FormCombining | (uint32_t)f.mark;
-    if (f.codes.size() > FormMostCodes) Fail("the form of " + Hex(cp) + " is longer than " + std::to_string(FormMostCodes));
+    if (f.codes.size() > FormMostCodes)
+        Fail("the form of " + Hex(cp) + " is longer than " + std::to_string(FormMostCodes));
     for (char c : f.codes)
         if (!IsSafeCode((uint8_t)c) && !(cp < 0x80 && (uint8_t)c == cp))
             Fail("the form of " + Hex(cp) + " holds code " + std::to_string((uint8_t)c) + ", which a line must not");
@@ -241,8 +243,7 @@ LetterKind KindOf(const UnicodeCharacter& c) {
     return LetterKind::None;
 }
 
-void WriteLetterKinds(const std::map<uint32_t, UnicodeCharacter>& data, const std::string& version,
-                      const char* path) {
+void WriteLetterKinds(const std::map<uint32_t, UnicodeCharacter>& data, const std::string& version, const char* path) {
     FILE* out = fopen(path, "w");
     if (!out) Fail(std::string("cannot write ") + path);
     fprintf(out,
@@ -260,8 +261,7 @@ void WriteLetterKinds(const std::map<uint32_t, UnicodeCharacter>& data, const st
 }
 
 void WriteBytes(FILE* out, const std::string& bytes) {
-    for (size_t i = 0; i < bytes.size(); ++i)
-        fprintf(out, "%s0x%02X,", i % 16 ? " " : "\n    ", (uint8_t)bytes[i]);
+    for (size_t i = 0; i < bytes.size(); ++i) fprintf(out, "%s0x%02X,", i % 16 ? " " : "\n    ", (uint8_t)bytes[i]);
 }
 
 }  // namespace
