@@ -189,8 +189,9 @@ TEST(Completion, OffersEveryOfferedEncodingAndMachine) {
 // The help of --arch is written by hand as well.
 TEST(OptionTable, ArchHelpNamesEveryMachine) {
     for (const OptionEntry& entry : CommandLineOptions)
-        if (entry.name == OptionName::Arch && !entry.help.empty())
+        if (entry.name == OptionName::Arch && !entry.help.empty()) {
             for (const char* name : OwnMachineNames()) EXPECT_NE(entry.help.find(name), std::string::npos) << name;
+        }
 }
 
 TEST(OptionTable, EveryEncodingHasAnOfferedName) {
