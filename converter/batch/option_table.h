@@ -2,9 +2,9 @@
 // the parser's arrays (converter/batch/command_line.cpp) and the lines of
 // --help (converter/batch/help_text.cpp) are made; the names --arch takes
 // are one table too, and the encodings' names are in
-// converter/encoding/text_encoding.h. The manual pages and the bash
-// completion in docs/ are written by hand, and a test holds them to these
-// tables.
+// converter/encoding/text_encoding.h. The manual pages (docs/en, docs/de)
+// and the bash completion in docs/ are written by hand, and a test holds
+// them to these tables.
 #pragma once
 #include <stdint.h>
 #include <span>

@@ -15,7 +15,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 for f in bin/brevikon share/man/man1/brevikon.1.gz share/man/de/man1/brevikon.1.gz \
          share/bash-completion/completions/brevikon share/doc/brevikon/README.md share/doc/brevikon/NEWS.md \
          share/doc/brevikon/copyright share/doc/brevikon/changelog.gz share/doc/brevikon/beispiel.txt \
-         share/doc/brevikon/docs/architecture.md; do
+         share/doc/brevikon/docs/architecture.md share/doc/brevikon/docs/encodings.md \
+         share/doc/brevikon/docs/viewer-page.png; do
   [ -f "$prefix/$f" ] || fail "$f not installed"
 done
 nm "$prefix/bin/brevikon" 2>&1 | grep -q "no symbols" || fail "bin/brevikon was not stripped"
