@@ -285,11 +285,12 @@ if(BREVIKON_CXX_dos AND BREVIKON_DOS_COMPILER_WORKS)
   viewer_image_cross(dos ${BREVIKON_CXX_dos})
   list(APPEND viewer_image_sources_built ${viewer_image_dir}/dos/viewer_image.cpp)
   list(APPEND viewer_image_names ${viewer_image_name_dos})
-  set(BREVIKON_DOS_VIEWER ON)
+  # For the tests of the check of its code.
+  set(BREVIKON_DOS_VIEWER ON PARENT_SCOPE)
+  set(BREVIKON_CXX_dos ${BREVIKON_CXX_dos} PARENT_SCOPE)
 else()
   message(WARNING "No g++ for x86 that writes code for the 16-bit mode (-m16): the Converter of this build carries "
     "no Viewer for DOS. tools/install_test_deps.sh installs what it needs.")
-  set(BREVIKON_DOS_VIEWER OFF)
 endif()
 
 # A table of the images built, the first of the names first: the one that a
