@@ -26,9 +26,9 @@ extern "C" [[noreturn]] void ViewerStart(long* stack);
 
 namespace {
 
-// Count, program name, at most 63 words of a tail of 127 characters, the
+// Count, program name, at most 64 words of a tail of 127 characters, the
 // null behind them and the environment's null.
-long Arguments[1 + 1 + 64 + 1];
+long Arguments[1 + 1 + 64 + 1 + 1];
 
 }  // namespace
 
