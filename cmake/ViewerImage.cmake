@@ -69,10 +69,17 @@ if(NOT PLATFORM_TERMINAL_SOURCES)
   message(FATAL_ERROR "No terminal backend (PLATFORM_TERMINAL_SOURCES): the Viewer image cannot be built")
 endif()
 
-set(viewer_image_sources ${PLATFORM_SHARED_SOURCES} ${PLATFORM_TERMINAL_SOURCES} ${TOOLKIT_SOURCES}
-  ${VIEWER_SOURCES} viewer/viewer_entry.cpp viewer/viewer_runtime.cpp)
+set(viewer_image_sources ${PLATFORM_SHARED_SOURCES} ${PLATFORM_LINUX_SOURCES} ${PLATFORM_TERMINAL_SOURCES}
+  ${TOOLKIT_SOURCES} ${VIEWER_SOURCES} viewer/viewer_entry.cpp viewer/viewer_runtime.cpp)
+# Each machine's block copies and fills, which the Windows image of x86-64
+# shares; the x86-64 decoder that both x86-64 unpackers include
+# (viewer/x86_64/decoder.s) is no source of its own.
+set(viewer_runtime_x86_64 viewer/x86_64/runtime.cpp)
+set(viewer_runtime_aarch64 viewer/linux/aarch64/runtime.cpp)
+set(viewer_decoder_x86_64 ${CMAKE_SOURCE_DIR}/viewer/x86_64/decoder.s)
+set(viewer_decoder_aarch64)
 # The groups whose shares the size report shows; the last takes the rest.
-string(REPLACE ";" "," platform_files "${PLATFORM_SHARED_SOURCES}")
+string(REPLACE ";" "," platform_files "${PLATFORM_SHARED_SOURCES};${PLATFORM_LINUX_SOURCES}")
 string(REPLACE ";" "," terminal_files "${PLATFORM_TERMINAL_SOURCES}")
 string(REPLACE ";" "," toolkit_files "${TOOLKIT_SOURCES}")
 
@@ -105,12 +112,12 @@ endfunction()
 function(viewer_image_native machine)
   set(dir ${viewer_image_dir}/${machine})
   set(options ${viewer_freestanding_options} ${viewer_size_options} ${viewer_machine_options_${machine}})
-  set(sources ${viewer_image_sources} viewer/linux/${machine}/start.cpp viewer/linux/${machine}/runtime.cpp)
+  set(sources ${viewer_image_sources} viewer/linux/${machine}/start.cpp ${viewer_runtime_${machine}})
   list(TRANSFORM sources PREPEND ${CMAKE_SOURCE_DIR}/)
   add_library(viewer_image_objects OBJECT ${sources})
   set_target_properties(viewer_image_objects PROPERTIES POSITION_INDEPENDENT_CODE OFF)
   target_compile_options(viewer_image_objects PRIVATE ${options} -flto -ffat-lto-objects)
-  set_source_files_properties(${CMAKE_SOURCE_DIR}/viewer/linux/${machine}/runtime.cpp ${CMAKE_SOURCE_DIR}/viewer/viewer_runtime.cpp
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/${viewer_runtime_${machine}} ${CMAKE_SOURCE_DIR}/viewer/viewer_runtime.cpp
     PROPERTIES COMPILE_OPTIONS -fno-lto)
 
   add_executable(viewer_elf $<TARGET_OBJECTS:viewer_image_objects>)
@@ -123,7 +130,9 @@ function(viewer_image_native machine)
 
   add_executable(viewer_unpacker ${CMAKE_SOURCE_DIR}/viewer/linux/${machine}/unpacker.cpp)
   set_target_properties(viewer_unpacker PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir} POSITION_INDEPENDENT_CODE OFF)
-  target_compile_options(viewer_unpacker PRIVATE ${options} -fno-tree-loop-distribute-patterns)
+  target_compile_options(viewer_unpacker PRIVATE ${options} -fno-tree-loop-distribute-patterns -Wa,-I${CMAKE_SOURCE_DIR})
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/viewer/linux/${machine}/unpacker.cpp PROPERTIES
+    OBJECT_DEPENDS "${viewer_decoder_${machine}}")
   target_link_options(viewer_unpacker PRIVATE ${viewer_static_options} -Wl,-Ttext=${VIEWER_UNPACKER_TEXT})
 
   viewer_image_from(${machine} ${dir} $<TARGET_FILE:viewer_elf> ${dir}/viewer.map $<TARGET_FILE:viewer_unpacker>
@@ -137,7 +146,7 @@ function(viewer_image_cross machine compiler)
   set(options -std=c++20 -Wall -Wextra ${viewer_freestanding_options} ${viewer_size_options} ${viewer_machine_options_${machine}}
     -I${CMAKE_SOURCE_DIR} -I${CMAKE_SOURCE_DIR}/platform/linux/${machine})
   set(objects)
-  foreach(source ${viewer_image_sources} viewer/linux/${machine}/start.cpp viewer/linux/${machine}/runtime.cpp)
+  foreach(source ${viewer_image_sources} viewer/linux/${machine}/start.cpp ${viewer_runtime_${machine}})
     # Objects named after their sources, folders included, as the size
     # report finds them in the map.
     set(object ${dir}/objects/${source}.o)
@@ -169,7 +178,7 @@ function(viewer_image_cross machine compiler)
   add_custom_command(OUTPUT ${dir}/viewer_unpacker
     COMMAND ${compiler} ${options} -MD -MF ${dir}/viewer_unpacker.d ${unpacker_source} ${viewer_static_options}
       -Wl,-Ttext=${VIEWER_UNPACKER_TEXT} -o ${dir}/viewer_unpacker
-    DEPENDS ${unpacker_source}
+    DEPENDS ${unpacker_source} ${viewer_decoder_${machine}}
     DEPFILE ${dir}/viewer_unpacker.d
     VERBATIM)
   viewer_image_from(${machine} ${dir} ${dir}/viewer_elf ${dir}/viewer.map ${dir}/viewer_unpacker ${dir}/viewer.map)
