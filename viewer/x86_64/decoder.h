@@ -1,8 +1,7 @@
 // What the x86-64 decoder (decoder.s, which each system's unpacker includes
 // in its instructions) takes from the packed format: the constants it spells
 // out, held here to viewer/image_packing.h, and the one table it reads, the
-// filter's opcodes. Included once per unpacker, whose program it becomes part
-// of.
+// filter's opcodes, which each unpacker defines for its system's code.
 #pragma once
 #include <stddef.h>
 
@@ -18,4 +17,4 @@ static_assert(offsetof(packing::StreamHeader, entry) == 0 && offsetof(packing::S
 
 // The opcodes of the operands relative to the next instruction, as the
 // bit string that the filter's bit test reads.
-extern "C" __attribute__((used)) const packing::OpcodeBits UnpackOperands = packing::RelativeOperandOpcodes;
+extern "C" const packing::OpcodeBits UnpackOperands;

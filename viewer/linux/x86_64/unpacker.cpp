@@ -16,6 +16,8 @@ static_assert(sys::nr::RtSigprocmask == 14 && sys::nr::Write == 1 && sys::nr::Ex
                   sizeof packing::CorruptMessage == 19,
               "the system calls and the message that the instructions below spell out");
 
+extern "C" __attribute__((used)) const packing::OpcodeBits UnpackOperands = packing::RelativeOperandOpcodes;
+
 __asm__(R"(
     .intel_syntax noprefix
     .globl _start
