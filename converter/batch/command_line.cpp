@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "converter/writer/self_listing_file.h"
+#include "converter/writer/viewer_machine.h"
 #include "toolkit/string_utils.h"
 
 namespace {
@@ -88,9 +89,17 @@ std::string MachineByName(const std::string& name) {
     std::string n = name;
     for (char& c : n)
         if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
-    if (n == "x86-64" || n == "x86_64" || n == "amd64") return "x86-64";
-    if (n == "aarch64" || n == "arm64") return "aarch64";
+    for (const MachineName& m : MachineNames)
+        if (n == m.name || (m.other[0] && n == m.other[0]) || (m.other[1] && n == m.other[1])) return m.name;
     return {};
+}
+
+std::string MachineChoices(const char* last) {
+    std::string list;
+    unsigned count = sizeof MachineNames / sizeof *MachineNames;
+    for (unsigned i = 0; i < count; ++i)
+        list += (i == 0 ? "" : i + 1 == count ? last : ", ") + std::string(MachineNames[i].name);
+    return list;
 }
 
 bool ChoosesBatchMode(int argc, char** argv) {
@@ -138,7 +147,7 @@ Command ParseCommandLine(int argc, char** argv) {
             break;
         case ArchOption:
             o.machine = MachineByName(optarg);
-            if (o.machine.empty()) return Usage("unbekannte Maschine " + Quoted(optarg) + " (bekannt: x86-64, aarch64)");
+            if (o.machine.empty()) return Usage("unbekannte Maschine " + Quoted(optarg) + " (bekannt: " + MachineChoices(", ") + ")");
             break;
         case 'w':
             o.wrap = true;
@@ -174,12 +183,18 @@ Command ParseCommandLine(int argc, char** argv) {
     return command;
 }
 
-std::string DefaultTarget(const std::string& source, const std::string& directory) {
+std::string DefaultTarget(const std::string& source, const std::string& directory, const std::string& machine) {
     size_t slash = source.rfind('/');
     std::string name = slash == std::string::npos ? source : source.substr(slash + 1);
     size_t dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0) return {};
     name.resize(dot);
+    for (const MachineName& m : MachineNames)
+        if (machine == m.name && m.exeFile) {
+            for (char& c : name)
+                if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
+            name += ".EXE";
+        }
     if (directory.empty()) return name;
     return directory.back() == '/' ? directory + name : directory + "/" + name;
 }

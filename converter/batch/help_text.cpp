@@ -32,8 +32,9 @@ std::string HelpText() {
            "  -w, --wrap             lange Zeilen auf den nächsten Zeilen fortsetzen\n"
            "                         statt sie nach 80 Spalten abzuschneiden\n"
            "  -f, --force            ein vorhandenes Ziel ersetzen\n"
-           "      --arch=MASCHINE    der Viewer für x86-64 oder aarch64 (Vorgabe: diese\n"
-           "                         Maschine), für Empfänger mit einem anderen Rechner\n"
+           "      --arch=MASCHINE    der Viewer für einen anderen Rechner (Vorgabe: diese\n"
+           "                         Maschine): " + MachineChoices(" oder ") + "\n" +
+           "                         (windows: ohne -o heißt das Ziel NAME.EXE)\n"
            "  -q, --quiet            nur Fehler melden\n"
            "      --help             diese Hilfe\n"
            "      --version          die Version\n"

@@ -89,9 +89,28 @@ COORD WindowSize(HANDLE buffer) {
 
 bool SameSize(COORD a, COORD b) { return a.X == b.X && a.Y == b.Y; }
 
+// A window of the program's buffer that shows only a text from its top
+// left on, in the console's colours.
+void ShowText(const wchar_t* text, COORD size) {
+    int cells = size.X * size.Y < (int)(sizeof frame / sizeof *frame) ? size.X * size.Y : 0;
+    for (int i = 0; i < cells; ++i) {
+        frame[i].Char.UnicodeChar = *text ? *text++ : L' ';
+        frame[i].Attributes = consoleAttribute;
+    }
+    SMALL_RECT area{0, 0, (SHORT)(size.X - 1), (SHORT)(size.Y - 1)};
+    WriteConsoleOutputW(screen, frame, size, COORD{0, 0}, &area);
+}
+
+// The program's buffer is left blank, with the cursor shown at its top
+// left: wine's console in a terminal has no second screen and leaves on it
+// what was drawn last (on Windows the previous buffer comes back as it was).
 void RestoreConsole() {
     if (!active) return;
     active = false;
+    ShowText(L"", WindowSize(screen));
+    CONSOLE_CURSOR_INFO cursor{25, TRUE};
+    SetConsoleCursorInfo(screen, &cursor);
+    SetConsoleCursorPosition(screen, COORD{0, 0});
     SetConsoleActiveScreenBuffer(out);
     SetConsoleMode(in, originalInputMode);
 }
@@ -169,16 +188,7 @@ void Render() {
         for (CHAR_INFO& c : shown) c.Attributes = 0xFFFF;  // every row written afresh
         cursorShown = -2;
         tooSmall = size.Y < MinRows || size.X < ScreenColumns;
-        if (tooSmall) {
-            // The request on a blank window, from its top left on.
-            int cells = size.X * size.Y < (int)(sizeof frame / sizeof *frame) ? size.X * size.Y : 0;
-            for (int i = 0; i < cells; ++i) {
-                frame[i].Char.UnicodeChar = i < (int)(sizeof Enlarge / sizeof *Enlarge) - 1 ? Enlarge[i] : L' ';
-                frame[i].Attributes = consoleAttribute;
-            }
-            SMALL_RECT area{0, 0, (SHORT)(size.X - 1), (SHORT)(size.Y - 1)};
-            WriteConsoleOutputW(screen, frame, size, COORD{0, 0}, &area);
-        }
+        if (tooSmall) ShowText(Enlarge, size);
     }
     if (tooSmall) return;
     // A page taller than the window (the search prompt keeps its layout
