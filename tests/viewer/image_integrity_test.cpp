@@ -1,7 +1,8 @@
 // The Viewer image proves itself before it runs: a self-listing file cut
 // short or with one changed byte writes one line to standard error and ends
 // with 1, and sends nothing to standard output. Each machine's image is
-// tried, another machine's under qemu-user.
+// tried, another Linux machine's under qemu-user, the Windows image under
+// wine.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 #include "tests/support/viewer_area.h"
 #include "viewer/image_packing.h"
 #include "viewer/viewer_image.h"
+#include "viewer/windows/image_layout.h"
 
 namespace {
 
@@ -47,11 +49,26 @@ class ImageIntegrity : public ::testing::TestWithParam<const char*> {
 
     // The unpacker's own first instructions and the headers the kernel reads
     // cannot vouch for themselves; every byte from the message on is proven.
+    // The Windows loader reads the headers and proves some of them itself;
+    // the DOS program in front of them (from 64 on) it never reads.
     unsigned FirstProvenByte() const {
+        if (machine_.windows) return 64;
         size_t at = sound_.find(packing::CorruptMessage);
         return at == std::string::npos || at >= ImageSize() ? 0 : (unsigned)at;
     }
     unsigned ImageSize() const { return machine_.image->size; }
+    // Bytes that the system reads before the image runs, which the proof
+    // leaves to it: the Windows headers from e_lfanew on, and the import
+    // address table, which the loader writes (its place from the table's
+    // directory, number 12 of the PE32+ optional header).
+    bool LeftToTheSystem(unsigned at) const {
+        if (!machine_.windows) return false;
+        const unsigned char* b = machine_.image->bytes;
+        auto field = [&](unsigned i) { return (unsigned)(b[i] | b[i + 1] << 8 | b[i + 2] << 16 | b[i + 3] << 24); };
+        unsigned pe = field(0x3C), iat = field(pe + 24 + 112 + 12 * 8), size = field(pe + 24 + 112 + 12 * 8 + 4);
+        unsigned iatInFile = iat - UnpackSection + UnpackHeadersSize;
+        return (at >= 0x3C && at < UnpackHeadersSize) || (at >= iatInFile && at < iatInFile + size);
+    }
 
     ViewerMachine machine_ = ViewerMachineFor(GetParam());
     TemporaryDirectory directory_;
@@ -66,18 +83,19 @@ TEST_P(ImageIntegrity, SoundFileRuns) {
 }
 
 TEST_P(ImageIntegrity, FileCutShortIsReported) {
-    // qemu-user reads the image's pages itself, and a page past the end of
-    // the file kills the emulator (SIGBUS in qemu) where the kernel gives
-    // the unpacker EFAULT.
-    if (machine_.emulated) GTEST_SKIP() << "a file cut short cannot be tried under qemu-user";
+    if (machine_.limits.cutShort) GTEST_SKIP() << machine_.limits.cutShort;
     ASSERT_GT(FirstProvenByte(), 0u);
-    // Inside the first pages, at a page boundary, one word and one byte short.
-    for (size_t length : {(size_t)FirstProvenByte() + 64, (size_t)4096, (size_t)5000, (size_t)8192,
-                          (size_t)ImageSize() - 4, (size_t)ImageSize() - 1}) {
+    // One word and one byte short, inside the last page; inside the first
+    // pages and at a page boundary. The Windows loader refuses a file cut
+    // before the last 512 bytes of its section itself (wine: "Bad EXE
+    // format"): there only the cuts within them.
+    std::vector<size_t> lengths = {(size_t)ImageSize() - 300, (size_t)ImageSize() - 4, (size_t)ImageSize() - 1};
+    if (!machine_.windows) lengths.insert(lengths.end(), {(size_t)FirstProvenByte() + 64, 4096, 5000, 8192});
+    for (size_t length : lengths) {
         SCOPED_TRACE(length);
         Outcome o = Run(sound_.substr(0, length));
         EXPECT_EQ(o.status, 1);
-        EXPECT_EQ(o.err, packing::CorruptMessage);
+        EXPECT_EQ(o.err, machine_.corruptMessage);
         EXPECT_EQ(o.out, "");
     }
 }
@@ -87,16 +105,19 @@ TEST_P(ImageIntegrity, EveryChangedByteIsReported) {
     ASSERT_GT(first, 0u);
     // A stride through the whole image (so that the stream header, the
     // unpacker's code, the stream and its last word are all hit), and the
-    // balancing word in the ELF header.
-    std::vector<unsigned> positions{(unsigned)packing::BalanceOffset, ImageSize() - 1};
-    for (unsigned i = first + 19; i < ImageSize(); i += 37) positions.push_back(i);
+    // balancing word in the ELF header (in the DOS header's reserved words
+    // of a Windows image). Wine takes a tenth of a second to start a
+    // program: its stride is longer.
+    std::vector<unsigned> positions{machine_.windows ? StubBalanceOffset : packing::BalanceOffset, ImageSize() - 1};
+    for (unsigned i = first + 19; i < ImageSize(); i += machine_.windows ? 151 : 37)
+        if (!LeftToTheSystem(i)) positions.push_back(i);
     for (unsigned i : positions) {
         for (uint8_t flip : {0x01, 0x80}) {
             std::string bytes = sound_;
             bytes[i] = (char)(bytes[i] ^ flip);
             Outcome o = Run(bytes);
             ASSERT_EQ(o.status, 1) << "byte " << i;
-            ASSERT_EQ(o.err, packing::CorruptMessage) << "byte " << i;
+            ASSERT_EQ(o.err, machine_.corruptMessage) << "byte " << i;
             ASSERT_EQ(o.out, "") << "byte " << i;
         }
     }

@@ -1,7 +1,8 @@
 // The real Viewer under tmux: a self-listing file made in the test from an
 // embedded ViewerImage and a document, started as a program. Every case runs
 // for each machine's image: natively for the host's, under qemu-user for the
-// other's.
+// other Linux machine's, under wine for Windows; where one cannot run there,
+// the machine's limits (tests/support/viewer_machines) say why.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -89,7 +90,7 @@ TEST_P(ViewerEndToEnd, FirstPageWithBarsInTheFilesColours) {
     EXPECT_EQ(cells[0][0].fg, AnsiOf(0));   // bars: black on cyan
     EXPECT_EQ(cells[0][0].bg, AnsiOf(3));
     EXPECT_EQ(cells[24][79].bg, AnsiOf(3));
-    EXPECT_EQ(tmux.Format("#{alternate_on} #{cursor_flag}"), "1 0");
+    EXPECT_EQ(tmux.Format("#{alternate_on} #{cursor_flag}"), machine.keepsScreen ? "1 0" : "0 0");
 }
 
 TEST_P(ViewerEndToEnd, KeysMoveTheViewAndHelpComesAndGoes) {
@@ -106,11 +107,11 @@ TEST_P(ViewerEndToEnd, KeysMoveTheViewAndHelpComesAndGoes) {
     EXPECT_EQ(Row(tmux, 2), "Zeile 22");
     tmux.SendKeys({"Up"});
     ASSERT_TRUE(tmux.WaitFor("Zeile 21")) << tmux.Capture();
-    tmux.SendKeys({"End"});
+    SendKey(tmux, machine, "End");
     ASSERT_TRUE(tmux.WaitFor("--Ende--")) << tmux.Capture();
     EXPECT_EQ(Row(tmux, 24), "--Ende--");
     EXPECT_EQ(Row(tmux, 22), "Zeile 300");
-    tmux.SendKeys({"Home"});
+    SendKey(tmux, machine, "Home");
     ASSERT_TRUE(tmux.WaitFor("Zeile 23")) << tmux.Capture();
     EXPECT_EQ(Row(tmux, 2), "Zeile 1");
 
@@ -157,15 +158,19 @@ TEST_P(ViewerEndToEnd, EscapeGivesTheTerminalBack) {
     ASSERT_TRUE(tmux.WaitFor("ENDE 0")) << tmux.Capture();
     std::vector<std::string> lines = tmux.Lines();
     ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "vorher");
-    EXPECT_EQ(lines[1], "ENDE 0");
-    for (size_t i = 2; i < lines.size(); ++i) EXPECT_EQ(lines[i], "") << i;
+    // Without a second screen the terminal is left clean, the shell's next
+    // line at the top.
+    size_t next = machine.keepsScreen ? 1 : 0;
+    if (machine.keepsScreen) EXPECT_EQ(lines[0], "vorher");
+    EXPECT_EQ(lines[next], "ENDE 0");
+    for (size_t i = next + 1; i < lines.size(); ++i) EXPECT_EQ(lines[i], "") << i;
     EXPECT_EQ(tmux.Format("#{alternate_on} #{mouse_any_flag} #{cursor_flag}"), "0 0 1");
 }
 
 TEST_P(ViewerEndToEnd, MouseMotionScrolls) {
     REQUIRE_TMUX();
     REQUIRE_VIEWER_MACHINE(machine);
+    REQUIRE_MACHINE_CAN(machine, mouse);
     SelfListingFile file(*machine.image, 100);
     TmuxSession tmux(Start(file));
     ASSERT_TRUE(tmux.WaitFor("Zeile 23"));
@@ -184,12 +189,12 @@ TEST_P(ViewerEndToEnd, ParameterGivesTheNoticeAndCodeZero) {
     int status = -1;
     std::string out = RunShell(Start(file) + " '?'", &status);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(out,
-              "\n\n"
-              "╒══════════════════════════════════════╕\n"
-              "│  Datei wurde mit BREVIKON erstellt.  │\n"
-              "│  Bitte ohne Parameter starten        │\n"
-              "╘══════════════════════════════════════╛\n");
+    const std::string n = machine.lineEnd;
+    EXPECT_EQ(out, n + n +
+                       "╒══════════════════════════════════════╕" + n +
+                       "│  Datei wurde mit BREVIKON erstellt.  │" + n +
+                       "│  Bitte ohne Parameter starten        │" + n +
+                       "╘══════════════════════════════════════╛" + n);
 }
 
 // Execute permission without read permission: the program runs, but cannot
@@ -200,7 +205,7 @@ TEST_P(ViewerEndToEnd, UnreadableOwnFileGivesTheMessageAndCodeOne) {
     // qemu-user, started by name, must read a program to load it: an
     // execute-only file of another machine runs only where the kernel's
     // binfmt_misc hands qemu the open file.
-    if (machine.emulated) GTEST_SKIP() << "an execute-only file cannot run under qemu-user started by name";
+    REQUIRE_MACHINE_CAN(machine, executeOnly);
     SelfListingFile file(*machine.image, 10);
     chmod(file.path.c_str(), 0111);
     std::string command = Start(file);
@@ -224,9 +229,7 @@ TEST_P(ViewerEndToEnd, FileNamesTheMachineAndStaticLinking) {
     if (RunShell("command -v file").empty()) GTEST_SKIP() << "file is not installed";
     SelfListingFile file(*machine.image, 10);
     std::string kind = RunShell("file -b " + ShellQuote(file.path));
-    EXPECT_NE(kind.find(std::string(GetParam()) == "aarch64" ? "ARM aarch64" : "x86-64"), std::string::npos) << kind;
-    EXPECT_NE(kind.find("statically linked"), std::string::npos) << kind;
-    EXPECT_NE(kind.find("ELF 64-bit LSB executable"), std::string::npos) << kind;
+    for (const std::string& words : machine.fileSays) EXPECT_NE(kind.find(words), std::string::npos) << kind;
 }
 
 // The terminals people have: 80 × 24, the default of most emulators, shows
@@ -241,7 +244,7 @@ TEST_P(ViewerEndToEnd, At80x24ThePageHas22Rows) {
     EXPECT_EQ(Row(tmux, 23), "Zeile 22");
     EXPECT_EQ(Row(tmux, 24).substr(0, 12), "  F1 = Hilfe");
     EXPECT_EQ(tmux.Capture().find("vergrößern"), std::string::npos);
-    tmux.SendKeys({"End"});
+    SendKey(tmux, machine, "End");
     ASSERT_TRUE(tmux.WaitFor("--Ende--")) << tmux.Capture();
     EXPECT_EQ(Row(tmux, 2), "Zeile 281");  // the last 22 rows of 302
     EXPECT_EQ(Row(tmux, 23), "--Ende--");
@@ -276,6 +279,7 @@ TEST_P(ViewerEndToEnd, At120x40ThePageHas38RowsAndTheBarsSpanTheWidth) {
 TEST_P(ViewerEndToEnd, ResizeKeepsTheTopRow) {
     REQUIRE_TMUX();
     REQUIRE_VIEWER_MACHINE(machine);
+    REQUIRE_MACHINE_CAN(machine, resize);
     SelfListingFile file(*machine.image, 300);
     TmuxSession tmux(Start(file));
     ASSERT_TRUE(tmux.WaitFor("Zeile 23"));
@@ -300,6 +304,7 @@ TEST_P(ViewerEndToEnd, ResizeKeepsTheTopRow) {
 TEST_P(ViewerEndToEnd, ShorterTerminalKeepsTheOpenSearchPromptInView) {
     REQUIRE_TMUX();
     REQUIRE_VIEWER_MACHINE(machine);
+    REQUIRE_MACHINE_CAN(machine, resize);
     SelfListingFile file(*machine.image, 300);
     TmuxSession tmux(Start(file), 80, 40);
     ASSERT_TRUE(tmux.WaitFor("Zeile 38"));
@@ -344,14 +349,14 @@ TEST_P(ViewerEndToEnd, WithoutAControllingTerminalTheInputsEndIsABreak) {
     ASSERT_TRUE(tmux.WaitFor("ENDE 255")) << tmux.Capture();
 }
 
-// What a pipe gets of a document: CR LF ends a line, a tab stays, every
-// other byte is the glyph the page shows for it.
-std::string TextOf(const std::string& document) {
+// What a pipe gets of a document: CR LF ends a line (as the system ends
+// one), a tab stays, every other byte is the glyph the page shows for it.
+std::string TextOf(const std::string& document, const std::string& lineEnd) {
     std::string text;
     for (size_t i = 0; i < document.size(); ++i) {
         uint8_t b = (uint8_t)document[i];
         if (b == '\r' && i + 1 < document.size() && document[i + 1] == '\n') {
-            text += '\n';
+            text += lineEnd;
             ++i;
             continue;
         }
@@ -384,12 +389,13 @@ TEST_P(ViewerEndToEnd, OutputIntoAFileIsTheDocumentAsUtf8) {
     RunShell(Start(file) + " > " + ShellQuote(out), &status);
     EXPECT_EQ(status, 0);
     std::string text = ReadFile(out);
-    std::string expected = TextOf(document);
+    std::string expected = TextOf(document, machine.lineEnd);
     ASSERT_EQ(text.size(), expected.size());
     size_t differ = std::mismatch(text.begin(), text.end(), expected.begin()).first - text.begin();
     EXPECT_EQ(differ, text.size()) << text.substr(differ < 20 ? 0 : differ - 20, 40);
-    EXPECT_EQ(text.substr(0, text.find('\n') + 1), "    Zeile 1: Grüße aus Köln, Äpfel und Öl\n");
-    EXPECT_EQ(text.substr(text.size() - 10), "\n--Ende--\n");
+    const std::string n = machine.lineEnd;
+    EXPECT_EQ(text.substr(0, text.find('\n') + 1), "    Zeile 1: Grüße aus Köln, Äpfel und Öl" + n);
+    EXPECT_EQ(text.substr(text.size() - 8 - 2 * n.size()), n + "--Ende--" + n);
 
     // Line ends at the edges of a read and beside each other: a CR that ends
     // one read before the LF that begins the next, a lone LF that begins a
@@ -398,9 +404,9 @@ TEST_P(ViewerEndToEnd, OutputIntoAFileIsTheDocumentAsUtf8) {
     const struct {
         std::string document, text;
     } cases[] = {
-        {x + "\r\nweiter\r", x + "\nweiter◄"},
+        {x + "\r\nweiter\r", x + n + "weiter◄"},
         {x + "y\nweiter", x + "y▼weiter"},
-        {"a\r\r\nb\r\n\nc\n\rd\r\n", "a◄\nb\n▼c▼◄d\n"},
+        {"a\r\r\nb\r\n\nc\n\rd\r\n", "a◄" + n + "b" + n + "▼c▼◄d" + n},
     };
     for (const auto& c : cases) {
         SelfListingFile small(*machine.image, c.document);
@@ -415,7 +421,8 @@ TEST_P(ViewerEndToEnd, ClosedPipeEndsQuietlyWithCodeZero) {
     std::string code = file.directory + "/code";
     int status = -1;
     std::string out = RunShell("{ " + Start(file) + "; echo $? > " + ShellQuote(code) + "; } | head -3", &status);
-    EXPECT_EQ(out, "Zeile 1\nZeile 2\nZeile 3\n");
+    const std::string n = machine.lineEnd;
+    EXPECT_EQ(out, "Zeile 1" + n + "Zeile 2" + n + "Zeile 3" + n);
     EXPECT_EQ(ReadFile(code), "0\n");
 }
 
@@ -436,6 +443,7 @@ TEST_P(ViewerEndToEnd, FileWithoutADocumentWritesNothing) {
 TEST_P(ViewerEndToEnd, UnderGnuScreenEscEndsTheViewer) {
     REQUIRE_TMUX();
     REQUIRE_VIEWER_MACHINE(machine);
+    REQUIRE_MACHINE_CAN(machine, gnuScreen);
     if (RunShell("command -v screen").empty()) GTEST_SKIP() << "GNU screen is not installed";
     SelfListingFile file(*machine.image, 100);
     TmuxSession tmux("screen -c /dev/null sh -c " + ShellQuote(Start(file) + "; echo ENDE $?; sleep 60"));
@@ -482,6 +490,7 @@ TEST_P(ViewerEndToEnd, HelpReadsAwayABurstEndingInEsc) {
 TEST_P(ViewerEndToEnd, ClickWhosePressAndReleaseArriveTogetherCounts) {
     REQUIRE_TMUX();
     REQUIRE_VIEWER_MACHINE(machine);
+    REQUIRE_MACHINE_CAN(machine, mouse);
     SelfListingFile file(*machine.image, 100);
     TmuxSession tmux(Start(file) + "; echo ENDE $?; sleep 60");
     ASSERT_TRUE(tmux.WaitFor("Zeile 23")) << tmux.Capture();
@@ -498,6 +507,7 @@ TEST_P(ViewerEndToEnd, ClickWhosePressAndReleaseArriveTogetherCounts) {
 TEST_P(ViewerEndToEnd, SuspendAndContinueBringTheWholePageBack) {
     REQUIRE_TMUX();
     REQUIRE_VIEWER_MACHINE(machine);
+    REQUIRE_MACHINE_CAN(machine, suspend);
     SelfListingFile file(*machine.image, 100);
     TmuxSession tmux("exec bash --norc --noprofile -i");
     tmux.SendText(Start(file) + "\n");
@@ -535,7 +545,7 @@ TEST_P(ViewerEndToEnd, OwnFileInAVeryDeepDirectory) {
     std::string out = RunShell(machine.run + ShellQuote(moved) + " | cat", &status);
     ASSERT_EQ(rename(moved.c_str(), file.path.c_str()), 0);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(out.substr(0, 16), "Zeile 1\nZeile 2\n") << out;
+    EXPECT_EQ(out.substr(0, 14 + 2 * machine.lineEnd.size()), "Zeile 1" + machine.lineEnd + "Zeile 2" + machine.lineEnd) << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, ViewerEndToEnd, ::testing::ValuesIn(ViewerMachineNames), ViewerMachineTestName);
