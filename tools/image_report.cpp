@@ -17,6 +17,7 @@ void ReportImage(const ImageFigures& f, const std::string& mapText, const std::v
     std::printf("Viewer image (%s): %lu bytes of %lu (%ld to spare); program %lu bytes, packed %lu (%.1f %%)\n",
                 f.machine.c_str(), f.image, f.limit, (long)f.limit - (long)f.image, f.program, f.packed,
                 100.0 * (double)f.packed / (double)f.program);
+    if (!f.note.empty()) std::printf("  %s\n", f.note.c_str());
     std::printf("  %-18s %6s %7s\n", "share", "plain", "packed");
     for (const Group& g : groups) std::printf("  %-18s %6lu %7.0f\n", g.name.c_str(), g.bytes, (double)g.bytes * ratio);
     std::printf("  %-18s %6lu %7.0f\n", "alignment fill", fill, (double)fill * ratio);

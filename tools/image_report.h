@@ -15,6 +15,7 @@ struct ImageFigures {
     unsigned long program; // bytes of the program's memory, unpacked
     unsigned long packed;  // bytes of the packed program
     std::string rest;      // what the image holds besides the packed program
+    std::string note;      // a further line, when there is one
 };
 
 // groups: NAME=file,file... arguments, the last taking every object that no

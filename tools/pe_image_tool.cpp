@@ -93,7 +93,8 @@ int main(int argc, char** argv) {
     // the stream, to a whole number of file pages, filled with bytes that a
     // file cut short does not read as (zeros).
     std::vector<unsigned char> section = unpacker.bytes;
-    uint32_t raw = Aligned(section.size() + sizeof(packing::StreamHeader) + packed.size(), ImageFileAlignment);
+    uint32_t content = (uint32_t)(section.size() + sizeof(packing::StreamHeader) + packed.size());
+    uint32_t raw = Aligned(content, ImageFileAlignment);
     uint64_t model = base + unpacker.address + raw;
     if (model + 2 * packing::ModelSize > place) Fail("the packed image would overlap the program's place");
     packing::StreamHeader stream{(uint32_t)programEntry, (uint32_t)place, (uint32_t)memory.size(), (uint32_t)model};
@@ -157,8 +158,13 @@ int main(int argc, char** argv) {
     std::copy(proven.begin() + StubBalanceOffset, proven.begin() + StubBalanceOffset + 4, image.begin() + StubBalanceOffset);
 
     std::vector<unsigned char> mapBytes = ReadAll(argv[2]);
+    // The section's bytes come in whole file pages: what counts against the
+    // limit is the last page's end.
+    std::string used = "its section uses " + std::to_string(content) + " of its " + std::to_string(raw) +
+                       " bytes (" + std::to_string(raw - content) + " to spare before another page of " +
+                       std::to_string(ImageFileAlignment) + ")";
     ReportImage({"windows", (unsigned long)image.size(), limit, (unsigned long)memory.size(), (unsigned long)packed.size(),
-                 "unpacker, headers, imports"},
+                 "unpacker, headers, imports", used},
                 std::string(mapBytes.begin(), mapBytes.end()), std::vector<std::string>(argv + 9, argv + argc));
     std::ofstream(argv[5], std::ios::binary).write((const char*)image.data(), (std::streamsize)image.size());
     WriteImageSource(image, argv[6], argv[7], "windows");

@@ -3,7 +3,7 @@
 // ends, and a message written at the end would vanish unread. Shared by the
 // console backend and the unpacker, which reports a damaged file before any
 // of the program is expanded: the functions lie in the unpacker's part of the
-// image (section .unpack), which both reach.
+// image (section .unpack$a2), which both reach.
 #pragma once
 
 // The console's process list holds only this program, and it has a window.

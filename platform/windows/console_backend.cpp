@@ -27,8 +27,8 @@
 // mouse driver (buttons, the cell, the wheel one row per notch of 120, the
 // rest of a finer wheel's turn kept for the next). Ctrl-Break, closing the
 // window, logging off and shutting down reach the console control handler,
-// on a thread of its own: Ctrl-Break comes to the program as the break key,
-// the others put the console back and end the program with 255. When
+// on a thread of its own, which puts the console back and ends the program
+// with 255. When
 // standard input is no console but standard output is one, keys come from
 // the console itself (CONIN$); without any console input the program gets
 // the break key once, and waiting again ends it with 255.
@@ -60,6 +60,7 @@ constexpr unsigned WheelNotch = 120;  // WHEEL_DELTA
 constexpr unsigned MaxColumns = 256;  // a frame wider than this shows its left part
 constexpr unsigned InputRecords = 64;
 constexpr int BreakCode = 255;
+constexpr unsigned BellToneMs = 100;
 // The blanks inside "80 × 24" do not break (U+00A0).
 constexpr wchar_t Enlarge[] = L"Bitte das Terminal auf mindestens 80\u00A0×\u00A024 Zeichen vergrößern.";
 
@@ -115,23 +116,13 @@ void RestoreConsole() {
     SetConsoleMode(in, originalInputMode);
 }
 
-// Ctrl-Break comes to the program as the break key: the handler puts the
-// key of Ctrl-C into the console's input, where the program's wait finds
-// it. The window closed (or the session ending) puts the console back and
-// ends the program here, as the system ends it once the handler returns
-// anyway.
-BOOL WINAPI OnControl(DWORD event) {
-    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
-        if (!active) return FALSE;  // not yet taken: the system's default ends the program
-        INPUT_RECORD r{};
-        r.EventType = KEY_EVENT;
-        r.Event.KeyEvent.bKeyDown = TRUE;
-        r.Event.KeyEvent.wRepeatCount = 1;
-        r.Event.KeyEvent.uChar.UnicodeChar = BreakKey;
-        DWORD n;
-        WriteConsoleInputW(in, &r, 1, &n);
-        return TRUE;
-    }
+// Ctrl-Break (and Ctrl-C where the console still makes it a signal), the
+// window closed, the session ending: the console goes back as it was found
+// and the program ends with the code of a break, here on the handler's
+// thread, as the system would end it once the handler returns. Before the
+// console is taken, the system's own handling ends the program.
+BOOL WINAPI OnControl(DWORD) {
+    if (!active) return FALSE;
     RestoreConsole();
     ExitProcess(BreakCode);
 }
@@ -377,15 +368,17 @@ void BackendWait(int timeoutMs) {
 
 uint64_t BackendNowMs() { return GetTickCount64(); }
 
-// Every tone keeps its length: Beep plays it whole.
-bool BackendPauseYields(unsigned) { return false; }
+// A tone too short for the bell's 100 ms (a key click) gives way to the keys
+// that wait, so that pasted text does not queue up behind its clicks: the
+// pause ends before Beep is called.
+bool BackendPauseYields(unsigned remainingMs) { return toneHz && remainingMs < BellToneMs && !KeyboardEmpty(); }
 
 void BackendTone(unsigned hz) {
     toneSounded = toneSounded && hz == toneHz;
     toneHz = hz;
 }
 
-void BackendBell() { Beep(800, 100); }
+void BackendBell() { Beep(800, BellToneMs); }
 
 void BackendEnd(int code) {
     RestoreConsole();

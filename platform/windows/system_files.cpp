@@ -8,13 +8,15 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include "platform/core/process.h"
 #include "platform/core/system_files.h"
 
 namespace {
 
 HANDLE ownFile = INVALID_HANDLE_VALUE;
-// The longest path Windows hands a program (with the \\?\ form), in UTF-16.
-constexpr unsigned WidePathLimit = 1024;
+// The longest path the Viewer takes, in UTF-16: as long as the longest in
+// UTF-8 (a directory may lie far deeper than the 260 characters of MAX_PATH).
+constexpr unsigned WidePathLimit = OwnPathLimit;
 // Standard output gets the text in pieces of this many bytes, CR LF made.
 constexpr unsigned OutputPiece = 16 * 1024;
 uint8_t outputPiece[2 * OutputPiece];
@@ -83,8 +85,9 @@ long WriteStandardOutput(const void* bytes, unsigned long n) {
             DWORD written = 0;
             if (!WriteFile(out, outputPiece + done, made - done, &written, nullptr)) {
                 DWORD error = GetLastError();
-                // A pipe whose reader has gone.
-                return error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA ? 1 : -(long)error;
+                // A pipe whose reader has gone (wine says that it is no longer
+                // connected).
+                return error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA || error == ERROR_PIPE_NOT_CONNECTED ? 1 : -(long)error;
             }
             done += written;
         }

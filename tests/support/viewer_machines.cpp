@@ -19,12 +19,13 @@ void UnderWine(ViewerMachine& m) {
     m.limits.resize = "wine's console in a terminal keeps the size it found at the start";
     m.limits.suspend = "wine's console has no job control: a stopped program leaves the terminal raw";
     m.limits.gnuScreen = "wine's console in a terminal is tried under tmux only";
+    m.limits.redirectedInput = "wine's console in a terminal reads its keys from standard input alone";
     m.limits.executeOnly = "wine reads a program to load it";
     if (RunShell("command -v wine").empty()) {
         m.missing = "wine is not installed (tools/install_test_deps.sh installs it)";
         return;
     }
-    m.run = "WINEPREFIX=" + ShellQuote(BREVIKON_WINE_PREFIX) + " WINEDEBUG=-all wine ";
+    m.run = "env WINEPREFIX=" + ShellQuote(BREVIKON_WINE_PREFIX) + " WINEDEBUG=-all wine ";
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ struct ViewerMachineLimits {
     const char* resize = nullptr;       // follow a change of the terminal's size while they run
     const char* suspend = nullptr;      // stop and go on under the shell's job control
     const char* gnuScreen = nullptr;    // run under GNU screen
+    const char* redirectedInput = nullptr;  // read keys from the terminal while standard input is elsewhere
     const char* executeOnly = nullptr;  // run from a file that may be executed but not read
     const char* cutShort = nullptr;     // start from a file cut short, to say so
 };

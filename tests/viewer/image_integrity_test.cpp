@@ -47,29 +47,16 @@ class ImageIntegrity : public ::testing::TestWithParam<const char*> {
         return o;
     }
 
-    // The unpacker's own first instructions and the headers the kernel reads
-    // cannot vouch for themselves; every byte from the message on is proven.
-    // The Windows loader reads the headers and proves some of them itself;
-    // the DOS program in front of them (from 64 on) it never reads.
+    // The unpacker's own first instructions, what it runs to report a
+    // damaged image, and the headers the system reads cannot vouch for
+    // themselves; every byte behind the message (its last form, UTF-8 in the
+    // Windows image) is proven before it runs, and so is the DOS program in
+    // front of the Windows headers, which the loader never reads.
     unsigned FirstProvenByte() const {
-        if (machine_.windows) return 64;
-        size_t at = sound_.find(packing::CorruptMessage);
-        return at == std::string::npos || at >= ImageSize() ? 0 : (unsigned)at;
+        size_t at = sound_.find(machine_.corruptMessage);
+        return at == std::string::npos || at >= ImageSize() ? 0 : (unsigned)(at + machine_.corruptMessage.size());
     }
     unsigned ImageSize() const { return machine_.image->size; }
-    // Bytes that the system reads before the image runs, which the proof
-    // leaves to it: the Windows headers from e_lfanew on, and the import
-    // address table, which the loader writes (its place from the table's
-    // directory, number 12 of the PE32+ optional header).
-    bool LeftToTheSystem(unsigned at) const {
-        if (!machine_.windows) return false;
-        const unsigned char* b = machine_.image->bytes;
-        auto field = [&](unsigned i) { return (unsigned)(b[i] | b[i + 1] << 8 | b[i + 2] << 16 | b[i + 3] << 24); };
-        unsigned pe = field(0x3C), iat = field(pe + 24 + 112 + 12 * 8), size = field(pe + 24 + 112 + 12 * 8 + 4);
-        unsigned iatInFile = iat - UnpackSection + UnpackHeadersSize;
-        return (at >= 0x3C && at < UnpackHeadersSize) || (at >= iatInFile && at < iatInFile + size);
-    }
-
     ViewerMachine machine_ = ViewerMachineFor(GetParam());
     TemporaryDirectory directory_;
     std::string sound_;
@@ -109,8 +96,11 @@ TEST_P(ImageIntegrity, EveryChangedByteIsReported) {
     // of a Windows image). Wine takes a tenth of a second to start a
     // program: its stride is longer.
     std::vector<unsigned> positions{machine_.windows ? StubBalanceOffset : packing::BalanceOffset, ImageSize() - 1};
-    for (unsigned i = first + 19; i < ImageSize(); i += machine_.windows ? 151 : 37)
-        if (!LeftToTheSystem(i)) positions.push_back(i);
+    for (unsigned i = first + 1; i < ImageSize(); i += machine_.windows ? 151 : 37) positions.push_back(i);
+    // The DOS program of a Windows image, from behind its header up to the
+    // PE headers (e_lfanew).
+    unsigned peHeaders = machine_.image->bytes[0x3C] | machine_.image->bytes[0x3D] << 8;
+    for (unsigned i = 64; machine_.windows && i < peHeaders; i += 13) positions.push_back(i);
     for (unsigned i : positions) {
         for (uint8_t flip : {0x01, 0x80}) {
             std::string bytes = sound_;

@@ -329,6 +329,7 @@ TEST_P(ViewerEndToEnd, ShorterTerminalKeepsTheOpenSearchPromptInView) {
 TEST_P(ViewerEndToEnd, KeysFromTheTerminalWhenInputIsRedirected) {
     REQUIRE_TMUX();
     REQUIRE_VIEWER_MACHINE(machine);
+    REQUIRE_MACHINE_CAN(machine, redirectedInput);
     SelfListingFile file(*machine.image, 300);
     TmuxSession tmux(Start(file) + " < /dev/null; echo ENDE $?; sleep 60");
     ASSERT_TRUE(tmux.WaitFor("Zeile 23")) << tmux.Capture();
@@ -343,6 +344,7 @@ TEST_P(ViewerEndToEnd, KeysFromTheTerminalWhenInputIsRedirected) {
 TEST_P(ViewerEndToEnd, WithoutAControllingTerminalTheInputsEndIsABreak) {
     REQUIRE_TMUX();
     REQUIRE_VIEWER_MACHINE(machine);
+    REQUIRE_MACHINE_CAN(machine, redirectedInput);
     if (RunShell("command -v setsid").empty()) GTEST_SKIP() << "setsid is missing";
     SelfListingFile file(*machine.image, 50);
     TmuxSession tmux("setsid -w " + Start(file) + " < /dev/null; echo ENDE $?; sleep 60");

@@ -13,9 +13,11 @@
 // beschädigt" on standard error and ends with 1 (waiting for a key first
 // when its console was made for it alone, so that the message can be read).
 //
-// The code lies in the section .unpack, which the linker script puts into
-// the image's unpacked part, and is built without link-time optimisation,
-// which would move it.
+// The code lies in the sections .unpack$a to .unpack$c, which the linker
+// script puts into the image's unpacked part in this order: what runs before
+// the image is proven or when it is found damaged, then the message (its
+// UTF-8 form last), then the decoder, which runs only on a proven image. It
+// is built without link-time optimisation, which would move it.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -26,17 +28,17 @@
 static_assert(UnpackHeadersSize == 0x200 && UnpackSection == 0x1000,
               "the headers' size and the section's place that the instructions below spell out");
 
-extern "C" [[gnu::used, gnu::section(".unpack$data")]] const packing::OpcodeBits UnpackOperands =
+extern "C" [[gnu::used, gnu::section(".unpack$c1")]] const packing::OpcodeBits UnpackOperands =
     packing::WindowsRelativeOperandOpcodes;
 
 namespace {
 
-[[gnu::section(".unpack$data")]] const wchar_t Message[] = L"Datei besch\u00E4digt\r\n";
-[[gnu::section(".unpack$data")]] const char Utf8Message[] = "Datei besch\xC3\xA4" "digt\r\n";
+[[gnu::section(".unpack$b")]] const wchar_t Message[] = L"Datei besch\u00E4digt\r\n";
+[[gnu::section(".unpack$b1")]] const char Utf8Message[] = "Datei besch\xC3\xA4" "digt\r\n";
 
 }  // namespace
 
-extern "C" [[noreturn, gnu::used, gnu::section(".unpack")]] void UnpackCorrupt() {
+extern "C" [[noreturn, gnu::used, gnu::section(".unpack$a1")]] void UnpackCorrupt() {
     HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
     DWORD n;
     // On a console the UTF-16 text, whatever its code page; into a file or
@@ -48,7 +50,7 @@ extern "C" [[noreturn, gnu::used, gnu::section(".unpack")]] void UnpackCorrupt()
 }
 
 __asm__(R"(
-    .section .unpack, "x"
+    .section .unpack$a, "x"
     .intel_syntax noprefix
     .globl UnpackEntry
 UnpackEntry:
@@ -74,6 +76,7 @@ UnpackFold:
     cmp esi, edi
     jb UnpackFold
     ret
+    .section .unpack$c, "x"
     .include "viewer/x86_64/decoder.s"
     .att_syntax prefix
 )");

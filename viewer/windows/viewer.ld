@@ -2,7 +2,9 @@
    image_layout.h gives the places): at 0x1000 from the base the import
    table in the order the loader expects it (the directory first), its
    address table marked for the proof, which leaves out what the loader
-   writes, then the unpacker with its data; at 0x10000 the program, code, constants and data, then its zeroed
+   writes, then the unpacker: first what runs before the image is proven or
+   when it is found damaged (.unpack$a), the message last (.unpack$b), then
+   what runs only once it is proven (.unpack$c); at 0x10000 the program, code, constants and data, then its zeroed
    data. The image tool takes the program's bytes from here to pack them and
    copies the first section as it stands. Static constructors would never
    run (the Viewer's start calls none): the link fails when there are any. */
@@ -22,7 +24,7 @@ SECTIONS
     __IAT_end__ = .;
     KEEP (SORT(*)(.idata$6))
     KEEP (SORT(*)(.idata$7))
-    *(.unpack .unpack$*)
+    *(SORT(.unpack$*))
     . = ALIGN(4);
     _end = .;
   }
