@@ -10,13 +10,16 @@
 #                          lone ESC in its own way
 #   groff-base, man-db     the manual page checked with groff -ww and man -l
 #   file                   what a recipient sees of a written file
+#   g++-mingw-w64-x86-64   builds the Windows Viewer image (with nasm for its
+#   nasm                   DOS stub)
+#   wine, wine64           run the Windows image in the end-to-end tests
 # With package names it installs those instead: the benchmark scripts ask
 # for the programs they compare with.
 set -euo pipefail
 
 cross=g++-aarch64-linux-gnu
 [ "$(uname -m)" = aarch64 ] && cross=g++-x86-64-linux-gnu
-packages=(libgtest-dev "$cross" qemu-user tmux screen groff-base man-db file)
+packages=(libgtest-dev "$cross" qemu-user tmux screen groff-base man-db file g++-mingw-w64-x86-64 nasm wine wine64)
 [ $# -gt 0 ] && packages=("$@")
 
 missing=()
