@@ -167,6 +167,25 @@ TEST_P(ViewerEndToEnd, EscapeGivesTheTerminalBack) {
     EXPECT_EQ(tmux.Format("#{alternate_on} #{mouse_any_flag} #{cursor_flag}"), "0 0 1");
 }
 
+// Ctrl-C is the break key (on Windows it reaches the console's control
+// handler): the Viewer ends with 255 and gives the terminal back.
+TEST_P(ViewerEndToEnd, CtrlCEndsWithTheBreakCode) {
+    REQUIRE_TMUX();
+    REQUIRE_VIEWER_MACHINE(machine);
+    SelfListingFile file(*machine.image, 100);
+    // wine's console leaves Ctrl-C a signal of the terminal, to the whole
+    // process group: the shell around the Viewer goes on after it.
+    TmuxSession tmux("trap true INT; " + Start(file) + "; echo ENDE $?; sleep 60");
+    ASSERT_TRUE(tmux.WaitFor("Zeile 23")) << tmux.Capture();
+    // A key answered first, so that the terminal is in the mode in which the
+    // Viewer reads it.
+    tmux.SendKeys({"Down"});
+    ASSERT_TRUE(tmux.WaitFor("Zeile 24")) << tmux.Capture();
+    tmux.SendKeys({"C-c"});
+    ASSERT_TRUE(tmux.WaitFor("ENDE 255")) << tmux.Capture();
+    EXPECT_EQ(tmux.Format("#{alternate_on} #{mouse_any_flag} #{cursor_flag}"), "0 0 1");
+}
+
 TEST_P(ViewerEndToEnd, MouseMotionScrolls) {
     REQUIRE_TMUX();
     REQUIRE_VIEWER_MACHINE(machine);
