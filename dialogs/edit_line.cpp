@@ -1,5 +1,6 @@
 #include "dialogs/edit_line.h"
 
+#include "dialogs/edit_keys.h"
 #include "dialogs/file_selector.h"
 #include "platform/core/key_codes.h"
 #include "platform/core/pc_colours.h"
@@ -7,8 +8,6 @@
 #include "toolkit/console.h"
 #include "toolkit/input_helpers.h"
 #include "toolkit/screen_utils.h"
-
-uint8_t LastKey = 0;
 
 namespace {
 
@@ -124,19 +123,6 @@ void ClearField(EditState& f) {
 }
 
 }  // namespace
-
-void ReadEditKey(uint8_t& code, bool& steering) {
-    LastKey = 0;
-    steering = false;
-    code = ReadKeyOrMouse();
-    if (code == 0) {
-        code = ReadKey();
-        steering = true;
-    }
-    if (MouseArrowKey) steering = true;
-    if (code == KeyEscape) steering = true;
-    if (steering) LastKey = code;
-}
 
 String EditField(StringRef text, uint8_t maxLength, uint8_t column, uint8_t row) {
     EditState f;

@@ -6,18 +6,9 @@
 #include <string>
 #include "platform/core/counted_string.h"
 
-// The key that ended the last edit or file selection: 0 for a plain key
-// (Enter), 27 for ESC, otherwise the second code of the extended key.
-extern uint8_t LastKey;
-
-// One key for the editor: the code, and whether it steers (an extended key's
-// second code, a mouse arrow or ESC). A steering code is also left in LastKey,
-// which is cleared before every read.
-void ReadEditKey(uint8_t& code, bool& steering);
-
 // Edits a copy of the text in a field of maxLength cells at (column, row);
 // 0 stands for the cursor's current column or row. Gives the edited text, cut
-// to 80 characters; LastKey tells how the edit ended.
+// to 80 characters; LastKey (dialogs/edit_keys.h) tells how the edit ended.
 String EditField(StringRef text, uint8_t maxLength, uint8_t column, uint8_t row);
 
 // Edits at the cursor with a field reaching to column 69, with the key hints

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "dialogs/edit_line.h"
+#include "dialogs/edit_keys.h"
 #include "platform/core/backend.h"
 #include "platform/core/control_bytes.h"
 #include "platform/files/dos_directories.h"

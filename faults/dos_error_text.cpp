@@ -1,5 +1,7 @@
 #include "faults/dos_error_text.h"
 
+#include "platform/files/dos_files.h"
+
 namespace {
 
 String Text(StringRef t) {
@@ -11,31 +13,31 @@ String Text(StringRef t) {
 
 StringRef DosText(uint8_t code) {
     switch (code) {
-        case 2: return "File not found."_cp;
-        case 3: return "Path not found."_cp;
-        case 4: return "Too many open files (no handles left)."_cp;
-        case 5: return "File Access denied."_cp;
-        case 6: return "Invalid handle."_cp;
-        case 7: return "Memory control blocks destroyed"_cp;
-        case 8: return "Insufficient memory"_cp;
-        case 9: return "Invalid memory block address."_cp;
-        case 10: return "Invalid environment."_cp;
-        case 11: return "Invalid format."_cp;
-        case 12: return "Invalid access code mode."_cp;
-        case 13: return "Invalid data."_cp;
-        case 15: return "Invalid drive was specified."_cp;
-        case 16: return "Attempt to remove current directory."_cp;
-        case 17: return "Not same device, can not rename."_cp;
-        case 18: return "No more files."_cp;
+        case DosError::FileNotFound: return "File not found."_cp;
+        case DosError::PathNotFound: return "Path not found."_cp;
+        case DosError::TooManyOpenFiles: return "Too many open files (no handles left)."_cp;
+        case DosError::AccessDenied: return "File Access denied."_cp;
+        case DosError::InvalidHandle: return "Invalid handle."_cp;
+        case DosError::MemoryBlocksDestroyed: return "Memory control blocks destroyed"_cp;
+        case DosError::InsufficientMemory: return "Insufficient memory"_cp;
+        case DosError::InvalidMemoryBlockAddress: return "Invalid memory block address."_cp;
+        case DosError::InvalidEnvironment: return "Invalid environment."_cp;
+        case DosError::InvalidFormat: return "Invalid format."_cp;
+        case DosError::InvalidAccessCode: return "Invalid access code mode."_cp;
+        case DosError::InvalidData: return "Invalid data."_cp;
+        case DosError::InvalidDrive: return "Invalid drive was specified."_cp;
+        case DosError::CurrentDirectoryRemoval: return "Attempt to remove current directory."_cp;
+        case DosError::NotSameDevice: return "Not same device, can not rename."_cp;
+        case DosError::NoMoreFiles: return "No more files."_cp;
         default: return "Error !"_cp;
     }
 }
 
-// File errors (100 to 149).
+// File errors (100 to 149); the first two are the DOS file services' own.
 StringRef FileErrorText(int code) {
     switch (code) {
-        case 100: return "Disk read error!"_cp;
-        case 101: return "Disk write error!"_cp;
+        case DosError::DiskReadError: return "Disk read error!"_cp;
+        case DosError::DiskWriteError: return "Disk write error!"_cp;
         case 102: return "File is not assigned!"_cp;
         case 103: return "File is not open!"_cp;
         case 104: return "File is not open for input!"_cp;

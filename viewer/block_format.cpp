@@ -1,29 +1,14 @@
 #include "viewer/block_format.h"
 
 #include "byte_mask.h"
+#include "viewer/file_layout.h"
+#include "viewer/viewer_state.h"
 #include "platform/core/control_bytes.h"
 #include "platform/core/exit_path.h"
-#include "platform/core/pc_colours.h"
 #include "platform/core/system_files.h"
 #include "platform/core/video_adapter.h"
 
-uint16_t RowBuffer[BufferRows][RowCells];
-unsigned long CurrentBlock = 0;
-int RowsInBuffer = 0;
-uint8_t Chunk[ChunkSize + ChunkSlack];
-uint64_t ChunkStart = 0;
-unsigned ChunkBytes = 0;
-uint64_t FileEnd = 0;
-unsigned long FrontBlock;
-bool FrontIsLast;
-uint64_t FrontOffset;
-bool EndPending = false;
-uint8_t TextColour = ColourAttribute(LightGrey, Black);
-
 namespace {
-
-uint64_t KnownStarts[StartCount];
-unsigned long StartStride;
 
 // The number of bytes from p on, at most n, before the first tab or CR: the
 // bytes that are one cell each. Looks at 16 bytes at a time, so it may read
@@ -43,7 +28,7 @@ unsigned PlainRun(const uint8_t* p, unsigned n) {
 
 // Makes the cells of one row from its bytes, which hold no line end.
 void RenderRow(const uint8_t* bytes, unsigned count, uint16_t* cells) {
-    uint16_t colour = (uint16_t)(TextColour << 8);
+    uint16_t colour = (uint16_t)(Viewer.TextColour << 8);
     unsigned column = 0;
     for (unsigned i = 0; i < count; ++i) {
         if (bytes[i] == Tab) {
@@ -116,19 +101,19 @@ uint8_t CellGlyph(uint8_t b) {
 
 void ResetBlocks(uint64_t fileEnd) {
     for (uint16_t* cell = RowBuffer[0]; cell != (uint16_t*)(RowBuffer + BufferRows); ++cell) *cell = BlankCell;
-    FileEnd = fileEnd;
-    ChunkBytes = 0;
-    KnownStarts[0] = FrontOffset = DocumentOffset;
-    FrontBlock = 0;
-    StartStride = 1;
-    FrontIsLast = false;
-    EndPending = false;
+    Viewer.FileEnd = fileEnd;
+    Viewer.ChunkBytes = 0;
+    KnownStarts[0] = Viewer.FrontOffset = DocumentOffset;
+    Viewer.FrontBlock = 0;
+    Viewer.StartStride = 1;
+    Viewer.FrontIsLast = false;
+    Viewer.EndPending = false;
 }
 
 const uint8_t* ReadChunk(uint64_t offset) {
     long got = ReadOwnFile(Chunk, ChunkSize, offset);
-    ChunkStart = offset;
-    ChunkBytes = got < 0 ? 0 : (unsigned)got;
+    Viewer.ChunkStart = offset;
+    Viewer.ChunkBytes = got < 0 ? 0 : (unsigned)got;
     return Chunk;
 }
 
@@ -138,13 +123,13 @@ namespace {
 // may use (FileBufferSize), fewer only where the file ends. The chunk is
 // read again from offset when it does not hold them.
 const uint8_t* BlockBytes(uint64_t offset, unsigned& got) {
-    uint64_t left = ChunkStart + ChunkBytes - offset;
-    if (offset - ChunkStart > ChunkBytes || (left < FileBufferSize && offset + left < FileEnd)) {
+    uint64_t left = Viewer.ChunkStart + Viewer.ChunkBytes - offset;
+    if (offset - Viewer.ChunkStart > Viewer.ChunkBytes || (left < FileBufferSize && offset + left < Viewer.FileEnd)) {
         ReadChunk(offset);
-        left = ChunkBytes;
+        left = Viewer.ChunkBytes;
     }
     got = left < FileBufferSize ? (unsigned)left : FileBufferSize;
-    return Chunk + (offset - ChunkStart);
+    return Chunk + (offset - Viewer.ChunkStart);
 }
 
 int LayOutBlockAt(uint64_t offset, uint16_t* cells, unsigned& used) {
@@ -152,8 +137,6 @@ int LayOutBlockAt(uint64_t offset, uint16_t* cells, unsigned& used) {
     const uint8_t* bytes = BlockBytes(offset, got);
     return LayOutRows(bytes, got, cells, used);
 }
-
-unsigned long WalkedBlock;
 
 // Walks from the kept start before block `block` on (at most StartStride - 1
 // blocks before it, or before the front), block by block, up to
@@ -163,28 +146,28 @@ unsigned long WalkedBlock;
 // of every StartStride-th block; a full table keeps every other start and
 // doubles the stride, so that it never grows.
 uint64_t WalkTo(unsigned long block, uint64_t offset) {
-    unsigned long k = (block < FrontBlock ? block : FrontBlock) / StartStride;
+    unsigned long k = (block < Viewer.FrontBlock ? block : Viewer.FrontBlock) / Viewer.StartStride;
     while (KnownStarts[k] > offset) --k;
     uint64_t start = KnownStarts[k];
-    WalkedBlock = k * StartStride;
-    for (; WalkedBlock < block; ++WalkedBlock) {
+    Viewer.WalkedBlock = k * Viewer.StartStride;
+    for (; Viewer.WalkedBlock < block; ++Viewer.WalkedBlock) {
         unsigned used;
         if (LayOutBlockAt(start, nullptr, used) < BlockRows) {
-            FrontIsLast = true;  // the first block with fewer rows, at the front
+            Viewer.FrontIsLast = true;  // the first block with fewer rows, at the front
             break;
         }
         if (start + used > offset) break;
         start += used;
-        unsigned long next = WalkedBlock + 1;
-        if (next <= FrontBlock) continue;
-        FrontBlock = next;
-        FrontOffset = start;
-        if (next % StartStride) continue;
-        if (next / StartStride == StartCount) {
+        unsigned long next = Viewer.WalkedBlock + 1;
+        if (next <= Viewer.FrontBlock) continue;
+        Viewer.FrontBlock = next;
+        Viewer.FrontOffset = start;
+        if (next % Viewer.StartStride) continue;
+        if (next / Viewer.StartStride == StartCount) {
             for (unsigned i = 0; i < StartCount / 2; ++i) KnownStarts[i] = KnownStarts[2 * i];
-            StartStride *= 2;
+            Viewer.StartStride *= 2;
         }
-        KnownStarts[next / StartStride] = start;
+        KnownStarts[next / Viewer.StartStride] = start;
     }
     return start;
 }
@@ -197,27 +180,26 @@ uint64_t BlockOffset(unsigned long block) { return WalkTo(block, ~0ull); }
 
 unsigned long BlockHolding(uint64_t offset) {
     WalkTo(UnknownBlock, offset);
-    return WalkedBlock;
+    return Viewer.WalkedBlock;
 }
 
 void FormatBlock(int firstRow) {
     unsigned used;
-    RowsInBuffer = LayOutBlockAt(BlockOffset(CurrentBlock + (firstRow != 0)),
-                                 RowBuffer[firstRow], used);
+    Viewer.RowsInBuffer = LayOutBlockAt(BlockOffset(Viewer.CurrentBlock + (firstRow != 0)), RowBuffer[firstRow], used);
 }
 
 int LayOutEnd(int pageRows) {
     // A row takes at most 82 bytes: so many before the end hold a page.
-    uint64_t from = FileEnd - (uint64_t)pageRows * (RowCells + 2);
+    uint64_t from = Viewer.FileEnd - (uint64_t)pageRows * (RowCells + 2);
     // Back to the start of the line, or to the front, which starts a row: a
     // long line without a line end is read back a chunk at a time.
-    for (; from >= FrontOffset + 2; --from) {
+    for (; from >= Viewer.FrontOffset + 2; --from) {
         uint64_t at = from - 2;
-        if (at - ChunkStart + 2 > ChunkBytes)  // the chunk lacks one of the two bytes
-            ReadChunk(at >= FrontOffset + ChunkSize - 2 ? from - ChunkSize : FrontOffset);
-        if (Chunk[at - ChunkStart] == CarriageReturn && Chunk[at - ChunkStart + 1] == LineFeed) break;
+        if (at - Viewer.ChunkStart + 2 > Viewer.ChunkBytes)  // the chunk lacks one of the two bytes
+            ReadChunk(at >= Viewer.FrontOffset + ChunkSize - 2 ? from - ChunkSize : Viewer.FrontOffset);
+        if (Chunk[at - Viewer.ChunkStart] == CarriageReturn && Chunk[at - Viewer.ChunkStart + 1] == LineFeed) break;
     }
-    if (from < FrontOffset + 2) from = FrontOffset;
+    if (from < Viewer.FrontOffset + 2) from = Viewer.FrontOffset;
     int rows;
     for (;;) {
         unsigned used;

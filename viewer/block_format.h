@@ -1,55 +1,18 @@
 // The document as the Viewer holds it. The text stays in the own file; it is
 // read in blocks, each the stretch of bytes that makes one run of at most 100
 // screen rows, and two consecutive blocks at a time are kept formatted into
-// ready-made screen cells in the RowBuffer.
+// ready-made screen cells in the RowBuffer. The state it keeps, the buffer's
+// and the reading's, and their sizes: viewer_state.h.
 #pragma once
 #include <stdint.h>
 
-#include "viewer/file_layout.h"
+#include "viewer/viewer_state.h"
 
-inline constexpr int BlockRows = 100;
-inline constexpr int BufferRows = 2 * BlockRows;
-inline constexpr int RowCells = 80;
 // The most bytes 100 rows can take: 80 characters and a CR LF each. A block
 // that reads this many bytes always makes 100 rows, so a block with fewer
 // rows is the document's last.
 inline constexpr unsigned FileBufferSize = BlockRows * (RowCells + 2);
-// The chunk through which the document is read: big reads, each byte once
-// where the reader walks on.
-inline constexpr unsigned ChunkSize = 128 * 1024;
-// The starts of every StartStride-th block that has been measured, in a
-// table that never grows: 32 KB, whatever the document's size.
-inline constexpr unsigned StartCount = 4096;
 inline constexpr unsigned long UnknownBlock = ~0ul;  // a walk's target beyond every block
-
-// Rows 0 to 99 hold block CurrentBlock, rows 100 to 199 block CurrentBlock + 1.
-// A cell is the character in the low byte and its attribute in the high byte.
-extern uint16_t RowBuffer[BufferRows][RowCells];
-extern unsigned long CurrentBlock;
-// Buffer rows from row 0 on that hold document rows; 200 when both halves
-// are full and more of the document may follow.
-extern int RowsInBuffer;
-extern uint8_t TextColour;  // the attribute of every document cell
-extern uint64_t FileEnd;    // the own file's size
-
-// The file's bytes from ChunkStart on, ChunkBytes of them, with room for
-// reading up to ChunkSlack bytes past them.
-inline constexpr unsigned ChunkSlack = 128;
-extern uint8_t Chunk[];
-extern uint64_t ChunkStart;
-extern unsigned ChunkBytes;
-// What is known of the blocks: every block before FrontBlock has been
-// measured once (FrontBlock starts at FrontOffset); FrontIsLast tells that
-// FrontBlock is the document's last block (the first with fewer than 100
-// rows), once a walk has reached it. Nothing is measured twice from the
-// start: a block between two kept starts is found again from the one before it.
-extern unsigned long FrontBlock;
-extern bool FrontIsLast;
-extern uint64_t FrontOffset;
-// The view shows the document's last page, laid out from the file's end
-// while the blocks before it are not yet measured: the buffer holds the last
-// rows in no block order, and nothing but that page is shown from it.
-extern bool EndPending;
 
 // The character a byte of the document is shown as (a tab or a CR before an
 // LF aside).

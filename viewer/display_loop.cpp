@@ -2,11 +2,11 @@
 
 #include "viewer/help.h"
 #include "viewer/navigation.h"
+#include "viewer/page_layout.h"
 #include "platform/core/exit_path.h"
 #include "platform/core/key_codes.h"
 #include "platform/core/timing.h"
 #include "viewer/search.h"
-#include "viewer/viewer_start.h"
 #include "toolkit/console.h"
 #include "toolkit/input_helpers.h"
 

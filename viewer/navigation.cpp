@@ -1,11 +1,9 @@
 #include "viewer/navigation.h"
 
 #include "viewer/block_format.h"
+#include "viewer/viewer_state.h"
 #include "platform/core/backend.h"
 #include "platform/core/video_adapter.h"
-
-int PageRows = ScreenRows - 2;
-int TopRow = 0;
 
 namespace {
 
@@ -15,70 +13,70 @@ void CopyHalf(int toRow, int fromRow) {
 }
 
 void LastPage() {
-    TopRow = RowsInBuffer - PageRows;
-    if (TopRow < 0) TopRow = 0;
+    Viewer.TopRow = Viewer.RowsInBuffer - Viewer.PageRows;
+    if (Viewer.TopRow < 0) Viewer.TopRow = 0;
 }
 
 }  // namespace
 
 void ShowPage() {
-    __builtin_memcpy(&VideoMemory[ScreenColumns], RowBuffer[TopRow], PageRows * sizeof RowBuffer[0]);
+    __builtin_memcpy(&VideoMemory[ScreenColumns], RowBuffer[Viewer.TopRow], Viewer.PageRows * sizeof RowBuffer[0]);
     BackendPageTouched();
 }
 
 void ScrollUp(int n) {
-    if (EndPending) SettleEnd();
-    TopRow -= n;
-    if (TopRow >= 0) return;
-    if (CurrentBlock > 0) {
+    if (Viewer.EndPending) SettleEnd();
+    Viewer.TopRow -= n;
+    if (Viewer.TopRow >= 0) return;
+    if (Viewer.CurrentBlock > 0) {
         CopyHalf(BlockRows, 0);
-        --CurrentBlock;
+        --Viewer.CurrentBlock;
         FormatBlock(0);
-        RowsInBuffer = BufferRows;
-        TopRow += BlockRows;
+        Viewer.RowsInBuffer = BufferRows;
+        Viewer.TopRow += BlockRows;
     } else {
-        TopRow = 0;
+        Viewer.TopRow = 0;
     }
 }
 
 void ScrollDown(int n) {
-    TopRow += n;
-    if (TopRow + PageRows <= RowsInBuffer) return;
-    if (RowsInBuffer == BufferRows) {
+    Viewer.TopRow += n;
+    if (Viewer.TopRow + Viewer.PageRows <= Viewer.RowsInBuffer) return;
+    if (Viewer.RowsInBuffer == BufferRows) {
         CopyHalf(0, BlockRows);
-        ++CurrentBlock;
+        ++Viewer.CurrentBlock;
         FormatBlock(BlockRows);
-        RowsInBuffer += BlockRows;
-        TopRow -= BlockRows;
-        if (TopRow + PageRows <= RowsInBuffer) return;
+        Viewer.RowsInBuffer += BlockRows;
+        Viewer.TopRow -= BlockRows;
+        if (Viewer.TopRow + Viewer.PageRows <= Viewer.RowsInBuffer) return;
     }
     LastPage();
 }
 
 void GoHome() {
-    if (CurrentBlock != 0 || EndPending) {
-        EndPending = false;
-        CurrentBlock = 0;
+    if (Viewer.CurrentBlock != 0 || Viewer.EndPending) {
+        Viewer.EndPending = false;
+        Viewer.CurrentBlock = 0;
         FormatBlock(0);
-        if (RowsInBuffer == BlockRows) {
+        if (Viewer.RowsInBuffer == BlockRows) {
             FormatBlock(BlockRows);
-            RowsInBuffer += BlockRows;
+            Viewer.RowsInBuffer += BlockRows;
         }
     }
-    TopRow = 0;
+    Viewer.TopRow = 0;
 }
 
 void MoveBufferTo(unsigned long first) {
-    if (first == CurrentBlock) return;
-    if (first == CurrentBlock + 1) {
+    if (first == Viewer.CurrentBlock) return;
+    if (first == Viewer.CurrentBlock + 1) {
         CopyHalf(0, BlockRows);
     } else {
-        CurrentBlock = first;
+        Viewer.CurrentBlock = first;
         FormatBlock(0);
     }
-    CurrentBlock = first;
+    Viewer.CurrentBlock = first;
     FormatBlock(BlockRows);
-    RowsInBuffer += BlockRows;
+    Viewer.RowsInBuffer += BlockRows;
 }
 
 
@@ -90,13 +88,13 @@ void MoveBufferTo(unsigned long first) {
 // the blocks up to the last are measured, each once; the buffer moves on to
 // the last block only when it is not in the buffer yet.
 void GoEnd() {
-    if (RowsInBuffer == BufferRows) {
-        if (!FrontIsLast && FileEnd >= FrontOffset + 2 * FileBufferSize) {
-            RowsInBuffer = LayOutEnd(PageRows);
-            EndPending = true;
+    if (Viewer.RowsInBuffer == BufferRows) {
+        if (!Viewer.FrontIsLast && Viewer.FileEnd >= Viewer.FrontOffset + 2 * FileBufferSize) {
+            Viewer.RowsInBuffer = LayOutEnd(Viewer.PageRows);
+            Viewer.EndPending = true;
         } else {
             MeasureToEnd();
-            MoveBufferTo(FrontBlock - 1);
+            MoveBufferTo(Viewer.FrontBlock - 1);
         }
     }
     LastPage();
@@ -105,10 +103,10 @@ void GoEnd() {
 void SettleEnd() {
     // The rows from the top of the page to the document's end: the page's,
     // or more when the terminal became shorter since (its top row stays).
-    int fromEnd = RowsInBuffer - TopRow;
+    int fromEnd = Viewer.RowsInBuffer - Viewer.TopRow;
     MeasureToEnd();
-    EndPending = false;
-    RowsInBuffer = BufferRows;
+    Viewer.EndPending = false;
+    Viewer.RowsInBuffer = BufferRows;
     GoEnd();
-    TopRow = RowsInBuffer - fromEnd;
+    Viewer.TopRow = Viewer.RowsInBuffer - fromEnd;
 }

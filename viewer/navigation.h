@@ -2,18 +2,14 @@
 // RowBuffer below it, the key line on the last row; the display loop and the
 // moves of the view through the document, which the key loop (display_loop.h)
 // and the search call. At 80 × 25 the page has 23 rows (rows 2 to 24); a
-// terminal of R rows gets a page of R − 2 rows.
+// terminal of R rows gets a page of R − 2 rows. The page and the buffer
+// behind it: viewer_state.h.
 #pragma once
 
-// The rows of the page: 23 in the 25-row page, 22 to 100 as the terminal's
-// height gives them. Paging keeps three rows of the old page in view.
-extern int PageRows;
-inline int PageStep() { return PageRows - 3; }
+#include "viewer/viewer_state.h"
 
-// The RowBuffer row shown on screen row 2. Always 0 ≤ TopRow, and
-// TopRow + PageRows ≤ RowsInBuffer whenever RowsInBuffer ≥ PageRows
-// (otherwise 0).
-extern int TopRow;
+// Paging keeps three rows of the old page in view.
+inline int PageStep() { return Viewer.PageRows - 3; }
 
 // Copies the PageRows rows from TopRow into the screen from row 2 on.
 void ShowPage();

@@ -2,12 +2,8 @@
 // F8 searches on. The search walks the document page by page, five rows less
 // than a page at a time (18 rows at 80 × 25), and stops at the first page
 // that holds a hit, marking every hit on it; case does not matter, umlauts
-// included.
+// included. The term and its prepared tests: viewer_state.h.
 #pragma once
-#include "platform/core/counted_string.h"
-
-// The term, folded to upper case; empty until the first F7.
-extern CountedString<67> SearchTerm;
 
 // Asks for the term on the key line's row; a term that is not empty is searched from the
 // document's first page on.

@@ -1,6 +1,8 @@
 #include "viewer/text_output.h"
 
 #include "viewer/block_format.h"
+#include "viewer/file_layout.h"
+#include "viewer/viewer_state.h"
 #include "platform/core/byte_vectors.h"
 #include "platform/core/control_bytes.h"
 #include "platform/core/exit_path.h"
@@ -18,11 +20,6 @@ namespace {
 uint8_t* const Piece = Chunk + 16;
 uint8_t* const Text = Piece + TextReadBytes + 128;
 uint8_t* const TextFull = Chunk + ChunkSize + ChunkSlack - 256;
-// Each byte's glyph in UTF-8 (a tab stays a tab), at most three bytes, and
-// in the fourth how many count; then, at 256 + 13, the CR of a CR LF, which
-// makes nothing (its LF is copied as it is).
-constexpr unsigned PairedCr = 256 + CarriageReturn;
-uint8_t Utf8[PairedCr + 1][4];
 constexpr Bytes16 Blanks = Bytes16{} + ' ';
 
 // A closed pipe ends the run as a success: the reader has all it wanted.
@@ -36,10 +33,12 @@ void WriteAll(const uint8_t* p, const uint8_t* end) {
 void WriteDocumentText() {
     PrepareStandardOutput();
 
-    for (unsigned b = 0; b < 256; ++b)
-        Utf8[b][3] = (uint8_t)(PutCellGlyph(Utf8[b], CellGlyph((uint8_t)b), ColourMode::Palette) - Utf8[b]);
-    Utf8[Tab][0] = Tab;
-    Utf8[Tab][3] = 1;
+    for (unsigned b = 0; b < 256; ++b) {
+        uint8_t* glyph = GlyphUtf8[b];
+        glyph[3] = (uint8_t)(PutCellGlyph(glyph, CellGlyph((uint8_t)b), ColourMode::Palette) - glyph);
+    }
+    GlyphUtf8[Tab][0] = Tab;
+    GlyphUtf8[Tab][3] = 1;
     Piece[-1] = 0;
 
     uint64_t offset = DocumentOffset;
@@ -80,8 +79,8 @@ void WriteDocumentText() {
                 // Without a branch: whether a byte is a CR or another is as
                 // good as random in running text.
                 unsigned b = *s | ((*s == CarriageReturn) & (s[1] == LineFeed)) << 8;
-                __builtin_memcpy(p, Utf8[b], 4);
-                p += Utf8[b][3];
+                __builtin_memcpy(p, GlyphUtf8[b], 4);
+                p += GlyphUtf8[b][3];
                 at = k + 1;
                 for (unsigned j = 0; j < 64; j += 16) __builtin_memcpy(p + j, s + 1 + j, 16);
             }

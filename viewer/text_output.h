@@ -7,7 +7,7 @@
 // (a full disk) is told by the missing "--Ende--".
 #pragma once
 
-#include "viewer/block_format.h"
+#include "viewer/viewer_state.h"
 
 // The bytes of the document read at a time: a little less than half the
 // chunk, which holds them, the text made of them and the room around both.

@@ -60,12 +60,12 @@ void Report(const std::string& name, const std::string& reason) { Put("brevikon:
 
 std::string Reason(uint16_t dosError) {
     switch (dosError) {
-    case 2: return "Datei nicht gefunden";
-    case 3: return "Pfad nicht gefunden";
-    case 4: return "zu viele offene Dateien";
-    case 5: return "Zugriff verweigert";
-    case 100: return "Lesefehler";
-    case 101: return "Schreibfehler (Datenträger voll oder Dateigröße begrenzt)";
+    case DosError::FileNotFound: return "Datei nicht gefunden";
+    case DosError::PathNotFound: return "Pfad nicht gefunden";
+    case DosError::TooManyOpenFiles: return "zu viele offene Dateien";
+    case DosError::AccessDenied: return "Zugriff verweigert";
+    case DosError::DiskReadError: return "Lesefehler";
+    case DosError::DiskWriteError: return "Schreibfehler (Datenträger voll oder Dateigröße begrenzt)";
     default: return "DOS-Fehler " + std::to_string(dosError);
     }
 }

@@ -3,8 +3,8 @@
 #include <getopt.h>
 #include <string.h>
 
+#include "converter/batch/option_table.h"
 #include "converter/writer/self_listing_file.h"
-#include "converter/writer/viewer_machine.h"
 #include "toolkit/string_utils.h"
 
 namespace {
@@ -42,27 +42,54 @@ Command Usage(std::string problem) { return Command{CommandKind::UsageError, {},
 
 std::string Quoted(const std::string& text) { return "»" + text + "«"; }
 
-enum LongOnly { TextColourOption = 256, BarColourOption, HelpOption, VersionOption, ArchOption };
-
-const option LongOptions[] = {
-    {"output", required_argument, nullptr, 'o'},
-    {"directory", required_argument, nullptr, 'd'},
-    {"margin", required_argument, nullptr, 'm'},
-    {"text-colour", required_argument, nullptr, TextColourOption},
-    {"text-color", required_argument, nullptr, TextColourOption},
-    {"bar-colour", required_argument, nullptr, BarColourOption},
-    {"bar-color", required_argument, nullptr, BarColourOption},
-    {"encoding", required_argument, nullptr, 'e'},
-    {"wrap", no_argument, nullptr, 'w'},
-    {"force", no_argument, nullptr, 'f'},
-    {"quiet", no_argument, nullptr, 'q'},
-    {"arch", required_argument, nullptr, ArchOption},
-    {"help", no_argument, nullptr, HelpOption},
-    {"version", no_argument, nullptr, VersionOption},
-    {nullptr, 0, nullptr, 0},
+// getopt's arrays, made from the table: a short option gives its letter, a
+// long one without a letter 256 and the place of the first entry of its
+// name, the same for every spelling (so that an abbreviation that fits
+// "--text-colour" and "--text-color" is no ambiguity).
+struct GetoptArrays {
+    std::string shortOptions = ":";  // leading ":" reports a missing value apart from an unknown option
+    std::vector<option> longOptions;
 };
-// Leading ":" reports a missing value apart from an unknown option.
-constexpr char ShortOptions[] = ":o:d:m:e:wfq";
+constexpr int LongOnly = 256;
+
+// The letter of a short option that getopt scans ("-o"), or 0 ("--", none).
+char ShortLetter(const OptionEntry& entry) {
+    const char* s = entry.shortForm;
+    return s && s[0] == '-' && s[1] && s[1] != '-' && !s[2] ? s[1] : 0;
+}
+
+int GetoptValue(const OptionEntry& entry) {
+    if (char letter = ShortLetter(entry)) return letter;
+    int first = 0;
+    while (CommandLineOptions[(size_t)first].name != entry.name) ++first;
+    return LongOnly + first;
+}
+
+const GetoptArrays& Arrays() {
+    static GetoptArrays arrays = [] {
+        GetoptArrays a;
+        for (const OptionEntry& entry : CommandLineOptions) {
+            if (char letter = ShortLetter(entry)) {
+                a.shortOptions += letter;
+                if (entry.value) a.shortOptions += ':';
+            }
+            if (entry.longForm)
+                a.longOptions.push_back(
+                    {entry.longForm + 2, entry.value ? required_argument : no_argument, nullptr, GetoptValue(entry)});
+        }
+        a.longOptions.push_back({nullptr, 0, nullptr, 0});
+        return a;
+    }();
+    return arrays;
+}
+
+// The entry of what getopt gave.
+const OptionEntry& EntryOf(int c) {
+    if (c >= LongOnly) return CommandLineOptions[(size_t)(c - LongOnly)];
+    size_t i = 0;
+    while (ShortLetter(CommandLineOptions[i]) != c) ++i;
+    return CommandLineOptions[i];
+}
 
 // The option as the user wrote it, for messages.
 std::string OptionAsWritten(int c, const char* argument, bool longForm) {
@@ -78,7 +105,7 @@ std::string OptionAsWritten(int c, const char* argument, bool longForm) {
 bool TakesNoValue(int c, const char* argument) {
     if (c == 0 || argument[0] != '-' || argument[1] != '-' || !strchr(argument, '=')) return false;
     std::string name(argument + 2, strchr(argument, '='));
-    for (const option* o = LongOptions; o->name; ++o)
+    for (const option* o = Arrays().longOptions.data(); o->name; ++o)
         if (name == o->name && o->has_arg == no_argument && o->val == c) return true;
     return false;
 }
@@ -90,16 +117,8 @@ std::string MachineByName(const std::string& name) {
     for (char& c : n)
         if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
     for (const MachineName& m : MachineNames)
-        if (n == m.name || (m.other[0] && n == m.other[0]) || (m.other[1] && n == m.other[1])) return m.name;
+        if (n == m.name) return m.machine;
     return {};
-}
-
-std::string MachineChoices(const char* last) {
-    std::string list;
-    unsigned count = sizeof MachineNames / sizeof *MachineNames;
-    for (unsigned i = 0; i < count; ++i)
-        list += (i == 0 ? "" : i + 1 == count ? last : ", ") + std::string(MachineNames[i].name);
-    return list;
 }
 
 bool ChoosesBatchMode(int argc, char** argv) {
@@ -116,62 +135,67 @@ Command ParseCommandLine(int argc, char** argv) {
 
     optind = 0;  // a fresh scan, also when called again
     opterr = 0;
+    const GetoptArrays& arrays = Arrays();
     for (;;) {
-        int c = getopt_long(argc, argv, ShortOptions, LongOptions, nullptr);
+        int c = getopt_long(argc, argv, arrays.shortOptions.c_str(), arrays.longOptions.data(), nullptr);
         if (c == -1) break;
         // After a refused long option, or a value missing at the end, the
         // scan stands behind the argument that was refused.
         const char* argument = optind > 0 && optind <= argc ? argv[optind - 1] : "";
         bool longForm = argument[0] == '-' && argument[1] == '-';
-        switch (c) {
-        case 'o':
-            o.output = optarg;
-            if (o.output.empty()) return Usage("das Ziel von -o ist leer");
-            break;
-        case 'd':
-            o.directory = optarg;
-            if (o.directory.empty()) return Usage("das Verzeichnis von -d ist leer");
-            break;
-        case 'm':
-            if (!ParseMargin(optarg, o.margin))
-                return Usage("Rand " + Quoted(optarg) + ": erlaubt sind die Zahlen 0 bis 20");
-            break;
-        case TextColourOption:
-        case BarColourOption:
-            if (!ParseColour(optarg, c == TextColourOption ? o.textColour : o.helpColour))
-                return Usage("Farbe " + Quoted(optarg) + ": erwartet sind zwei Hex-Ziffern wie 1E");
-            break;
-        case 'e':
-            if (!TextEncodingFromName(optarg, o.encoding))
-                return Usage("unbekannte Kodierung " + Quoted(optarg) + " (bekannt: " + TextEncodingChoices + ")");
-            break;
-        case ArchOption:
-            o.machine = MachineByName(optarg);
-            if (o.machine.empty()) return Usage("unbekannte Maschine " + Quoted(optarg) + " (bekannt: " + MachineChoices(", ") + ")");
-            break;
-        case 'w':
-            o.wrap = true;
-            break;
-        case 'f':
-            o.force = true;
-            break;
-        case 'q':
-            o.quiet = true;
-            break;
-        case HelpOption:
-            help = true;
-            break;
-        case VersionOption:
-            version = true;
-            break;
-        case ':':
+        if (c == ':')
             return Usage("Option " + Quoted(OptionAsWritten(optopt, argument, longForm)) + " braucht einen Wert");
-        default:
+        if (c == '?') {
             if (TakesNoValue(optopt, argument))
                 return Usage("Option " + Quoted(OptionAsWritten(optopt, argument, true)) + " nimmt keinen Wert");
             // An unknown long option leaves optopt 0; a short one may stand
             // inside a bundle, where the scan has not moved on yet.
             return Usage("unbekannte Option " + Quoted(OptionAsWritten(optopt, argument, optopt == 0)));
+        }
+        switch (EntryOf(c).name) {
+        case OptionName::Output:
+            o.output = optarg;
+            if (o.output.empty()) return Usage("das Ziel von -o ist leer");
+            break;
+        case OptionName::Directory:
+            o.directory = optarg;
+            if (o.directory.empty()) return Usage("das Verzeichnis von -d ist leer");
+            break;
+        case OptionName::Margin:
+            if (!ParseMargin(optarg, o.margin))
+                return Usage("Rand " + Quoted(optarg) + ": erlaubt sind die Zahlen 0 bis 20");
+            break;
+        case OptionName::TextColour:
+        case OptionName::BarColour:
+            if (!ParseColour(optarg, EntryOf(c).name == OptionName::TextColour ? o.textColour : o.helpColour))
+                return Usage("Farbe " + Quoted(optarg) + ": erwartet sind zwei Hex-Ziffern wie 1E");
+            break;
+        case OptionName::Encoding:
+            if (!TextEncodingFromName(optarg, o.encoding))
+                return Usage("unbekannte Kodierung " + Quoted(optarg) + " (bekannt: " + TextEncodingChoices() + ")");
+            break;
+        case OptionName::Arch:
+            o.machine = MachineByName(optarg);
+            if (o.machine.empty())
+                return Usage("unbekannte Maschine " + Quoted(optarg) + " (bekannt: " + KnownMachines() + ")");
+            break;
+        case OptionName::Wrap:
+            o.wrap = true;
+            break;
+        case OptionName::Force:
+            o.force = true;
+            break;
+        case OptionName::Quiet:
+            o.quiet = true;
+            break;
+        case OptionName::Help:
+            help = true;
+            break;
+        case OptionName::Version:
+            version = true;
+            break;
+        case OptionName::EndOfOptions:  // getopt's own
+            break;
         }
     }
     if (help) return Command{CommandKind::Help, {}, {}};
@@ -190,10 +214,11 @@ std::string DefaultTarget(const std::string& source, const std::string& director
     if (dot == std::string::npos || dot == 0) return {};
     name.resize(dot);
     for (const MachineName& m : MachineNames)
-        if (machine == m.name && m.exeFile) {
+        if (machine == m.machine && m.exeFile) {
             for (char& c : name)
                 if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
             name += ".EXE";
+            break;
         }
     if (directory.empty()) return name;
     return directory.back() == '/' ? directory + name : directory + "/" + name;

@@ -43,8 +43,6 @@ struct Command {
 // own name ("x86-64", "aarch64", "windows"); empty when the name is none of
 // them.
 std::string MachineByName(const std::string& name);
-// The machines' names as a list, the last two joined by `last` (", ", " oder ").
-std::string MachineChoices(const char* last);
 
 // Whether the arguments choose batch mode.
 bool ChoosesBatchMode(int argc, char** argv);

@@ -1,44 +1,95 @@
 #include "converter/batch/help_text.h"
 
-#include <stdio.h>
+#include "converter/batch/option_table.h"
 
-#include "converter/batch/command_line.h"
+namespace {
+
+// Where the options' help begins, and the width of the lines.
+constexpr size_t HelpColumn = 25;
+constexpr size_t LineWidth = 80;
+// Where a further line of help begins that does not fit behind the column.
+constexpr size_t LongLineIndent = 8;
+
+// Characters, not bytes: the help is UTF-8.
+size_t Width(const std::string& text) {
+    size_t width = 0;
+    for (unsigned char c : text) width += (c & 0xC0) != 0x80;
+    return width;
+}
+
+// A further line that does not fit behind the column (a list of names), in
+// rows from the indent on, broken at blanks to fit the width.
+std::string LongLine(const std::string& line) {
+    const std::string indent(LongLineIndent, ' ');
+    std::string rows, row;
+    for (size_t start = 0; start <= line.size();) {
+        size_t end = line.find(' ', start);
+        if (end == std::string::npos) end = line.size();
+        std::string word = line.substr(start, end - start);
+        if (!row.empty() && LongLineIndent + Width(row) + 1 + Width(word) > LineWidth) {
+            rows += indent + row + "\n";
+            row.clear();
+        }
+        row += (row.empty() ? "" : " ") + word;
+        start = end + 1;
+    }
+    return rows + indent + row + "\n";
+}
+
+// "  -o, --output=ZIEL", "      --text-colour=XX", "  --", padded to the
+// help column, then the option's lines.
+std::string OptionLines(const OptionEntry& entry) {
+    std::string forms = "  ";
+    if (entry.shortForm) {
+        forms += entry.shortForm;
+        if (entry.longForm) {
+            forms += ", ";
+        } else if (entry.value) {
+            forms += std::string(" ") + entry.value;
+        }
+    } else {
+        forms += "    ";
+    }
+    if (entry.longForm) {
+        forms += entry.longForm;
+        if (entry.value) forms += std::string("=") + entry.value;
+    }
+    std::string lines;
+    size_t start = 0;
+    for (;;) {
+        size_t end = entry.help.find('\n', start);
+        std::string line = entry.help.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (start > 0 && HelpColumn + Width(line) > LineWidth) {
+            lines += LongLine(line);
+        } else {
+            std::string head = start == 0 ? forms : "";
+            head.resize(head.size() < HelpColumn ? HelpColumn : head.size() + 1, ' ');
+            lines += head + line + "\n";
+        }
+        if (end == std::string::npos) return lines;
+        start = end + 1;
+    }
+}
+
+}  // namespace
 
 std::string HelpText() {
-    char colours[160];
-    snprintf(colours, sizeof colours,
-             "      --text-colour=XX   Farbe des Textes, zwei Hex-Ziffern (Vorgabe %02X)\n"
-             "      --bar-colour=XX    Farbe der Status- und Tastenzeile (Vorgabe %02X)\n",
-             DefaultTextColour, DefaultHelpColour);
-    return std::string(
-               "Aufruf: brevikon [QUELLE [ZIEL]]\n"
-               "        brevikon [OPTIONEN] QUELLE...\n"
-               "\n"
-               "Ohne Optionen fragt der Dialog im Terminal nach den fehlenden Namen, dem\n"
-               "linken Rand und den Farben und schreibt ZIEL (ohne Endung ZIEL.EXE).\n"
-               "\n"
-               "Mit einer Option wandelt brevikon ohne Bildschirm und ohne Rückfrage um:\n"
-               "jede QUELLE wird eine selbstlistende Datei mit ihrem Namen ohne die letzte\n"
-               "Endung, im aktuellen Verzeichnis oder in dem von -d. BREVIKON.CFG wird dabei\n"
-               "weder gelesen noch geschrieben. Meldungen gehen auf die Standardfehlerausgabe.\n"
-               "\n"
-               "Optionen:\n"
-               "  -o, --output=ZIEL      das Ziel der einen QUELLE, genau wie angegeben\n"
-               "  -d, --directory=VERZ   Verzeichnis für die Ziele ohne -o\n"
-               "  -m, --margin=N         linker Rand, 0 bis 20 Spalten (Vorgabe 0)\n") +
-           colours +
-           "  -e, --encoding=NAME    Kodierung der Quelle (Vorgabe auto: aus ihr erkannt)\n" +
-           "        " + TextEncodingChoices + "\n" +
-           "  -w, --wrap             lange Zeilen auf den nächsten Zeilen fortsetzen\n"
-           "                         statt sie nach 80 Spalten abzuschneiden\n"
-           "  -f, --force            ein vorhandenes Ziel ersetzen\n"
-           "      --arch=MASCHINE    der Viewer für einen anderen Rechner (Vorgabe: diese\n"
-           "                         Maschine): " + MachineChoices(" oder ") + "\n" +
-           "                         (windows: ohne -o heißt das Ziel NAME.EXE)\n"
-           "  -q, --quiet            nur Fehler melden\n"
-           "      --help             diese Hilfe\n"
-           "      --version          die Version\n"
-           "  --                     Ende der Optionen, für Quellen, die mit - beginnen\n"
+    std::string options;
+    for (const OptionEntry& entry : CommandLineOptions)
+        if (!entry.help.empty()) options += OptionLines(entry);
+    return "Aufruf: brevikon [QUELLE [ZIEL]]\n"
+           "        brevikon [OPTIONEN] QUELLE...\n"
+           "\n"
+           "Ohne Optionen fragt der Dialog im Terminal nach den fehlenden Namen, dem\n"
+           "linken Rand und den Farben und schreibt ZIEL (ohne Endung ZIEL.EXE).\n"
+           "\n"
+           "Mit einer Option wandelt brevikon ohne Bildschirm und ohne Rückfrage um:\n"
+           "jede QUELLE wird eine selbstlistende Datei mit ihrem Namen ohne die letzte\n"
+           "Endung, im aktuellen Verzeichnis oder in dem von -d. BREVIKON.CFG wird dabei\n"
+           "weder gelesen noch geschrieben. Meldungen gehen auf die Standardfehlerausgabe.\n"
+           "\n"
+           "Optionen:\n" +
+           options +
            "\n"
            "Endcodes mit Optionen: 0 alle Ziele geschrieben, 1 eine Quelle scheiterte,\n"
            "2 falscher Aufruf, 3 Programmdatei verändert oder zu wenig Speicher.\n"

@@ -3,11 +3,13 @@
 #include <ctype.h>
 
 #include "converter/dialogue/converter_screens.h"
+#include "converter/dialogue/dialogue_write.h"
 #include "converter/integrity/integrity_check.h"
 #include "converter/writer/self_listing_file.h"
 #include "converter/dialogue/settings_file.h"
 #include "dialogs/colour_picker.h"
 #include "dialogs/dialogs_startup.h"
+#include "dialogs/edit_keys.h"
 #include "dialogs/edit_line.h"
 #include "platform/core/key_codes.h"
 #include "platform/files/path_lookup.h"

@@ -1,5 +1,6 @@
 #include "converter/dialogue/converter_screens.h"
 
+#include "dialogs/edit_keys.h"
 #include "dialogs/edit_line.h"
 #include "platform/files/dos_directories.h"
 #include "platform/core/exit_path.h"

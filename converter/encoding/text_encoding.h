@@ -3,6 +3,8 @@
 // transcoded into it while its lines are read.
 #pragma once
 #include <stdint.h>
+#include <span>
+#include <string>
 #include "platform/core/counted_string.h"
 
 enum class TextEncoding : uint8_t {
@@ -14,14 +16,22 @@ enum class TextEncoding : uint8_t {
     Utf16Be,
 };
 
-// The encoding of a name as users write it, case-insensitive: "auto";
-// "cp437", "437", "ibm437", "dos"; "windows-1252", "cp1252", "1252",
-// "latin1", "latin-1", "iso-8859-1", "iso8859-1"; "utf-8", "utf8";
-// "utf-16le", "utf16le"; "utf-16be", "utf16be". Gives false for any other.
+// The names of the encodings as users write them ("auto" for Detect): the
+// ones offered are shown by --help, the manual page and the completion, at
+// least one for each encoding; the others are understood as well.
+struct NamedEncoding {
+    const char* name;
+    TextEncoding encoding;
+    bool offered = false;
+};
+extern const std::span<const NamedEncoding> TextEncodingNames;
+
+// The encoding of a name, case-insensitive. Gives false for any other.
 bool TextEncodingFromName(const char* name, TextEncoding& encoding);
 
-// The names above, one of each, for a help text or an error message.
-inline constexpr const char* TextEncodingChoices = "auto, cp437, windows-1252 (latin1), utf-8, utf-16le, utf-16be";
+// The offered names, for a help text or an error message, a second name of
+// the same encoding in brackets: "auto, cp437, windows-1252 (latin1), ...".
+std::string TextEncodingChoices();
 
 // The name shown to the user: "Codepage 437", "Windows-1252", "UTF-8",
 // "UTF-16 LE", "UTF-16 BE" (empty for Detect).

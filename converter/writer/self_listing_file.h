@@ -5,7 +5,6 @@
 #pragma once
 #include <stdint.h>
 #include <string>
-#include "converter/dialogue/converter_screens.h"
 #include "converter/encoding/text_encoding.h"
 #include "platform/core/counted_string.h"
 #include "viewer/file_layout.h"
@@ -48,23 +47,14 @@ struct WriteReports {
     WriteProgress progress;
 };
 
-// Writes the target from the source without showing anything itself. The new
-// file is written beside the target and replaces it only when everything
-// went well; after a failure nothing of it is left and the old target stays
-// (platform/dos_files.h: TemporaryFile; a target written in place, in a
-// directory the user may not write, is left incomplete). The paths are real
-// ones, used as they stand: of two names that differ only in case, the one
-// the user named.
+// Writes the target from the source without showing anything itself: the
+// one writer of the dialogue (converter/dialogue/dialogue_write.h) and of
+// batch mode. The new file is written beside the target and replaces it
+// only when everything went well; after a failure nothing of it is left and
+// the old target stays (platform/files/dos_files.h: TemporaryFile; a target
+// written in place, in a directory the user may not write, is left
+// incomplete). The lines follow the rules of converter/writer/line_splitter.h.
+// The paths are real ones, used as they stand: of two names that differ only
+// in case, the one the user named.
 WriteOutcome WriteSelfListingAtPaths(const std::string& sourcePath, const std::string& targetPath,
                                      const TextLayout& layout, const WriteReports& reports);
-
-// The dialogue's write: WriteSelfListingAtPaths, each line behind `margin`
-// blanks, with progress lines in the current text window, brought to the
-// terminal as the source is read; gives whether the target was replaced. A
-// target that cannot be created, or a source that cannot be opened, ends the
-// run with the file-error screen; a failure while reading, writing or
-// closing shows operator error 15 and leaves the old target as it was.
-// The source's encoding is detected; `reading`, when given, gets it and the
-// number of stand-ins written.
-bool WriteSelfListingFile(const RunFile& source, const RunFile& target, unsigned margin, uint8_t textColour,
-                          uint8_t helpColour, TextReading* reading = nullptr);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "platform/files/dos_files.h"
 #include "platform/files/dos_names.h"
 
 namespace {
@@ -21,7 +22,7 @@ bool IsSeparator(uint8_t c) { return c == '/' || c == '\\'; }
 unsigned DriveEnd(StringRef name) {
     if (name.len >= 2 && name.ch[1] == ':' &&
         ((name.ch[0] >= 'A' && name.ch[0] <= 'Z') || (name.ch[0] >= 'a' && name.ch[0] <= 'z')))
-        return 2;
+        return DosError::FileNotFound;
     return 0;
 }
 
@@ -95,8 +96,8 @@ uint16_t FindFirst(StringRef mask, uint8_t attributes, DirectorySearch& search) 
     StringRef pattern{mask.ch + cut, (uint8_t)(mask.len - cut)};
     std::string directory = cut > DriveEnd(mask) ? ResolveName(directoryPart) : std::string(".");
     struct stat st;
-    if (stat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 3;
-    if (pattern.len == 0) return 18;
+    if (stat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return DosError::PathNotFound;
+    if (pattern.len == 0) return DosError::NoMoreFiles;
     bool root = IsRoot(directory);
     std::string prefix = directory.back() == '/' ? directory : directory + "/";
 
@@ -104,11 +105,11 @@ uint16_t FindFirst(StringRef mask, uint8_t attributes, DirectorySearch& search) 
         // A plain name: the one entry that opening it would reach.
         std::string path = ResolveName(mask);
         std::string real = LastComponent(path);
-        if (IsDots(real.c_str()) && root) return 18;
-        if (stat(path.c_str(), &st) != 0) return 18;
+        if (IsDots(real.c_str()) && root) return DosError::NoMoreFiles;
+        if (stat(path.c_str(), &st) != 0) return DosError::NoMoreFiles;
         FoundFile f;
         FillEntry(f, real, st, AttributesOf(st, AT_FDCWD, path.c_str(), real.c_str()));
-        if (!Wanted(f.attributes, attributes)) return 18;
+        if (!Wanted(f.attributes, attributes)) return DosError::NoMoreFiles;
         search.found = f;
         return 0;
     }
@@ -117,7 +118,7 @@ uint16_t FindFirst(StringRef mask, uint8_t attributes, DirectorySearch& search) 
     DIR* d = dirHandle >= 0 ? fdopendir(dirHandle) : nullptr;
     if (!d) {
         if (dirHandle >= 0) close(dirHandle);
-        return 3;
+        return DosError::PathNotFound;
     }
     std::vector<FoundFile> dots;
     while (dirent* e = readdir(d)) {
@@ -139,11 +140,11 @@ uint16_t FindFirst(StringRef mask, uint8_t attributes, DirectorySearch& search) 
     // "." before "..", both before everything else.
     std::sort(dots.begin(), dots.end(), [](const FoundFile& a, const FoundFile& b) { return a.name.len < b.name.len; });
     search.entries.insert(search.entries.begin(), dots.begin(), dots.end());
-    return FindNext(search) == 0 ? 0 : 18;
+    return FindNext(search) == 0 ? 0 : DosError::NoMoreFiles;
 }
 
 uint16_t FindNext(DirectorySearch& search) {
-    if (search.next >= search.entries.size()) return 18;
+    if (search.next >= search.entries.size()) return DosError::NoMoreFiles;
     search.found = search.entries[search.next++];
     return 0;
 }
@@ -151,12 +152,13 @@ uint16_t FindNext(DirectorySearch& search) {
 uint16_t GetFileAttributes(StringRef name, uint8_t& attributes) {
     std::string path = ResolveName(name);
     struct stat st;
-    if (path.empty()) return 2;
+    if (path.empty()) return DosError::FileNotFound;
     if (stat(path.c_str(), &st) != 0) {
-        if (errno != ENOENT) return 3;
+        if (errno != ENOENT) return DosError::PathNotFound;
         std::string parent = path.substr(0, path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
         struct stat ps;
-        return parent.empty() || (stat(parent.c_str(), &ps) == 0 && S_ISDIR(ps.st_mode)) ? 2 : 3;
+        return parent.empty() || (stat(parent.c_str(), &ps) == 0 && S_ISDIR(ps.st_mode)) ? DosError::FileNotFound
+                                                                               : DosError::PathNotFound;
     }
     std::string last = LastComponent(path);
     attributes = AttributesOf(st, AT_FDCWD, path.c_str(), last.c_str());
@@ -176,9 +178,9 @@ String CurrentDirectory() {
 uint16_t ChangeDirectory(StringRef name) { return ChangeDirectoryToPath(ResolveName(name)); }
 
 uint16_t ChangeDirectoryToPath(const std::string& path) {
-    if (path.empty()) return 3;
+    if (path.empty()) return DosError::PathNotFound;
     if (chdir(path.c_str()) == 0) return 0;
-    return errno == EACCES || errno == EPERM ? 5 : 3;
+    return errno == EACCES || errno == EPERM ? DosError::AccessDenied : DosError::PathNotFound;
 }
 
 int64_t FreeBytes(StringRef name) { return FreeBytesAtPath(ResolveName(name)); }
@@ -242,7 +244,7 @@ bool FileExistsAtPath(const std::string& path) {
 
 uint16_t GetPathInfo(const std::string& path, uint8_t& attributes, int64_t& size) {
     struct stat st;
-    if (path.empty() || stat(path.c_str(), &st) != 0) return 2;
+    if (path.empty() || stat(path.c_str(), &st) != 0) return DosError::FileNotFound;
     attributes = AttributesOf(st, AT_FDCWD, path.c_str(), LastComponent(path).c_str());
     size = S_ISDIR(st.st_mode) ? 0 : (int64_t)st.st_size;
     return 0;

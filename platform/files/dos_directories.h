@@ -46,19 +46,20 @@ struct DirectorySearch {
 // hidden, system or directory attribute only when the attribute mask holds
 // that attribute too. A last component without wildcards finds at most one
 // entry, the one that opening the name would reach. Gives 0 and the first
-// entry in search.found, or 3 (no such directory) or 18 (nothing matches).
+// entry in search.found, or PathNotFound (no such directory) or NoMoreFiles
+// (nothing matches); the codes are DosError's (platform/files/dos_files.h).
 uint16_t FindFirst(StringRef mask, uint8_t attributes, DirectorySearch& search);
-// The next entry: 0, or 18 when there is none.
+// The next entry: 0, or NoMoreFiles when there is none.
 uint16_t FindNext(DirectorySearch& search);
 
-// The attributes of a named file or directory: 0, or 2 (not found) or 3 (path
-// not found). Symbolic links count as what they point to.
+// The attributes of a named file or directory: 0, or FileNotFound or
+// PathNotFound. Symbolic links count as what they point to.
 uint16_t GetFileAttributes(StringRef name, uint8_t& attributes);
 
 // The current directory as the real path in code page 437 ("/home/user/texte");
 // its "/" stands where DOS showed the drive.
 String CurrentDirectory();
-// Change the current directory: 0, or 3 (path not found) or 5 (access denied).
+// Change the current directory: 0, or PathNotFound or AccessDenied.
 uint16_t ChangeDirectory(StringRef name);
 
 // Bytes available to the user on the file system that holds the named file
@@ -78,7 +79,8 @@ bool FileExists(StringRef name);
 // The same services for real (UTF-8) paths, used as they stand.
 bool FileExistsAtPath(const std::string& path);
 // What a real path names (links count as what they point to): 0 with its
-// attributes and size (0 for a directory), or 2 when nothing is there.
+// attributes and size (0 for a directory), or FileNotFound when nothing is
+// there.
 uint16_t GetPathInfo(const std::string& path, uint8_t& attributes, int64_t& size);
 int64_t FreeBytesAtPath(const std::string& path);
 uint16_t ChangeDirectoryToPath(const std::string& path);

@@ -29,19 +29,20 @@ void IgnoreFileSizeSignal() {
     sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
-// 2 when the directory of a missing file exists, 3 when it does not.
-uint16_t MissingFileError(const std::string& path) {
+// FileNotFound when the directory of a missing file exists, PathNotFound
+// when it does not.
+DosError MissingFileError(const std::string& path) {
     size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return 2;
+    if (slash == std::string::npos) return DosError::FileNotFound;
     struct stat st;
     std::string parent = path.substr(0, slash + 1);
-    return stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 2 : 3;
+    return stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? DosError::FileNotFound : DosError::PathNotFound;
 }
 
-uint16_t OpenError(int e, const std::string& path) {
+DosError OpenError(int e, const std::string& path) {
     if (e == ENOENT) return MissingFileError(path);
-    uint16_t code = DosErrorFromErrno(e, false);
-    return code == 100 ? 5 : code;
+    DosError code = DosErrorFromErrno(e, false);
+    return code == DosError::DiskReadError ? DosError::AccessDenied : code;
 }
 
 void Forget(DosFile& f) {
@@ -55,7 +56,7 @@ void OpenPath(DosFile& f, const std::string& path, int flags, mode_t mode = 0) {
     Forget(f);
     f.error = 0;
     if (path.empty()) {
-        f.error = 2;
+        f.error = DosError::FileNotFound;
         return;
     }
     if (flags & (O_WRONLY | O_RDWR)) IgnoreFileSizeSignal();
@@ -71,7 +72,7 @@ void OpenPath(DosFile& f, const std::string& path, int flags, mode_t mode = 0) {
     struct stat st;
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         close(fd);
-        f.error = 5;
+        f.error = DosError::AccessDenied;
         return;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -82,7 +83,7 @@ void OpenPath(DosFile& f, const std::string& path, int flags, mode_t mode = 0) {
 bool Ready(DosFile& f) {
     if (f.error) return false;
     if (f.handle < 0) {
-        f.error = 6;
+        f.error = DosError::InvalidHandle;
         return false;
     }
     return true;
@@ -90,7 +91,7 @@ bool Ready(DosFile& f) {
 
 bool HaveBuffer(DosFile& f) {
     if (!f.buffer) f.buffer.reset(new (std::nothrow) uint8_t[FileBufferSize]);
-    if (!f.buffer) f.error = 8;
+    if (!f.buffer) f.error = DosError::InsufficientMemory;
     return f.buffer != nullptr;
 }
 
@@ -99,7 +100,7 @@ void WriteAll(DosFile& f, const uint8_t* p, size_t count) {
         ssize_t n = write(f.handle, p, count);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            f.error = n < 0 ? DosErrorFromErrno(errno, true) : 101;
+            f.error = n < 0 ? DosErrorFromErrno(errno, true) : DosError::DiskWriteError;
             return;
         }
         p += n;
@@ -227,18 +228,18 @@ DosFile::~DosFile() {
     if (handle >= 0) close(handle);
 }
 
-uint16_t DosErrorFromErrno(int e, bool writing) {
+DosError DosErrorFromErrno(int e, bool writing) {
     switch (e) {
-        case ENOENT: return 2;
-        case ENOTDIR: case ENAMETOOLONG: case ELOOP: return 3;
-        case EMFILE: case ENFILE: return 4;
-        case EACCES: case EPERM: case EROFS: case EISDIR: case ETXTBSY: case EEXIST: return 5;
-        case EBADF: return 6;
-        case ENOMEM: return 8;
-        case EXDEV: return 17;
-        case ESPIPE: return 25;
-        case ENOSPC: case EFBIG: case EDQUOT: return 101;
-        default: return writing ? 101 : 100;
+        case ENOENT: return DosError::FileNotFound;
+        case ENOTDIR: case ENAMETOOLONG: case ELOOP: return DosError::PathNotFound;
+        case EMFILE: case ENFILE: return DosError::TooManyOpenFiles;
+        case EACCES: case EPERM: case EROFS: case EISDIR: case ETXTBSY: case EEXIST: return DosError::AccessDenied;
+        case EBADF: return DosError::InvalidHandle;
+        case ENOMEM: return DosError::InsufficientMemory;
+        case EXDEV: return DosError::NotSameDevice;
+        case ESPIPE: return DosError::SeekError;
+        case ENOSPC: case EFBIG: case EDQUOT: return DosError::DiskWriteError;
+        default: return writing ? DosError::DiskWriteError : DosError::DiskReadError;
     }
 }
 
@@ -261,7 +262,7 @@ void OpenForReadWriteAtPath(DosFile& f, const std::string& path) { OpenPath(f, p
 void RequireOrdinaryFile(DosFile& f) {
     if (!Ready(f)) return;
     struct stat st;
-    if (fstat(f.handle, &st) != 0 || !S_ISREG(st.st_mode)) f.error = 5;
+    if (fstat(f.handle, &st) != 0 || !S_ISREG(st.st_mode)) f.error = DosError::AccessDenied;
 }
 
 size_t ReadBytes(DosFile& f, void* data, size_t count) {
@@ -280,7 +281,7 @@ size_t ReadBytes(DosFile& f, void* data, size_t count) {
 
 void ReadRecord(DosFile& f, void* data, size_t count) {
     size_t got = ReadBytes(f, data, count);
-    if (!f.error && got < count) f.error = 100;
+    if (!f.error && got < count) f.error = DosError::DiskReadError;
 }
 
 void WriteBytes(DosFile& f, const void* data, size_t count) {
@@ -319,7 +320,7 @@ void WriteBufferedSlow(DosFile& f, const void* data, size_t count) {
 uint8_t* ReserveBuffered(DosFile& f, size_t count) {
     if (!Ready(f) || !HaveBuffer(f)) return nullptr;
     if (count > FileBufferSize) {
-        f.error = 8;
+        f.error = DosError::InsufficientMemory;
         return nullptr;
     }
     if (count > FileBufferSize - f.bufferFill) WriteOut(f);
@@ -338,7 +339,7 @@ void Seek(DosFile& f, int64_t position) {
     if (!Ready(f)) return;
     WriteOut(f);
     if (f.error) return;
-    if (position < 0 || lseek(f.handle, (off_t)position, SEEK_SET) < 0) f.error = 25;
+    if (position < 0 || lseek(f.handle, (off_t)position, SEEK_SET) < 0) f.error = DosError::SeekError;
 }
 
 int64_t FileSize(DosFile& f) {
@@ -355,7 +356,7 @@ int64_t FileSize(DosFile& f) {
 
 void CloseFile(DosFile& f) {
     if (f.handle < 0) {
-        if (!f.error) f.error = 6;
+        if (!f.error) f.error = DosError::InvalidHandle;
         f.bufferFill = 0;
         return;
     }
@@ -378,7 +379,7 @@ void CreateTemporaryFileAtPath(DosFile& f, const std::string& target, TemporaryF
     f.error = 0;
     std::string real = target;
     if (real.empty() || real.back() == '/') {
-        f.error = 3;
+        f.error = DosError::PathNotFound;
         return;
     }
     // Kept as a full path, so that a change of the current directory before
@@ -386,7 +387,7 @@ void CreateTemporaryFileAtPath(DosFile& f, const std::string& target, TemporaryF
     if (real[0] != '/') {
         char cwd[4096];
         if (!getcwd(cwd, sizeof cwd)) {
-            f.error = 3;
+            f.error = DosError::PathNotFound;
             return;
         }
         real = std::string(cwd) + (cwd[1] ? "/" : "") + real;
@@ -399,7 +400,7 @@ void CreateTemporaryFileAtPath(DosFile& f, const std::string& target, TemporaryF
             // link that points nowhere is left alone.
             char* resolved = realpath(real.c_str(), nullptr);
             if (!resolved) {
-                f.error = 5;
+                f.error = DosError::AccessDenied;
                 return;
             }
             real = resolved;
@@ -409,7 +410,7 @@ void CreateTemporaryFileAtPath(DosFile& f, const std::string& target, TemporaryF
             // Only an ordinary file that the user may write is replaced: not a
             // directory, a device or a read-only file.
             if (!S_ISREG(st.st_mode) || faccessat(AT_FDCWD, real.c_str(), W_OK, AT_EACCESS) != 0) {
-                f.error = 5;
+                f.error = DosError::AccessDenied;
                 return;
             }
             exists = true;
@@ -456,7 +457,7 @@ void CreateTemporaryFileAtPath(DosFile& f, const std::string& target, TemporaryF
         temp.inPlace = fd >= 0;
     }
     if (fd < 0) {
-        f.error = failure == EEXIST ? 5 : OpenError(failure, directory);
+        f.error = failure == EEXIST ? DosError::AccessDenied : OpenError(failure, directory);
         return;
     }
     f.handle = fd;
@@ -464,7 +465,7 @@ void CreateTemporaryFileAtPath(DosFile& f, const std::string& target, TemporaryF
 }
 
 uint16_t CommitTemporaryFile(DosFile& f, TemporaryFile& temp) {
-    if (!temp.open) return 6;
+    if (!temp.open) return DosError::InvalidHandle;
     FlushFile(f);
     if (f.error) {
         uint16_t error = f.error;

@@ -4,18 +4,39 @@
 // failure is kept, and every later step of the group does nothing (a close
 // still gives the handle back). Opening starts a new group.
 //
-// Names are code-page-437 DOS names (platform/dos_names.h); they only ever
-// reach the file system calls. Error codes are DOS codes:
-//   2 file not found, 3 path not found, 4 too many open files, 5 access
-//   denied (also: a directory, a read-only file or file system), 6 invalid
-//   handle (file not open), 25 seek error, 100 disk read error (a record read
-//   short), 101 disk write error (disk full, file size limit, I/O error).
+// Names are code-page-437 DOS names (platform/files/dos_names.h); they only
+// ever reach the file system calls. Error codes are DOS codes (DosError), 0
+// when there is none.
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
 #include <memory>
 #include <string>
 #include "platform/core/counted_string.h"
+
+// The DOS error codes, named after their texts in the run-time fault report
+// (faults/dos_error_text.cpp).
+enum DosError : uint16_t {
+    FileNotFound = 2,
+    PathNotFound = 3,
+    TooManyOpenFiles = 4,
+    AccessDenied = 5,   // also a directory, a read-only file or file system
+    InvalidHandle = 6,  // the file is not open
+    MemoryBlocksDestroyed = 7,
+    InsufficientMemory = 8,
+    InvalidMemoryBlockAddress = 9,
+    InvalidEnvironment = 10,
+    InvalidFormat = 11,
+    InvalidAccessCode = 12,
+    InvalidData = 13,
+    InvalidDrive = 15,
+    CurrentDirectoryRemoval = 16,
+    NotSameDevice = 17,
+    NoMoreFiles = 18,      // a directory search found nothing (more)
+    SeekError = 25,        // DOS's seek error, which the report has no text for
+    DiskReadError = 100,   // also a record read short
+    DiskWriteError = 101,  // also a full disk, a file size limit, an I/O error
+};
 
 // Size of the buffers of buffered writing and block reading.
 inline constexpr size_t FileBufferSize = 1u << 20;
@@ -48,7 +69,7 @@ void CreateFileAtPath(DosFile& f, const std::string& path);
 void OpenForReadingAtPath(DosFile& f, const std::string& path);
 void OpenForReadWriteAtPath(DosFile& f, const std::string& path);
 
-// Fails the group with 5 unless the open file is an ordinary file: a device
+// Fails the group with AccessDenied unless the open file is an ordinary file: a device
 // (/dev/zero never ends), a pipe or a socket is no document and no record.
 // Opening such a file never waits for a partner.
 void RequireOrdinaryFile(DosFile& f);
@@ -56,7 +77,7 @@ void RequireOrdinaryFile(DosFile& f);
 // Read up to count bytes at the file position; gives the number read (fewer
 // at the end of the file, 0 after a failure). A short read is no failure.
 size_t ReadBytes(DosFile& f, void* data, size_t count);
-// Read exactly count bytes; fewer is failure 100 (the bytes there were are
+// Read exactly count bytes; fewer is DiskReadError (the bytes there were are
 // in data).
 void ReadRecord(DosFile& f, void* data, size_t count);
 // Write count bytes at once (unbuffered; buffered bytes are written first).
@@ -97,7 +118,7 @@ void Seek(DosFile& f, int64_t position);
 // failure.
 int64_t FileSize(DosFile& f);
 // Write buffered bytes and give the handle back. A file that is not open is
-// failure 6, unless the group already failed.
+// InvalidHandle, unless the group already failed.
 void CloseFile(DosFile& f);
 
 // Writing a file without losing the old one. The new contents go into a
@@ -125,7 +146,7 @@ extern bool UnnamedTemporaryFiles;
 // Create the new file for the target (a DOS name, looked up as ResolveName
 // does) and open f on it for writing. An existing target that the user may
 // not write, a directory or any other file that is not an ordinary one, is
-// failure 5 (nothing is created); so is a symbolic link that points nowhere.
+// AccessDenied (nothing is created); so is a symbolic link that points nowhere.
 // A target that is a symbolic link is replaced where the link points.
 void CreateTemporaryFile(DosFile& f, StringRef target, TemporaryFile& temp);
 // The same for a real (UTF-8) path, used as it stands.
@@ -141,4 +162,4 @@ uint16_t CommitTemporaryFile(DosFile& f, TemporaryFile& temp);
 void DiscardTemporaryFile(DosFile& f, TemporaryFile& temp);
 
 // The DOS error code for an errno value of an operation.
-uint16_t DosErrorFromErrno(int errnoValue, bool writing);
+DosError DosErrorFromErrno(int errnoValue, bool writing);

@@ -12,17 +12,12 @@
 namespace {
 
 constexpr int Out = 1;
-int In = 0;  // standard input, or the controlling terminal when keys come from there
 constexpr unsigned RenderIntervalMs = 30;
 constexpr unsigned OutputWhileMs = 300;  // output for this long takes the terminal over
 constexpr unsigned TouchesPerClockRead = 128;
 constexpr unsigned BellToneMs = 100;
 constexpr uint16_t CtrlLKey = 0x260C;  // character 12, the scan code of L
 
-// Everything the signal handler needs is ready before the terminal is taken.
-bool inputTerminal, outputTerminal, mousePresent;
-volatile bool active;  // raw mode, alternate screen and mouse reports are on
-sys::Termios original;
 constexpr char TakeOver[] = "\x1b[?1049h\x1b[?7l";
 constexpr char MouseOn[] = "\x1b[?1003;1006h";
 // The page is cleared before the alternate screen is left: a terminal
@@ -36,20 +31,46 @@ constexpr char Enlarge[] = "Bitte das Terminal auf mindestens 80\u00A0×\u00A024
 constexpr unsigned EnlargeColumns = 61;
 constexpr int MinRows = 24;  // the default of most terminal emulators: both programs work there
 
-ColourMode colours;
-unsigned escapeDelayMs;
-// Milliseconds of the monotonic clock, cut to 32 bits: only differences count.
-uint32_t startMs, lastRenderMs, pendingSinceMs, toneStartMs;
-unsigned touches, toneHz;
-bool inputEnded, breakGiven, tooSmall;
-bool fitting;                     // the program follows the terminal's size: it gets ResizeKey
-volatile bool resized;            // SIGWINCH came
-bool layoutPending;               // ResizeKey given: nothing is drawn before the program waits again
+// What the backend knows of the terminal and the program: all of its state,
+// here and nowhere else, zero until BackendStart. Times are milliseconds of
+// the monotonic clock, cut to 32 bits: only differences count. What a signal
+// handler writes is volatile; everything a handler reads is set before the
+// terminal is taken. (Single variables rather than one record: on aarch64 a
+// record's fields, reached from its address plus an offset, made the packed
+// Viewer image some 55 bytes larger.)
+
+// Found at the start (BackendStart).
+int In;                  // standard input (0), or the controlling terminal when keys come from there
+bool inputTerminal;      // In is a terminal: it is read in raw mode
+bool outputTerminal;     // standard output is a terminal: the page is drawn there
+bool mousePresent;       // mouse reports are asked for (both are terminals, and not GNU screen)
+sys::Termios original;   // In's modes as found, put back at the end
+ColourMode colours;      // how the PC colours are written
+unsigned escapeDelayMs;  // how long the rest of a sequence may take after an ESC
+uint32_t startMs;        // when the backend started
+
+// The terminal as the program uses it.
+volatile bool active;   // raw mode, alternate screen and mouse reports are on
+bool tooSmall;          // the terminal is asked to be enlarged instead of showing the page
+bool fitting;           // the program follows the terminal's size: it gets ResizeKey
+volatile bool resized;  // SIGWINCH came (or SIGCONT after a stop)
+bool layoutPending;     // ResizeKey given: nothing is drawn before the program waits again
 // The terminal's rows and columns at the last drawing; ~0u makes the next
 // drawing start afresh (a signal handler may set it).
 volatile uint32_t shownSize;
-TerminalView view;
-uint8_t output[RenderBufferSize];
+uint32_t lastRenderMs;             // the last drawing
+unsigned touches;                  // output into the page so far; every 128th reads the clock
+TerminalView view;                 // what the terminal shows, as far as it is known
+uint8_t output[RenderBufferSize];  // the bytes of one drawing
+
+// Input.
+uint32_t pendingSinceMs;  // when bytes last came into the key decoder's buffer
+bool inputEnded;          // In has ended (or failed): no key can come any more
+bool breakGiven;          // the program has had the break key for the input's end
+
+// The tone.
+unsigned toneHz;       // the tone sounding, 0 for none
+uint32_t toneStartMs;  // when it began
 
 uint32_t Now() { return (uint32_t)sys::MonotonicMs(); }
 

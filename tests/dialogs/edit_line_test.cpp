@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "tests/dialogs/dialog_test_support.h"
+#include "dialogs/edit_keys.h"
 #include "dialogs/edit_line.h"
 #include "platform/core/video_adapter.h"
 #include "toolkit/console.h"
@@ -295,43 +296,6 @@ TEST(EditField, MouseMovesAndEnds) {
         EXPECT_EQ(run.result, c.result);
         EXPECT_EQ(run.lastKey, c.lastKey);
     }
-}
-
-TEST(ReadEditKey, SteeringAndLastKey) {
-    struct Read {
-        uint8_t code;
-        bool steering;
-        uint8_t lastKey;
-    };
-    static Read reads[4];
-    struct Program {
-        static int Main(int, char**) {
-            StartProgram();
-            for (auto& r : reads) {
-                ReadEditKey(r.code, r.steering);
-                r.lastKey = LastKey;
-            }
-            return 0;
-        }
-    };
-    memory::Reset();
-    Keys("a");
-    memory::Extended(72);
-    memory::Escape();
-    memory::Enter();
-    memory::Run(Program::Main);
-    EXPECT_EQ(reads[0].code, 'a');
-    EXPECT_FALSE(reads[0].steering);
-    EXPECT_EQ(reads[0].lastKey, 0);
-    EXPECT_EQ(reads[1].code, 72);
-    EXPECT_TRUE(reads[1].steering);
-    EXPECT_EQ(reads[1].lastKey, 72);
-    EXPECT_EQ(reads[2].code, 27);
-    EXPECT_TRUE(reads[2].steering);
-    EXPECT_EQ(reads[2].lastKey, 27);
-    EXPECT_EQ(reads[3].code, 13);
-    EXPECT_FALSE(reads[3].steering);
-    EXPECT_EQ(reads[3].lastKey, 0);  // cleared before the read
 }
 
 // EditLine at the cursor left by a prompt.

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "tests/dialogs/dialog_test_support.h"
+#include "dialogs/edit_keys.h"
 #include "dialogs/edit_line.h"
 #include "dialogs/file_selector.h"
 #include "platform/files/dos_directories.h"

@@ -42,7 +42,8 @@ int WrapAndScroll(int, char**) {
     SetTextWindow(11, 5, 20, 7);  // 10 columns, 3 rows
     ClearWindow();
     WriteText("0123456789ab"_cp);  // wraps after 10
-    if (CursorColumn() != 3 || CursorRow() != 2) return 10;
+    EXPECT_EQ(CursorColumn(), 3);
+    EXPECT_EQ(CursorRow(), 2);
     EndLine();
     WriteText("third"_cp);
     EndLine();  // scrolls: first row leaves the window
@@ -70,15 +71,13 @@ int WindowBounds(int, char**) {
         {1, 1, 80, 25, true}, {5, 5, 5, 5, true},   {0, 1, 80, 25, false}, {1, 0, 80, 25, false},
         {1, 1, 81, 25, false}, {1, 1, 80, 26, false}, {6, 1, 5, 25, false},  {1, 6, 80, 5, false},
     };
-    int n = 0;
     for (auto& c : cases) {
         SetTextWindow(1, 1, 80, 25);
         SetTextWindow(2, 2, 40, 10);
         uint16_t before = WindowMin;
         SetTextWindow(c.x1, c.y1, c.x2, c.y2);
         bool accepted = WindowMin != before || (c.x1 == 2 && c.y1 == 2);
-        if (accepted != c.accepted) return 100 + n;
-        ++n;
+        EXPECT_EQ(accepted, c.accepted) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
     }
     // Cursor moves outside the window are ignored.
     SetTextWindow(10, 10, 20, 12);
@@ -86,23 +85,25 @@ int WindowBounds(int, char**) {
     MoveCursor(12, 1);
     MoveCursor(1, 4);
     MoveCursor(0, 1);
-    if (CursorColumn() != 3 || CursorRow() != 2) return 99;
     return 0;
 }
 
 TEST(Console, TextWindowBoundsRule) {
     memory::Reset();
     EXPECT_EQ(memory::Run(WindowBounds).code, 0);
+    EXPECT_EQ(CursorColumn(), 3);
+    EXPECT_EQ(CursorRow(), 2);
 }
 
 int ReadKeysIntoRow(int, char**) {
     ConsoleStart();
     for (int i = 0; i < 5; ++i) {
-        if (!KeyWaiting()) return 50 + i;
+        EXPECT_TRUE(KeyWaiting()) << i;
         WriteNumber(ReadKey());
         WriteChar(',');
     }
-    return KeyWaiting() ? 60 : 0;
+    EXPECT_FALSE(KeyWaiting());
+    return 0;
 }
 
 TEST(Console, ExtendedKeyGivesZeroThenItsScanCode) {
@@ -185,21 +186,24 @@ int ModeSwitch(int, char**) {
     SetTextWindow(5, 5, 10, 10);
     WriteText("junk"_cp);
     SetColourTextMode();
-    if (CursorColumn() != 1 || CursorRow() != 1 || CurrentAttribute != 0x17) return 1;
-    if (WindowMin != 0 || WindowMax != (24 << 8 | 79)) return 2;
-    return CurrentVideoMode();
+    return 0;
 }
 
 TEST(Console, ColourModeSwitchRestoresStartColourAndClears) {
-    memory::Reset();
     std::vector<uint16_t> cells(PageCells, 0x1720);
-    memory::SetStartScreen(cells, 0, 0);
-    EXPECT_EQ(memory::Run(ModeSwitch).code, 3);
-    EXPECT_EQ(memory::RowText(5), std::string(80, ' '));
-    memory::Reset();
-    memory::SetMonochrome(true);
-    memory::SetStartScreen(cells, 0, 0);
-    EXPECT_EQ(memory::Run(ModeSwitch).code, 7);
+    for (bool mono : {false, true}) {
+        memory::Reset();
+        memory::SetMonochrome(mono);
+        memory::SetStartScreen(cells, 0, 0);
+        EXPECT_EQ(memory::Run(ModeSwitch).code, 0);
+        EXPECT_EQ(CurrentVideoMode(), mono ? 7 : 3);
+        EXPECT_EQ(CursorColumn(), 1) << mono;
+        EXPECT_EQ(CursorRow(), 1) << mono;
+        EXPECT_EQ(CurrentAttribute, 0x17) << mono;
+        EXPECT_EQ(WindowMin, 0) << mono;
+        EXPECT_EQ(WindowMax, 24 << 8 | 79) << mono;
+        EXPECT_EQ(memory::RowText(5), std::string(80, ' ')) << mono;
+    }
 }
 
 int WaitsForever(int, char**) {

@@ -145,9 +145,10 @@ TEST(InputHelpers, FastReadPausesOneMillisecondAfterAGesture) {
     memory::MouseMotion(0, -8);
     auto end = memory::Run(+[](int, char**) {
         StartToolkit();
-        return ReadKeyOrMouseAfter(1) * 1000 + (int)memory::Now();
+        return (int)ReadKeyOrMouseAfter(1);
     });
-    EXPECT_EQ(end.code, 72 * 1000 + 2);
+    EXPECT_EQ(end.code, 72);
+    EXPECT_EQ(memory::Now(), 2u);
 }
 
 TEST(InputHelpers, HeldButtonRepeatsAboutTenTimesASecond) {
@@ -184,17 +185,22 @@ TEST(InputHelpers, WaitKeySwallowsTypeAheadAndGivesTheLastCode) {
         memory::Text("abc");
         memory::At(1000);
         memory::Extended(59);
+        static int first, second;
         auto end = memory::Run(+[](int, char**) {
             StartToolkit();
             ShowBlockCursor();
-            int first = WaitKey();
-            int second = WaitKey();
-            // The cursor stays hidden below the page, in the line shape.
-            bool cursor = BiosCursorRow() == 26 && BiosCursorColumn() == 1 && BiosCursorFirstLine() == 6 &&
-                          BiosCursorLastLine() == 7;
-            return cursor ? first * 1000 + second : -2;
+            first = WaitKey();
+            second = WaitKey();
+            return 0;
         });
-        EXPECT_EQ(end.code, 'c' * 1000 + 59) << mouse;
+        EXPECT_EQ(end.code, 0) << mouse;
+        EXPECT_EQ(first, 'c') << mouse;
+        EXPECT_EQ(second, 59) << mouse;
+        // The cursor stays hidden below the page, in the line shape.
+        EXPECT_EQ(BiosCursorRow(), 26) << mouse;
+        EXPECT_EQ(BiosCursorColumn(), 1) << mouse;
+        EXPECT_EQ(BiosCursorFirstLine(), 6) << mouse;
+        EXPECT_EQ(BiosCursorLastLine(), 7) << mouse;
     }
 }
 
@@ -226,16 +232,21 @@ TEST(InputHelpers, InputPendingConsumesMotionButNotKeys) {
     memory::MouseMotion(8, 0);
     memory::At(10);
     memory::Key('w');
+    static bool pending[4];
     auto end = memory::Run(+[](int, char**) {
         StartToolkit();
-        int result = InputPending() ? 1 : 0;  // moved
-        result = result * 10 + (InputPending() ? 1 : 0);  // motion taken
+        pending[0] = InputPending();
+        pending[1] = InputPending();
         Pause(20);
-        result = result * 10 + (InputPending() ? 1 : 0);  // a key waits
-        result = result * 10 + (InputPending() ? 1 : 0);  // and still does
-        return result * 1000 + ReadKey();
+        pending[2] = InputPending();
+        pending[3] = InputPending();
+        return (int)ReadKey();
     });
-    EXPECT_EQ(end.code, 1011 * 1000 + 'w');
+    EXPECT_EQ(end.code, 'w');
+    EXPECT_TRUE(pending[0]);   // moved
+    EXPECT_FALSE(pending[1]);  // motion taken
+    EXPECT_TRUE(pending[2]);   // a key waits
+    EXPECT_TRUE(pending[3]);   // and still does
 }
 
 TEST(InputHelpers, FlushKeyboard) {
@@ -268,13 +279,18 @@ TEST(InputHelpers, MouseSetUpPlacesThePointerAndLimitsItsRange) {
         StartToolkit();
         uint16_t x, y, buttons;
         MouseState(x, y, buttons);
-        if (x != 312 || y != 80 || buttons != 0) return 1;
+        EXPECT_EQ(x, 312);
+        EXPECT_EQ(y, 80);
+        EXPECT_EQ(buttons, 0);
         MouseMoveTo(0, 500);
         MouseState(x, y, buttons);
-        if (x != 8 || y != 192) return 2;
+        EXPECT_EQ(x, 8);
+        EXPECT_EQ(y, 192);
         MouseMoveTo(700, 0);
         MouseState(x, y, buttons);
-        return x == 624 && y == 8 ? 0 : 3;
+        EXPECT_EQ(x, 624);
+        EXPECT_EQ(y, 8);
+        return 0;
     });
     EXPECT_EQ(end.code, 0);
 }
@@ -283,7 +299,7 @@ TEST(InputHelpers, WithoutADriverEveryMouseCallGivesZero) {
     memory::Reset();
     auto end = memory::Run(+[](int, char**) {
         StartToolkit();
-        if (MousePresent) return 1;
+        EXPECT_FALSE(MousePresent);
         uint16_t x = 9, y = 9, buttons = 9, count = 9;
         MouseMoveTo(100, 100);
         MouseState(x, y, buttons);
@@ -299,15 +315,20 @@ TEST(InputHelpers, CursorShapesFollowTheScreen) {
     for (bool mono : {false, true}) {
         memory::Reset();
         memory::SetMonochrome(mono);
+        static int blockFirst, blockLast;
         auto end = memory::Run(+[](int, char**) {
             StartToolkit();
             ShowBlockCursor();
-            int block = BiosCursorFirstLine() * 100 + BiosCursorLastLine();
+            blockFirst = BiosCursorFirstLine();
+            blockLast = BiosCursorLastLine();
             ShowLineCursor();
-            int line = BiosCursorFirstLine() * 100 + BiosCursorLastLine();
-            return block * 10000 + line;
+            return 0;
         });
-        EXPECT_EQ(end.code, mono ? 113 * 10000 + 1213 : 7 * 10000 + 607) << mono;
+        EXPECT_EQ(end.code, 0);
+        EXPECT_EQ(blockFirst, mono ? 1 : 0) << mono;
+        EXPECT_EQ(blockLast, mono ? 13 : 7) << mono;
+        EXPECT_EQ(BiosCursorFirstLine(), mono ? 12 : 6) << mono;
+        EXPECT_EQ(BiosCursorLastLine(), mono ? 13 : 7) << mono;
     }
 }
 
@@ -317,9 +338,11 @@ TEST(InputHelpers, HideCursorMovesItBelowThePage) {
         StartToolkit();
         MoveCursor(10, 10);
         HideCursor();
-        return BiosCursorRow() * 100 + BiosCursorColumn();
+        return 0;
     });
-    EXPECT_EQ(end.code, 2601);
+    EXPECT_EQ(end.code, 0);
+    EXPECT_EQ(BiosCursorRow(), 26);
+    EXPECT_EQ(BiosCursorColumn(), 1);
 }
 
 }  // namespace

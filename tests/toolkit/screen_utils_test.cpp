@@ -11,8 +11,6 @@
 
 namespace {
 
-int observed[4];
-
 struct ColourCase {
     bool mono;
     bool back;  // SetBackColour, else SetTextColour
@@ -45,9 +43,10 @@ TEST(ScreenUtils, ColourSettersOnColourAndMonochromeScreens) {
                 SetBackColour(colourCase.colour);
             else
                 SetTextColour(colourCase.colour);
-            return (int)CurrentAttribute;
+            return 0;
         });
-        EXPECT_EQ(end.code, c.after) << c.mono << c.back << " " << (int)c.before << " " << (int)c.colour;
+        EXPECT_EQ(end.code, 0);
+        EXPECT_EQ(CurrentAttribute, c.after) << c.mono << c.back << " " << (int)c.before << " " << (int)c.colour;
     }
 }
 
@@ -63,9 +62,11 @@ TEST(ScreenUtils, WriteCentredLeansLeftAndLeavesTheCursor) {
         wide.len = 90;
         for (int i = 0; i < 90; ++i) wide.ch[i] = (uint8_t)('a' + i % 26);
         WriteCentred(8, wide);
-        return CursorColumn() * 100 + CursorRow();
+        return 0;
     });
-    EXPECT_EQ(end.code, 303);
+    EXPECT_EQ(end.code, 0);
+    EXPECT_EQ(CursorColumn(), 3);
+    EXPECT_EQ(CursorRow(), 3);
     EXPECT_EQ(memory::RowText(5).substr(36, 7), "seven..");  // column 37
     EXPECT_EQ(memory::RowText(5)[35], ' ');
     EXPECT_EQ(memory::AttributeAt(37, 5), 0x2F);
@@ -83,9 +84,12 @@ TEST(ScreenUtils, DrawBoxOnTheWholeScreen) {
         StartToolkit();
         CurrentAttribute = 0x1B;
         DrawBox(1, 1, 80, 4);
-        return CursorColumn() * 100 + CursorRow();
+        return 0;
     });
-    EXPECT_EQ(end.code, 105);  // behind the bottom-right corner: wrapped to the next row
+    EXPECT_EQ(end.code, 0);
+    // Behind the bottom-right corner: wrapped to the next row.
+    EXPECT_EQ(CursorColumn(), 1);
+    EXPECT_EQ(CursorRow(), 5);
     EXPECT_EQ(memory::RowText(1), "╔" + [] { std::string s; for (int i = 0; i < 78; ++i) s += "═"; return s; }() + "╗");
     for (int row = 2; row <= 3; ++row) EXPECT_EQ(memory::RowText(row), "║" + std::string(78, ' ') + "║");
     EXPECT_EQ(memory::RowCodes(4)[0], (char)200);
@@ -116,17 +120,23 @@ TEST(ScreenUtils, DrawBoxInsideATextWindowMixesRelativeAndAbsoluteParts) {
     EXPECT_EQ(memory::RowCodes(3).substr(11, 4), std::string(3, (char)205) + (char)188);
 }
 
+// The cells as they stood before a step that should change none of them.
+std::vector<uint16_t> cellsBefore;
+
 TEST(ScreenUtils, DrawBoxWithoutHeightDrawsNothing) {
     memory::Reset();
     memory::SetStartScreen(PatternPage(), 4, 6);
     auto end = memory::Run(+[](int, char**) {
         StartToolkit();
-        std::vector<uint16_t> before = AllCells();
+        cellsBefore = AllCells();
         DrawBox(10, 5, 30, 5);
         DrawBox(30, 5, 10, 9);
-        return AllCells() == before ? CursorColumn() * 100 + CursorRow() : 0;
+        return 0;
     });
-    EXPECT_EQ(end.code, 507);
+    EXPECT_EQ(end.code, 0);
+    EXPECT_TRUE(AllCells() == cellsBefore);
+    EXPECT_EQ(CursorColumn(), 5);
+    EXPECT_EQ(CursorRow(), 7);
 }
 
 TEST(ScreenUtils, ClearBlockBlanksTheRectangle) {
@@ -137,11 +147,13 @@ TEST(ScreenUtils, ClearBlockBlanksTheRectangle) {
         std::vector<uint16_t> before = AllCells();
         CurrentAttribute = 0x30;
         ClearBlock(20, 5, 19, 9);  // no width: nothing
-        if (AllCells() != before) return 1;
+        EXPECT_TRUE(AllCells() == before);
         ClearBlock(5, 3, 8, 4);
-        return CursorColumn() * 100 + CursorRow();
+        return 0;
     });
-    EXPECT_EQ(end.code, 101);
+    EXPECT_EQ(end.code, 0);
+    EXPECT_EQ(CursorColumn(), 1);
+    EXPECT_EQ(CursorRow(), 1);
     for (int row = 2; row <= 5; ++row) {
         for (int column = 4; column <= 9; ++column) {
             bool inside = row >= 3 && row <= 4 && column >= 5 && column <= 8;
@@ -167,7 +179,6 @@ int AskAtColumn10Row5(int, char**) {
     StartToolkit();
     MoveCursor(10, 5);
     askAnswer = AskYesNo();
-    observed[0] = CursorColumn() * 100 + CursorRow();
     return 0;
 }
 
@@ -180,7 +191,8 @@ TEST(ScreenUtils, AskYesNoRefusesOtherKeysWithATone) {
     EXPECT_EQ(end.code, 0);
     EXPECT_EQ(askAnswer, 'N');
     EXPECT_EQ(memory::RowText(5).substr(9, 8), "J/N [N] ");
-    EXPECT_EQ(observed[0], 1605);  // just behind the echoed letter
+    EXPECT_EQ(CursorColumn(), 16);  // just behind the echoed letter
+    EXPECT_EQ(CursorRow(), 5);
     const auto& tones = memory::Tones();
     ASSERT_EQ(tones.size(), 1u);
     EXPECT_EQ(tones[0].hz, 440u);

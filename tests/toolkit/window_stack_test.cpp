@@ -25,14 +25,23 @@ TEST(WindowStack, StartUpPreparesEntryZeroAndReadsTheMode) {
         memory::SetStartScreen(UniformPage(0x0720), 5, 3);
         auto end = memory::Run(+[](int, char**) {
             StartToolkit();
-            const TextWindow& e = WindowTable[0];
-            if (WindowCount != 0 || BufferFill != 0) return 10;
-            if (e.Left != 0 || e.Top != 0 || e.Right != 81 || e.Bottom != 26 || e.HasShadow) return 11;
-            if (e.CursorColumn != 6 || e.CursorRow != 4) return 12;
-            if (e.SavedWindowMin != 0 || e.SavedWindowMax != (24 << 8 | 79)) return 13;
-            return IsMonochrome ? (VideoSegment == 0xB000 ? 7 : 14) : (VideoSegment == 0xB800 ? 3 : 15);
+            return 0;
         });
-        EXPECT_EQ(end.code, mono ? 7 : 3);
+        EXPECT_EQ(end.code, 0);
+        EXPECT_EQ(WindowCount, 0);
+        EXPECT_EQ(BufferFill, 0);
+        const TextWindow& e = WindowTable[0];
+        EXPECT_EQ(e.Left, 0);
+        EXPECT_EQ(e.Top, 0);
+        EXPECT_EQ(e.Right, 81);
+        EXPECT_EQ(e.Bottom, 26);
+        EXPECT_FALSE(e.HasShadow);
+        EXPECT_EQ(e.CursorColumn, 6);
+        EXPECT_EQ(e.CursorRow, 4);
+        EXPECT_EQ(e.SavedWindowMin, 0);
+        EXPECT_EQ(e.SavedWindowMax, 24 << 8 | 79);
+        EXPECT_EQ(IsMonochrome, mono);
+        EXPECT_EQ(VideoSegment, mono ? 0xB000 : 0xB800);
     }
 }
 
@@ -149,9 +158,12 @@ TEST(WindowStack, ShadowOfAWindowAtColumn79ReachesColumn81) {
     auto end = memory::Run(+[](int, char**) {
         StartToolkit();
         OpenWindow(""_cp, 10, 5, 79, 10);
-        return WindowTable[1].Right * 100 + WindowTable[1].Bottom + (WindowTable[1].HasShadow ? 10000 : 0);
+        return 0;
     });
-    EXPECT_EQ(end.code, 10000 + 81 * 100 + 11);
+    EXPECT_EQ(end.code, 0);
+    EXPECT_TRUE(WindowTable[1].HasShadow);
+    EXPECT_EQ(WindowTable[1].Right, 81);
+    EXPECT_EQ(WindowTable[1].Bottom, 11);
     // Column 81 of a row is column 1 of the next one.
     for (int row = 1; row <= 25; ++row) {
         bool shaded = row >= 7 && row <= 12;  // column 81 of rows 6..11
@@ -176,10 +188,12 @@ TEST(WindowStack, NoShadowFromColumn80OrRow25On) {
         auto end = memory::Run(+[](int, char**) {
             StartToolkit();
             OpenWindow(""_cp, k[0], k[1], k[2], k[3]);
-            const TextWindow& w = WindowTable[1];
-            return (w.HasShadow ? 1 : 0) + (w.Right == k[2] && w.Bottom == k[3] ? 0 : 2);
+            return 0;
         });
         EXPECT_EQ(end.code, 0) << c[2] << "," << c[3];
+        EXPECT_FALSE(WindowTable[1].HasShadow) << c[2] << "," << c[3];
+        EXPECT_EQ(WindowTable[1].Right, c[2]);
+        EXPECT_EQ(WindowTable[1].Bottom, c[3]);
         // Nothing outside the frame changed colour.
         for (int row = 1; row <= 25; ++row) {
             for (int column = 1; column <= 80; ++column) {
@@ -198,9 +212,6 @@ TEST(WindowStack, FrameTitleAndInterior) {
         StartToolkit();
         CurrentAttribute = 0x1F;
         OpenWindow("Utils"_cp, 3, 6, 77, 22);
-        observed[0] = WindowMin;
-        observed[1] = WindowMax;
-        observed[2] = CursorColumn() * 100 + CursorRow();
         return 0;
     });
     EXPECT_EQ(end.code, 0);
@@ -228,9 +239,10 @@ TEST(WindowStack, FrameTitleAndInterior) {
     EXPECT_EQ(bottom.substr(3, 73), std::string(73, (char)205));
     EXPECT_EQ(bottom[76], (char)188);
     // The interior is the text window, the cursor at its top left.
-    EXPECT_EQ(observed[0], 6 << 8 | 3);
-    EXPECT_EQ(observed[1], 20 << 8 | 75);
-    EXPECT_EQ(observed[2], 101);
+    EXPECT_EQ(WindowMin, 6 << 8 | 3);
+    EXPECT_EQ(WindowMax, 20 << 8 | 75);
+    EXPECT_EQ(CursorColumn(), 1);
+    EXPECT_EQ(CursorRow(), 1);
     // The opening clicks: four tones of 1 ms, then silence.
     const auto& tones = memory::Tones();
     ASSERT_EQ(tones.size(), 4u);
@@ -271,8 +283,7 @@ TEST(WindowStack, FrameReachingColumn82AndRow27ClearsTheWholeScreen) {
         observed[0] = WindowMin;
         observed[1] = WindowMax;
         observed[2] = BufferFill;
-        for (int i = 0; i < PageCells; ++i)
-            if (VideoMemory[i] != 0x4E20) return 20;
+        for (int i = 0; i < PageCells; ++i) EXPECT_EQ(VideoMemory[i], 0x4E20) << i;
         CloseWindow();
         return 0;
     });
@@ -311,10 +322,12 @@ TEST(WindowStack, CloseRestoresTheSavedBlockTextWindowAndCursor) {
         VideoCell(24 * 80 + 9) = 0x3333;    // column 10, row 25
         VideoCell(25 * 80 + 9 + 25) = 0x4444;  // first cell past the block: not saved
         CloseWindow();
-        if (VideoCell(25 * 80 + 34) != 0x4444) return 32;
+        EXPECT_EQ(VideoCell(25 * 80 + 34), 0x4444);
         VideoCell(25 * 80 + 34) = snapshotCells[25 * 80 + 34];
-        if (WindowMin != min || WindowMax != max) return 30;
-        if (CursorColumn() != 7 || CursorRow() != 4) return 31;
+        EXPECT_EQ(WindowMin, min);
+        EXPECT_EQ(WindowMax, max);
+        EXPECT_EQ(CursorColumn(), 7);
+        EXPECT_EQ(CursorRow(), 4);
         CloseWindow();  // none open: nothing happens
         return 0;
     });
@@ -342,8 +355,10 @@ TEST(WindowStack, NestedWindowsCloseToTheScreenBelowEach) {
         OpenWindow("C"_cp, 2, 12, 40, 24);
         CloseWindow();
         CloseWindow();
-        if (AllCells() != withA) return 40;
-        if (CursorColumn() != 4 || CursorRow() != 2 || WindowMin != (3 << 8 | 5)) return 41;
+        EXPECT_TRUE(AllCells() == withA);
+        EXPECT_EQ(CursorColumn(), 4);
+        EXPECT_EQ(CursorRow(), 2);
+        EXPECT_EQ(WindowMin, 3 << 8 | 5);
         CloseWindow();
         return 0;
     });
@@ -364,28 +379,36 @@ TEST(WindowStack, SaveScreenLeavesOpenWindowsUnclosable) {
         MoveCursor(3, 2);
         uint16_t min = WindowMin, max = WindowMax;
         SaveScreen(*snap);
-        if (WindowCount != 0 || BufferFill != fill) return 50;
-        std::vector<uint16_t> page = AllCells();
+        EXPECT_EQ(WindowCount, 0);
+        EXPECT_EQ(BufferFill, fill);
+        snapshotCells = AllCells();
         size_t tones = memory::Tones().size();
         CloseWindow();
-        if (AllCells() != page || memory::Tones().size() != tones) return 51;
+        EXPECT_TRUE(AllCells() == snapshotCells);
+        EXPECT_EQ(memory::Tones().size(), tones);
         // A new window goes above the cells still held.
         OpenWindow("C"_cp, 10, 10, 30, 14);
-        if (WindowTable[1].SavePosition != fill) return 52;
+        EXPECT_EQ(WindowTable[1].SavePosition, fill);
         CloseWindow();
-        if (BufferFill != fill || AllCells() != page) return 53;
+        EXPECT_EQ(BufferFill, fill);
+        EXPECT_TRUE(AllCells() == snapshotCells);
         // RestoreScreen brings back page, colour, text window and cursor.
         SetTextWindow(1, 1, 80, 25);
         CurrentAttribute = 0x07;
         ClearWindow();
         RestoreScreen(*snap);
-        if (AllCells() != page) return 54;
-        if (CurrentAttribute != 0x5B || WindowMin != min || WindowMax != max) return 55;
-        if (CursorColumn() != 3 || CursorRow() != 2) return 56;
+        EXPECT_TRUE(AllCells() == snapshotCells);
+        EXPECT_EQ(CurrentAttribute, 0x5B);
+        EXPECT_EQ(WindowMin, min);
+        EXPECT_EQ(WindowMax, max);
+        EXPECT_EQ(CursorColumn(), 3);
+        EXPECT_EQ(CursorRow(), 2);
         CloseWindow();
-        return AllCells() == page && WindowCount == 0 ? 0 : 57;
+        return 0;
     });
     EXPECT_EQ(end.code, 0);
+    EXPECT_TRUE(AllCells() == snapshotCells);
+    EXPECT_EQ(WindowCount, 0);
 }
 
 struct ShadeCase {
@@ -423,9 +446,10 @@ TEST(WindowStack, PutTextWritesStraightIntoTheCells) {
         SetTextWindow(10, 10, 20, 20);
         PutText(78, 2, 0x3C, "abcd"_cp);  // runs on into the next row
         PutText(0, 0, 0x3C, ""_cp);
-        observed[0] = CursorColumn() * 100 + CursorRow();
+        observed[0] = CursorColumn();
+        observed[1] = CursorRow();
         PutText(0, 25, 0x3C, "x"_cp);  // past the page: adapter memory
-        observed[1] = VideoMemory[2000];
+        observed[2] = VideoMemory[2000];
         PutText(10, 255, 0x3C, "y"_cp);  // past the adapter memory
         return 0;
     });
@@ -434,8 +458,9 @@ TEST(WindowStack, PutTextWritesStraightIntoTheCells) {
     EXPECT_EQ(memory::RowCodes(4).substr(0, 2), "cd");
     EXPECT_EQ(memory::AttributeAt(1, 4), 0x3C);
     EXPECT_EQ(memory::AttributeAt(1, 1), 0x07);
-    EXPECT_EQ(observed[0], 101);
-    EXPECT_EQ(observed[1], 0x3C78);
+    EXPECT_EQ(observed[0], 1);  // the cursor stays where it was
+    EXPECT_EQ(observed[1], 1);
+    EXPECT_EQ(observed[2], 0x3C78);
 }
 
 }  // namespace

@@ -1,3 +1,3 @@
 // A lower layer that calls back up: the fault the check exists for.
 int Upper();
-int Lower() { return Upper() - 1; }
+int LowerCallingUp() { return Upper() - 1; }

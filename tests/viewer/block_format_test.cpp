@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "viewer/block_format.h"
+#include "viewer/file_layout.h"
 #include "viewer/navigation.h"
 #include "tests/viewer/viewer_fixture.h"
 
@@ -36,7 +37,7 @@ TEST(BlockFormat, BytesBecomeRowsOfCells) {
         PrepareViewer(WriteSelfListingFile(c.document));
         ASSERT_TRUE(RunViewer().inputExhausted) << c.name;
         for (size_t i = 0; i < c.rows.size(); ++i) EXPECT_EQ(TrimmedCodes((int)i + 2), c.rows[i]) << c.name << ", row " << i;
-        EXPECT_EQ(RowsInBuffer, (int)c.rows.size()) << c.name;
+        EXPECT_EQ(Viewer.RowsInBuffer, (int)c.rows.size()) << c.name;
         // The rows after the document are blank, grey on black.
         EXPECT_EQ(TrimmedCodes((int)c.rows.size() + 2), "") << c.name;
         EXPECT_EQ(memory::AttributeAt(1, (int)c.rows.size() + 2), 0x07) << c.name;
@@ -57,15 +58,15 @@ TEST(BlockFormat, DocumentEndsWithTheEmptyLineAndTheEndLine) {
     EXPECT_EQ(TrimmedCodes(6), "Zeile 5");
     EXPECT_EQ(TrimmedCodes(7), "");
     EXPECT_EQ(TrimmedCodes(8), "--Ende--");
-    EXPECT_EQ(RowsInBuffer, 7);
+    EXPECT_EQ(Viewer.RowsInBuffer, 7);
 }
 
 TEST(BlockFormat, DocumentOfExactlyOneHundredRows) {
     PrepareViewer(WriteSelfListingFile(ConvertedDocument(NumberedLines(98))));
     RunViewer();
-    EXPECT_EQ(CurrentBlock, 0u);
-    EXPECT_EQ(RowsInBuffer, 100);
-    EXPECT_EQ(BlockOffset(1), FileEnd);  // block 1 was read and gave nothing
+    EXPECT_EQ(Viewer.CurrentBlock, 0u);
+    EXPECT_EQ(Viewer.RowsInBuffer, 100);
+    EXPECT_EQ(BlockOffset(1), Viewer.FileEnd);  // block 1 was read and gave nothing
 }
 
 // Lines of 80 columns take 82 bytes each: a block of 100 of them still makes
@@ -79,8 +80,8 @@ TEST(BlockFormat, FullLinesFillWholeBlocks) {
     EXPECT_EQ(BlockOffset(1), DocumentOffset + 8200u);
     EXPECT_EQ(TrimmedCodes(22), lines[249]);
     EXPECT_EQ(TrimmedCodes(24), "--Ende--");
-    EXPECT_EQ(CurrentBlock, 1u);
-    EXPECT_EQ(RowsInBuffer, 152);
+    EXPECT_EQ(Viewer.CurrentBlock, 1u);
+    EXPECT_EQ(Viewer.RowsInBuffer, 152);
 }
 
 TEST(BlockFormat, FileShorterThanTheViewerAreaShowsAnEmptyDocument) {
@@ -88,7 +89,7 @@ TEST(BlockFormat, FileShorterThanTheViewerAreaShowsAnEmptyDocument) {
         std::string bytes(size, '\x4f');
         PrepareViewer(WriteRawFile(bytes));
         ASSERT_TRUE(RunViewer().inputExhausted) << size;
-        EXPECT_EQ(RowsInBuffer, 0) << size;
+        EXPECT_EQ(Viewer.RowsInBuffer, 0) << size;
         for (int row = 2; row <= 24; ++row) EXPECT_EQ(TrimmedCodes(row), "") << size;
         EXPECT_EQ(memory::AttributeAt(1, 2), 0x07) << size;
         EXPECT_EQ(memory::AttributeAt(1, 1), 0x70) << size;   // bars black on grey
@@ -101,12 +102,12 @@ TEST(BlockFormat, BlocksStartEveryHundredRows) {
     End();
     Up();  // measures the blocks up to the last
     RunViewer();
-    EXPECT_TRUE(FrontIsLast);
-    EXPECT_EQ(FrontBlock, 10u);
+    EXPECT_TRUE(Viewer.FrontIsLast);
+    EXPECT_EQ(Viewer.FrontBlock, 10u);
     EXPECT_EQ(BlockOffset(0), DocumentOffset);
     // "Zeile 1" to "Zeile 9" take 9 bytes with CR LF, the next 90 lines 10, "Zeile 100" 11.
     EXPECT_EQ(BlockOffset(1), DocumentOffset + 9 * 9 + 90 * 10 + 11);
-    EXPECT_EQ(BlockOffset(10), FileEnd - 12);  // the empty line and the end line
+    EXPECT_EQ(BlockOffset(10), Viewer.FileEnd - 12);  // the empty line and the end line
 }
 
 // A document that runs on past 4 GiB (a sparse file: the hole reads as zero
@@ -126,7 +127,7 @@ TEST(BlockFormat, DocumentBeyondFourGibibytes) {
     EXPECT_EQ(TrimmedCodes(24), "--Ende--");
     EXPECT_EQ(TrimmedCodes(22), "Schluss");
     EXPECT_EQ(TrimmedCodes(20), std::string(80, '@'));
-    EXPECT_TRUE(EndPending);  // the last page came from the file's end
+    EXPECT_TRUE(Viewer.EndPending);  // the last page came from the file's end
     std::string digits = std::to_string(end + (long long)last.size()), grouped;
     for (size_t i = 0; i < digits.size(); ++i) {
         if (i && (digits.size() - i) % 3 == 0) grouped += '.';

@@ -8,6 +8,7 @@
 #include "tests/viewer/reference_model.h"
 #include "toolkit/string_utils.h"
 #include "viewer/block_format.h"
+#include "viewer/file_layout.h"
 #include "viewer/navigation.h"
 #include "tests/viewer/viewer_fixture.h"
 
@@ -122,16 +123,19 @@ std::string CheckRun(const std::string& document, const std::vector<Step>& steps
     // After an End from afar the Viewer has measured nothing yet: what it
     // holds is compared once the blocks are measured, as the next key up
     // would have them.
-    if (EndPending) SettleEnd();
-    if ((long)CurrentBlock != view.currentBlock || TopRow != view.top || RowsInBuffer != view.rowsInBuffer)
-        return "view: block " + std::to_string(CurrentBlock) + " top " + std::to_string(TopRow) + " rows " +
-               std::to_string(RowsInBuffer) + ", expected block " + std::to_string(view.currentBlock) + " top " +
-               std::to_string(view.top) + " rows " + std::to_string(view.rowsInBuffer);
-    if (TopRow < 0 || (RowsInBuffer >= page ? TopRow + page > RowsInBuffer : TopRow != 0)) return "view outside the buffer";
+    if (Viewer.EndPending) SettleEnd();
+    if ((long)Viewer.CurrentBlock != view.currentBlock || Viewer.TopRow != view.top ||
+        Viewer.RowsInBuffer != view.rowsInBuffer)
+        return "view: block " + std::to_string(Viewer.CurrentBlock) + " top " + std::to_string(Viewer.TopRow) +
+            " rows " + std::to_string(Viewer.RowsInBuffer) + ", expected block " + std::to_string(view.currentBlock) +
+            " top " + std::to_string(view.top) + " rows " + std::to_string(view.rowsInBuffer);
+    if (Viewer.TopRow < 0 ||
+        (Viewer.RowsInBuffer >= page ? Viewer.TopRow + page > Viewer.RowsInBuffer : Viewer.TopRow != 0))
+        return "view outside the buffer";
 
     // The buffer's rows are the document's rows (search marks change only attributes).
-    for (int r = 0; r < RowsInBuffer; ++r) {
-        long documentRow = (long)CurrentBlock * 100 + r;
+    for (int r = 0; r < Viewer.RowsInBuffer; ++r) {
+        long documentRow = (long)Viewer.CurrentBlock * 100 + r;
         for (int c = 0; c < 80; ++c) {
             uint16_t cell = RowBuffer[r][c], expected = rows[documentRow][c];
             if (search.marked.count(documentRow * 80 + c)) expected = (uint16_t)(0x7000 | (expected & 0xFF));
@@ -139,7 +143,7 @@ std::string CheckRun(const std::string& document, const std::vector<Step>& steps
         }
     }
     // Every block up to the buffer's is found where its first row begins.
-    for (unsigned long b = 0; b <= CurrentBlock + 1 && b * 100 < starts.size(); ++b)
+    for (unsigned long b = 0; b <= Viewer.CurrentBlock + 1 && b * 100 < starts.size(); ++b)
         if (BlockOffset(b) != DocumentOffset + starts[b * 100]) return "start of block " + std::to_string(b);
     // Each search without a hit sounded the three tones of the alarm.
     size_t alarmTones = std::count_if(memory::Tones().begin(), memory::Tones().end(),

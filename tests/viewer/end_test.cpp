@@ -63,9 +63,9 @@ TEST(End, MeasuresNothingUntilTheBlocksAreNeeded) {
     End();
     Repeat(3, PgDn);  // the last page stays: nothing to measure
     RunViewer();
-    EXPECT_TRUE(EndPending);
-    EXPECT_EQ(FrontBlock, 1u);  // the start of the buffer's second block
-    EXPECT_FALSE(FrontIsLast);
+    EXPECT_TRUE(Viewer.EndPending);
+    EXPECT_EQ(Viewer.FrontBlock, 1u);  // the start of the buffer's second block
+    EXPECT_FALSE(Viewer.FrontIsLast);
     EXPECT_EQ(TrimmedCodes(24), "--Ende--");
     EXPECT_EQ(TrimmedCodes(2), "Zeile 4978");
     // Home leaves the end unmeasured; a move up from the end measures it.
@@ -75,10 +75,10 @@ TEST(End, MeasuresNothingUntilTheBlocksAreNeeded) {
     End();
     Up();
     RunViewer();
-    EXPECT_FALSE(EndPending);
-    EXPECT_TRUE(FrontIsLast);
-    EXPECT_EQ(FrontBlock, 50u);
-    EXPECT_EQ(CurrentBlock, 49u);
+    EXPECT_FALSE(Viewer.EndPending);
+    EXPECT_TRUE(Viewer.FrontIsLast);
+    EXPECT_EQ(Viewer.FrontBlock, 50u);
+    EXPECT_EQ(Viewer.CurrentBlock, 49u);
     EXPECT_EQ(TrimmedCodes(23), "Zeile 4998");
 }
 

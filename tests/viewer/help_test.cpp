@@ -81,7 +81,7 @@ TEST(Help, AnyKeyOrGestureClosesItAndThePageComesBack) {
         EXPECT_TRUE(end.inputExhausted) << c.name;  // the Viewer goes on
         EXPECT_EQ(PageCodes(), page) << c.name;
         EXPECT_EQ(memory::RowAttributes(10), attributes) << c.name;
-        EXPECT_EQ(TopRow, 0) << c.name;
+        EXPECT_EQ(Viewer.TopRow, 0) << c.name;
         EXPECT_EQ(TrimmedCodes(1).substr(0, 8), "Brevikon") << c.name;
     }
 }

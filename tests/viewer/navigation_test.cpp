@@ -8,9 +8,6 @@
 
 namespace {
 
-// The document row at the top of the view, counted from 0.
-long ViewRow() { return (long)CurrentBlock * 100 + TopRow; }
-
 std::string Line(long documentRow) { return "Zeile " + std::to_string(documentRow + 1); }
 
 void ExpectViewAt(long documentRow, int documentRows) {
@@ -29,7 +26,7 @@ TEST(Navigation, ShortDocumentStaysOnItsOnlyPage) {
     End();
     Up();
     RunViewer();
-    EXPECT_EQ(TopRow, 0);
+    EXPECT_EQ(Viewer.TopRow, 0);
     EXPECT_EQ(PageCodes(), first);
     EXPECT_EQ(TrimmedCodes(8), "--Ende--");
     for (int row = 9; row <= 24; ++row) {
@@ -44,9 +41,9 @@ TEST(Navigation, UpPgUpAndHomeOnTheFirstPageChangeNothing) {
     PgUp();
     Home();
     RunViewer();
-    EXPECT_EQ(CurrentBlock, 0u);
-    EXPECT_EQ(TopRow, 0);
-    EXPECT_EQ(RowsInBuffer, 200);
+    EXPECT_EQ(Viewer.CurrentBlock, 0u);
+    EXPECT_EQ(Viewer.TopRow, 0);
+    EXPECT_EQ(Viewer.RowsInBuffer, 200);
     ExpectViewAt(0, 502);
 }
 
@@ -83,7 +80,7 @@ TEST(Navigation, PgDnRepeatedStopsAtTheLastPage) {
     std::vector<std::string> last = PageCodes();
     EXPECT_EQ(TrimmedCodes(24), "--Ende--");
     EXPECT_EQ(TrimmedCodes(22), "Zeile 300");
-    EXPECT_EQ(TopRow + 23, RowsInBuffer);
+    EXPECT_EQ(Viewer.TopRow + 23, Viewer.RowsInBuffer);
     PrepareViewer(WriteSelfListingFile(ConvertedDocument(NumberedLines(300))));
     Repeat(16, PgDn);
     RunViewer();
@@ -96,16 +93,16 @@ TEST(Navigation, PgDnFromRow177IntoAShortLastBlock) {
     Repeat(8, PgDn);
     Repeat(17, Down);
     RunViewer();
-    ASSERT_EQ(TopRow, 177);
-    ASSERT_EQ(CurrentBlock, 0u);
+    ASSERT_EQ(Viewer.TopRow, 177);
+    ASSERT_EQ(Viewer.CurrentBlock, 0u);
     PrepareViewer(WriteSelfListingFile(ConvertedDocument(NumberedLines(203))));
     Repeat(8, PgDn);
     Repeat(17, Down);
     PgDn();
     RunViewer();
-    EXPECT_EQ(CurrentBlock, 1u);
-    EXPECT_EQ(RowsInBuffer, 105);
-    EXPECT_EQ(TopRow, 82);
+    EXPECT_EQ(Viewer.CurrentBlock, 1u);
+    EXPECT_EQ(Viewer.RowsInBuffer, 105);
+    EXPECT_EQ(Viewer.TopRow, 82);
     EXPECT_EQ(TrimmedCodes(2), "Zeile 183");
     EXPECT_EQ(TrimmedCodes(24), "--Ende--");
 }
@@ -115,16 +112,16 @@ TEST(Navigation, PgUpFromRow5OfBlock3) {
     PrepareViewer(WriteSelfListingFile(ConvertedDocument(NumberedLines(423))));
     End();
     RunViewer();
-    ASSERT_EQ(CurrentBlock, 3u);
-    ASSERT_EQ(TopRow, 102);
+    ASSERT_EQ(Viewer.CurrentBlock, 3u);
+    ASSERT_EQ(Viewer.TopRow, 102);
     PrepareViewer(WriteSelfListingFile(ConvertedDocument(NumberedLines(423))));
     End();
     Repeat(97, Up);
     PgUp();
     RunViewer();
-    EXPECT_EQ(CurrentBlock, 2u);
-    EXPECT_EQ(RowsInBuffer, 200);
-    EXPECT_EQ(TopRow, 85);
+    EXPECT_EQ(Viewer.CurrentBlock, 2u);
+    EXPECT_EQ(Viewer.RowsInBuffer, 200);
+    EXPECT_EQ(Viewer.TopRow, 85);
     ExpectViewAt(285, 425);
 }
 
@@ -134,9 +131,9 @@ TEST(Navigation, EndWhenTheLastBlockIsEmpty) {
     PrepareViewer(WriteSelfListingFile(ConvertedDocument(NumberedLines(298))));
     End();
     RunViewer();
-    EXPECT_EQ(CurrentBlock, 2u);
-    EXPECT_EQ(RowsInBuffer, 100);
-    EXPECT_EQ(TopRow, 77);
+    EXPECT_EQ(Viewer.CurrentBlock, 2u);
+    EXPECT_EQ(Viewer.RowsInBuffer, 100);
+    EXPECT_EQ(Viewer.TopRow, 77);
     EXPECT_EQ(TrimmedCodes(24), "--Ende--");
 }
 
@@ -151,7 +148,7 @@ TEST(Navigation, OrdinaryKeysAndButtonsSoundTheToneAndDoNothingElse) {
     memory::MouseButtons(0);
     auto end = RunViewer();
     EXPECT_TRUE(end.inputExhausted);
-    EXPECT_EQ(TopRow, 0);
+    EXPECT_EQ(Viewer.TopRow, 0);
     const auto& tones = memory::Tones();
     ASSERT_EQ(tones.size(), 3u);
     for (const auto& t : tones) {
@@ -207,7 +204,7 @@ TEST(Navigation, MouseMotionScrollsRowByRowWithoutTone) {
     memory::After(10);
     memory::MouseMotion(16, 0);  // sideways: nothing
     RunViewer();
-    EXPECT_EQ(TopRow, 4);
+    EXPECT_EQ(Viewer.TopRow, 4);
     EXPECT_TRUE(memory::Tones().empty());
 }
 

@@ -15,7 +15,6 @@ namespace {
 constexpr int TerminalHeights[] = {24, 25, 52, 102};
 const std::string KeyLineStart = "  F1 = Hilfe \xb3";
 
-long ViewRow() { return (long)CurrentBlock * 100 + TopRow; }
 // Numbered lines, padded with dots to `width` characters when that is longer.
 std::string Line(long documentRow, size_t width = 0) {
     std::string line = "Zeile " + std::to_string(documentRow + 1);
@@ -83,7 +82,7 @@ TEST(PageHeight, PagingEndAndHomeFollowThePage) {
             Prepare(terminalRows, NumberedLines(1000));
             for (auto key : c.keys) key();
             ASSERT_TRUE(RunViewer().inputExhausted);
-            EXPECT_EQ(PageRows, terminalRows - 2);
+            EXPECT_EQ(Viewer.PageRows, terminalRows - 2);
             ExpectScreen(terminalRows, c.row(terminalRows - 2), Rows);
         }
     }
@@ -165,13 +164,13 @@ TEST(PageHeight, OutsideTheHeightsOfAPage) {
     // stays one of 25 rows meanwhile.
     Prepare(20, NumberedLines(300));
     RunViewer();
-    EXPECT_EQ(PageRows, 23);
+    EXPECT_EQ(Viewer.PageRows, 23);
     ExpectScreen(25, 0, 302);
     // More rows than the tallest page: the page of 100 rows at the top.
     Prepare(150, NumberedLines(300));
     End();
     RunViewer();
-    EXPECT_EQ(PageRows, 100);
+    EXPECT_EQ(Viewer.PageRows, 100);
     ExpectScreen(102, 302 - 100, 302);
 }
 

@@ -6,14 +6,13 @@
 #include <unistd.h>
 
 #include "viewer/block_format.h"
+#include "viewer/file_layout.h"
 #include "viewer/navigation.h"
 #include "toolkit/string_utils.h"
 #include "viewer/search.h"
 #include "tests/viewer/viewer_fixture.h"
 
 namespace {
-
-long ViewRow() { return (long)CurrentBlock * 100 + TopRow; }
 
 void Search(const std::string& term) {
     F7();
@@ -57,16 +56,16 @@ TEST(Search, EmptyTermSearchesNothing) {
     Search("");
     F8();
     RunViewer();
-    EXPECT_EQ(TopRow, 20);
+    EXPECT_EQ(Viewer.TopRow, 20);
     EXPECT_TRUE(memory::Tones().empty());
-    EXPECT_EQ(SearchTerm.len, 0);
+    EXPECT_EQ(Viewer.SearchTerm.len, 0);
 }
 
 TEST(Search, F8BeforeAnyTermDoesNothing) {
     PrepareViewer(WriteSelfListingFile(ConvertedDocument({"tmp viewer-test DOKU /"})));
     F8();
     RunViewer();
-    EXPECT_EQ(TopRow, 0);
+    EXPECT_EQ(Viewer.TopRow, 0);
     EXPECT_TRUE(memory::Tones().empty());
     EXPECT_TRUE(Marked(2).empty());
 }
@@ -89,8 +88,8 @@ TEST(Search, CaseAndUmlautsDoNotMatter) {
     for (int c : Span(5, 3)) fuer.push_back(c);
     for (int c : Span(13, 3)) fuer.push_back(c);
     EXPECT_EQ(Marked(3), fuer);
-    EXPECT_EQ(SearchTerm.len, 3);
-    EXPECT_EQ(SearchTerm.ch[1], 154);  // folded to Ü
+    EXPECT_EQ(Viewer.SearchTerm.len, 3);
+    EXPECT_EQ(Viewer.SearchTerm.ch[1], 154);  // folded to Ü
 }
 
 TEST(Search, TermBeginningWithAnUmlaut) {
@@ -175,7 +174,7 @@ TEST(Search, NothingFoundSoundsTheAlarmOnTheLastPage) {
     F8();  // no further hit
     RunViewer();
     EXPECT_EQ(TrimmedCodes(24), "--Ende--");
-    EXPECT_EQ(TopRow + 23, RowsInBuffer);
+    EXPECT_EQ(Viewer.TopRow + 23, Viewer.RowsInBuffer);
     const auto& tones = memory::Tones();
     ASSERT_EQ(tones.size(), 3u);
     EXPECT_EQ(tones[0].hz, 1760u);
@@ -222,8 +221,8 @@ TEST(Search, SparseDocument) {
         EXPECT_EQ(memory::Tones().size(), c.found ? 0u : 3u);
         if (!c.found) {
             EXPECT_EQ(TrimmedCodes(24), "--Ende--");
-            EXPECT_TRUE(EndPending);
-            EXPECT_LT(FrontBlock, 3u);
+            EXPECT_TRUE(Viewer.EndPending);
+            EXPECT_LT(Viewer.FrontBlock, 3u);
         } else if (c.markedRow) {
             EXPECT_EQ(Marked(c.markedRow), Span(1, 80));
         } else {
@@ -292,7 +291,7 @@ TEST(Search, InputPastTheRowScrollsAndTheScreenComesBack) {
     RunViewer();
     EXPECT_EQ(TrimmedCodes(1).substr(0, 8), "Brevikon");
     EXPECT_EQ(TrimmedCodes(25).substr(0, 13), "  F1 = Hilfe ");
-    EXPECT_EQ(SearchTerm.len, 67);  // the first 67 characters
+    EXPECT_EQ(Viewer.SearchTerm.len, 67);   // the first 67 characters
     EXPECT_EQ(memory::Tones().size(), 3u);  // not found
 }
 

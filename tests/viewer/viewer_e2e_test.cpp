@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -66,23 +67,52 @@ class ViewerEndToEnd : public ::testing::TestWithParam<const char*> {
     ViewerMachine machine = ViewerMachineFor(GetParam());
 };
 
-std::string Row(const TmuxSession& tmux, int row) {
-    std::vector<std::string> lines = tmux.Lines();
-    return row - 1 < (int)lines.size() ? lines[row - 1] : "";
-}
+// After the Viewer in a pane: its end code, and the pane kept open, so that
+// the screen it leaves can be read.
+const std::string ThenEndCode = "; echo ENDE $?; sleep 60";
 
-TEST_P(ViewerEndToEnd, FirstPageWithBarsInTheFilesColours) {
-    REQUIRE_TMUX();
-    REQUIRE_VIEWER_MACHINE(machine);
-    SelfListingFile file(*machine.image, 100);
-    TmuxSession tmux(Start(file));
-    ASSERT_TRUE(tmux.WaitFor("Zeile 23")) << tmux.Capture();
-    EXPECT_EQ(Row(tmux, 1), "Brevikon │ BRIEF.EXE │ " + std::to_string(file.size / 1000) + "." +
-                                std::to_string(1000 + file.size % 1000).substr(1) + " Bytes");
-    EXPECT_EQ(Row(tmux, 2), "Zeile 1");
-    EXPECT_EQ(Row(tmux, 24), "Zeile 23");
-    EXPECT_EQ(Row(tmux, 25), "  F1 = Hilfe │ HOME = Anfang │ END = Ende │ BILD ↓↑ = Seite ↓↑ │ ESC = Quit.");
-    auto cells = ParseCapture(tmux.Capture(true));
+// The Viewer on a terminal: tests that skip without tmux or without a way to
+// run the machine's files, each with a file of numbered lines started in a
+// pane of its own.
+class ViewerInTmux : public ViewerEndToEnd {
+  protected:
+    void SetUp() override {
+        REQUIRE_TMUX();
+        REQUIRE_VIEWER_MACHINE(machine);
+    }
+
+    // "Zeile 1" to "Zeile n"; line 7 gets the extra text.
+    void MakeFile(int lines, const std::string& extra = "") { file.emplace(*machine.image, lines, extra); }
+    std::string Start() const { return ViewerEndToEnd::Start(*file); }
+    // Runs the shell line in a pane of this size; gives whether the first
+    // page came, its last document row on the terminal's last row but one.
+    bool Show(const std::string& shellLine, int columns = 80, int rows = 25) {
+        tmux.emplace(shellLine, columns, rows);
+        return tmux->WaitFor("Zeile " + std::to_string(rows - 2));
+    }
+    // The Viewer started on a file of this many lines.
+    bool ShowDocument(int lines, int columns = 80, int rows = 25) {
+        MakeFile(lines);
+        return Show(Start(), columns, rows);
+    }
+    // A row of the screen, 1-based, without trailing blanks.
+    std::string Row(int row) const {
+        std::vector<std::string> lines = tmux->Lines();
+        return row - 1 < (int)lines.size() ? lines[row - 1] : "";
+    }
+
+    std::optional<SelfListingFile> file;
+    std::optional<TmuxSession> tmux;  // ended before the file's directory goes
+};
+
+TEST_P(ViewerInTmux, FirstPageWithBarsInTheFilesColours) {
+    ASSERT_TRUE(ShowDocument(100)) << tmux->Capture();
+    EXPECT_EQ(Row(1), "Brevikon │ BRIEF.EXE │ " + std::to_string(file->size / 1000) + "." +
+                          std::to_string(1000 + file->size % 1000).substr(1) + " Bytes");
+    EXPECT_EQ(Row(2), "Zeile 1");
+    EXPECT_EQ(Row(24), "Zeile 23");
+    EXPECT_EQ(Row(25), "  F1 = Hilfe │ HOME = Anfang │ END = Ende │ BILD ↓↑ = Seite ↓↑ │ ESC = Quit.");
+    auto cells = ParseCapture(tmux->Capture(true));
     ASSERT_EQ(cells.size(), 25u);
     EXPECT_EQ(cells[1][0].fg, AnsiOf(14));  // document: yellow on blue, padding included
     EXPECT_EQ(cells[1][0].bg, AnsiOf(1));
@@ -90,56 +120,49 @@ TEST_P(ViewerEndToEnd, FirstPageWithBarsInTheFilesColours) {
     EXPECT_EQ(cells[0][0].fg, AnsiOf(0));   // bars: black on cyan
     EXPECT_EQ(cells[0][0].bg, AnsiOf(3));
     EXPECT_EQ(cells[24][79].bg, AnsiOf(3));
-    EXPECT_EQ(tmux.Format("#{alternate_on} #{cursor_flag}"), machine.keepsScreen ? "1 0" : "0 0");
+    EXPECT_EQ(tmux->Format("#{alternate_on} #{cursor_flag}"), machine.keepsScreen ? "1 0" : "0 0");
 }
 
-TEST_P(ViewerEndToEnd, KeysMoveTheViewAndHelpComesAndGoes) {
-    REQUIRE_TMUX();
-    REQUIRE_VIEWER_MACHINE(machine);
-    SelfListingFile file(*machine.image, 300);
-    TmuxSession tmux(Start(file));
-    ASSERT_TRUE(tmux.WaitFor("Zeile 23"));
-    tmux.SendKeys({"Down"});
-    ASSERT_TRUE(tmux.WaitFor("Zeile 24")) << tmux.Capture();
-    EXPECT_EQ(Row(tmux, 2), "Zeile 2");
-    tmux.SendKeys({"PageDown"});
-    ASSERT_TRUE(tmux.WaitFor("Zeile 44")) << tmux.Capture();
-    EXPECT_EQ(Row(tmux, 2), "Zeile 22");
-    tmux.SendKeys({"Up"});
-    ASSERT_TRUE(tmux.WaitFor("Zeile 21")) << tmux.Capture();
-    SendKey(tmux, machine, "End");
-    ASSERT_TRUE(tmux.WaitFor("--Ende--")) << tmux.Capture();
-    EXPECT_EQ(Row(tmux, 24), "--Ende--");
-    EXPECT_EQ(Row(tmux, 22), "Zeile 300");
-    SendKey(tmux, machine, "Home");
-    ASSERT_TRUE(tmux.WaitFor("Zeile 23")) << tmux.Capture();
-    EXPECT_EQ(Row(tmux, 2), "Zeile 1");
+TEST_P(ViewerInTmux, KeysMoveTheViewAndHelpComesAndGoes) {
+    ASSERT_TRUE(ShowDocument(300)) << tmux->Capture();
+    tmux->SendKeys({"Down"});
+    ASSERT_TRUE(tmux->WaitFor("Zeile 24")) << tmux->Capture();
+    EXPECT_EQ(Row(2), "Zeile 2");
+    tmux->SendKeys({"PageDown"});
+    ASSERT_TRUE(tmux->WaitFor("Zeile 44")) << tmux->Capture();
+    EXPECT_EQ(Row(2), "Zeile 22");
+    tmux->SendKeys({"Up"});
+    ASSERT_TRUE(tmux->WaitFor("Zeile 21")) << tmux->Capture();
+    SendKey(*tmux, machine, "End");
+    ASSERT_TRUE(tmux->WaitFor("--Ende--")) << tmux->Capture();
+    EXPECT_EQ(Row(24), "--Ende--");
+    EXPECT_EQ(Row(22), "Zeile 300");
+    SendKey(*tmux, machine, "Home");
+    ASSERT_TRUE(tmux->WaitFor("Zeile 23")) << tmux->Capture();
+    EXPECT_EQ(Row(2), "Zeile 1");
 
-    tmux.SendKeys({"F1"});
-    ASSERT_TRUE(tmux.WaitFor("Pagivor")) << tmux.Capture();
-    EXPECT_NE(Row(tmux, 6).find("----- Kleine Hilfestellung -----"), std::string::npos);
-    EXPECT_NE(Row(tmux, 8).find("   Cursortasten, Maus :    Zeilenweise blättern"), std::string::npos);
-    EXPECT_NE(Row(tmux, 18).find("Bitte eine Taste drücken"), std::string::npos);
-    tmux.SendKeys({"x"});
-    ASSERT_TRUE(tmux.WaitUntilGone("Pagivor")) << tmux.Capture();
-    ASSERT_TRUE(tmux.WaitFor("Zeile 7"));
-    EXPECT_EQ(Row(tmux, 8), "Zeile 7");
+    tmux->SendKeys({"F1"});
+    ASSERT_TRUE(tmux->WaitFor("Pagivor")) << tmux->Capture();
+    EXPECT_NE(Row(6).find("----- Kleine Hilfestellung -----"), std::string::npos);
+    EXPECT_NE(Row(8).find("   Cursortasten, Maus :    Zeilenweise blättern"), std::string::npos);
+    EXPECT_NE(Row(18).find("Bitte eine Taste drücken"), std::string::npos);
+    tmux->SendKeys({"x"});
+    ASSERT_TRUE(tmux->WaitUntilGone("Pagivor")) << tmux->Capture();
+    ASSERT_TRUE(tmux->WaitFor("Zeile 7"));
+    EXPECT_EQ(Row(8), "Zeile 7");
 }
 
-TEST_P(ViewerEndToEnd, SearchMarksTheHit) {
-    REQUIRE_TMUX();
-    REQUIRE_VIEWER_MACHINE(machine);
-    SelfListingFile file(*machine.image, 300, " mit dem Wort Eisvogel");
-    TmuxSession tmux(Start(file));
-    ASSERT_TRUE(tmux.WaitFor("Zeile 23"));
-    tmux.SendKeys({"F7"});
-    ASSERT_TRUE(tmux.WaitFor("Suchen nach :")) << tmux.Capture();
-    tmux.SendText("eisvogel");
-    tmux.SendKeys({"Enter"});
-    ASSERT_TRUE(tmux.WaitFor("ESC = Quit.")) << tmux.Capture();
-    auto cells = ParseCapture(tmux.Capture(true));
+TEST_P(ViewerInTmux, SearchMarksTheHit) {
+    MakeFile(300, " mit dem Wort Eisvogel");
+    ASSERT_TRUE(Show(Start())) << tmux->Capture();
+    tmux->SendKeys({"F7"});
+    ASSERT_TRUE(tmux->WaitFor("Suchen nach :")) << tmux->Capture();
+    tmux->SendText("eisvogel");
+    tmux->SendKeys({"Enter"});
+    ASSERT_TRUE(tmux->WaitFor("ESC = Quit.")) << tmux->Capture();
+    auto cells = ParseCapture(tmux->Capture(true));
     // "Zeile 7 mit dem Wort Eisvogel" on screen row 8: the hit in columns 22 to 29.
-    ASSERT_EQ(Row(tmux, 8), "Zeile 7 mit dem Wort Eisvogel");
+    ASSERT_EQ(Row(8), "Zeile 7 mit dem Wort Eisvogel");
     for (int c = 21; c < 29; ++c) {
         EXPECT_EQ(cells[7][c].fg, AnsiOf(0)) << c;
         EXPECT_EQ(cells[7][c].bg, AnsiOf(7)) << c;
@@ -148,15 +171,12 @@ TEST_P(ViewerEndToEnd, SearchMarksTheHit) {
     EXPECT_EQ(cells[7][29].bg, AnsiOf(1));
 }
 
-TEST_P(ViewerEndToEnd, EscapeGivesTheTerminalBack) {
-    REQUIRE_TMUX();
-    REQUIRE_VIEWER_MACHINE(machine);
-    SelfListingFile file(*machine.image, 50);
-    TmuxSession tmux("echo vorher; " + Start(file) + "; echo ENDE $?; sleep 60");
-    ASSERT_TRUE(tmux.WaitFor("Zeile 23"));
-    tmux.SendKeys({"Escape"});
-    ASSERT_TRUE(tmux.WaitFor("ENDE 0")) << tmux.Capture();
-    std::vector<std::string> lines = tmux.Lines();
+TEST_P(ViewerInTmux, EscapeGivesTheTerminalBack) {
+    MakeFile(50);
+    ASSERT_TRUE(Show("echo vorher; " + Start() + ThenEndCode)) << tmux->Capture();
+    tmux->SendKeys({"Escape"});
+    ASSERT_TRUE(tmux->WaitFor("ENDE 0")) << tmux->Capture();
+    std::vector<std::string> lines = tmux->Lines();
     ASSERT_GE(lines.size(), 2u);
     // Without a second screen the terminal is left clean, the shell's next
     // line at the top.
@@ -164,42 +184,35 @@ TEST_P(ViewerEndToEnd, EscapeGivesTheTerminalBack) {
     if (machine.keepsScreen) EXPECT_EQ(lines[0], "vorher");
     EXPECT_EQ(lines[next], "ENDE 0");
     for (size_t i = next + 1; i < lines.size(); ++i) EXPECT_EQ(lines[i], "") << i;
-    EXPECT_EQ(tmux.Format("#{alternate_on} #{mouse_any_flag} #{cursor_flag}"), "0 0 1");
+    EXPECT_EQ(tmux->Format("#{alternate_on} #{mouse_any_flag} #{cursor_flag}"), "0 0 1");
 }
 
 // Ctrl-C is the break key (on Windows it reaches the console's control
 // handler): the Viewer ends with 255 and gives the terminal back.
-TEST_P(ViewerEndToEnd, CtrlCEndsWithTheBreakCode) {
-    REQUIRE_TMUX();
-    REQUIRE_VIEWER_MACHINE(machine);
-    SelfListingFile file(*machine.image, 100);
+TEST_P(ViewerInTmux, CtrlCEndsWithTheBreakCode) {
+    MakeFile(100);
     // wine's console leaves Ctrl-C a signal of the terminal, to the whole
     // process group: the shell around the Viewer goes on after it.
-    TmuxSession tmux("trap true INT; " + Start(file) + "; echo ENDE $?; sleep 60");
-    ASSERT_TRUE(tmux.WaitFor("Zeile 23")) << tmux.Capture();
+    ASSERT_TRUE(Show("trap true INT; " + Start() + ThenEndCode)) << tmux->Capture();
     // A key answered first, so that the terminal is in the mode in which the
     // Viewer reads it.
-    tmux.SendKeys({"Down"});
-    ASSERT_TRUE(tmux.WaitFor("Zeile 24")) << tmux.Capture();
-    tmux.SendKeys({"C-c"});
-    ASSERT_TRUE(tmux.WaitFor("ENDE 255")) << tmux.Capture();
-    EXPECT_EQ(tmux.Format("#{alternate_on} #{mouse_any_flag} #{cursor_flag}"), "0 0 1");
+    tmux->SendKeys({"Down"});
+    ASSERT_TRUE(tmux->WaitFor("Zeile 24")) << tmux->Capture();
+    tmux->SendKeys({"C-c"});
+    ASSERT_TRUE(tmux->WaitFor("ENDE 255")) << tmux->Capture();
+    EXPECT_EQ(tmux->Format("#{alternate_on} #{mouse_any_flag} #{cursor_flag}"), "0 0 1");
 }
 
-TEST_P(ViewerEndToEnd, MouseMotionScrolls) {
-    REQUIRE_TMUX();
-    REQUIRE_VIEWER_MACHINE(machine);
+TEST_P(ViewerInTmux, MouseMotionScrolls) {
     REQUIRE_MACHINE_CAN(machine, mouse);
-    SelfListingFile file(*machine.image, 100);
-    TmuxSession tmux(Start(file));
-    ASSERT_TRUE(tmux.WaitFor("Zeile 23"));
+    ASSERT_TRUE(ShowDocument(100)) << tmux->Capture();
     // Motion reports (SGR, no button) down the screen, one row at a time.
     for (int row = 5; row <= 9; ++row) {
-        tmux.SendBytes("\x1b[<35;10;" + std::to_string(row) + "M");
+        tmux->SendBytes("\x1b[<35;10;" + std::to_string(row) + "M");
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ASSERT_TRUE(tmux.WaitFor("Zeile 27")) << tmux.Capture();
-    EXPECT_EQ(Row(tmux, 2), "Zeile 5");
+    ASSERT_TRUE(tmux->WaitFor("Zeile 27")) << tmux->Capture();
+    EXPECT_EQ(Row(2), "Zeile 5");
 }
 
 TEST_P(ViewerEndToEnd, ParameterGivesTheNoticeAndCodeZero) {
@@ -253,34 +266,26 @@ TEST_P(ViewerEndToEnd, FileNamesTheMachineAndStaticLinking) {
 
 // The terminals people have: 80 × 24, the default of most emulators, shows
 // a page of 22 rows; a taller and wider one a taller page with bars across.
-TEST_P(ViewerEndToEnd, At80x24ThePageHas22Rows) {
-    REQUIRE_TMUX();
-    REQUIRE_VIEWER_MACHINE(machine);
-    SelfListingFile file(*machine.image, 300);
-    TmuxSession tmux(Start(file), 80, 24);
-    ASSERT_TRUE(tmux.WaitFor("Zeile 22")) << tmux.Capture();
-    EXPECT_EQ(Row(tmux, 2), "Zeile 1");
-    EXPECT_EQ(Row(tmux, 23), "Zeile 22");
-    EXPECT_EQ(Row(tmux, 24).substr(0, 12), "  F1 = Hilfe");
-    EXPECT_EQ(tmux.Capture().find("vergrößern"), std::string::npos);
-    SendKey(tmux, machine, "End");
-    ASSERT_TRUE(tmux.WaitFor("--Ende--")) << tmux.Capture();
-    EXPECT_EQ(Row(tmux, 2), "Zeile 281");  // the last 22 rows of 302
-    EXPECT_EQ(Row(tmux, 23), "--Ende--");
-    tmux.SendKeys({"PageUp"});
-    ASSERT_TRUE(tmux.WaitFor("Zeile 262")) << tmux.Capture();
-    EXPECT_EQ(Row(tmux, 2), "Zeile 262");  // 19 rows back: three of the page stay
+TEST_P(ViewerInTmux, At80x24ThePageHas22Rows) {
+    ASSERT_TRUE(ShowDocument(300, 80, 24)) << tmux->Capture();
+    EXPECT_EQ(Row(2), "Zeile 1");
+    EXPECT_EQ(Row(23), "Zeile 22");
+    EXPECT_EQ(Row(24).substr(0, 12), "  F1 = Hilfe");
+    EXPECT_EQ(tmux->Capture().find("vergrößern"), std::string::npos);
+    SendKey(*tmux, machine, "End");
+    ASSERT_TRUE(tmux->WaitFor("--Ende--")) << tmux->Capture();
+    EXPECT_EQ(Row(2), "Zeile 281");  // the last 22 rows of 302
+    EXPECT_EQ(Row(23), "--Ende--");
+    tmux->SendKeys({"PageUp"});
+    ASSERT_TRUE(tmux->WaitFor("Zeile 262")) << tmux->Capture();
+    EXPECT_EQ(Row(2), "Zeile 262");  // 19 rows back: three of the page stay
 }
 
-TEST_P(ViewerEndToEnd, At120x40ThePageHas38RowsAndTheBarsSpanTheWidth) {
-    REQUIRE_TMUX();
-    REQUIRE_VIEWER_MACHINE(machine);
-    SelfListingFile file(*machine.image, 300);
-    TmuxSession tmux(Start(file), 120, 40);
-    ASSERT_TRUE(tmux.WaitFor("Zeile 38")) << tmux.Capture();
-    EXPECT_EQ(Row(tmux, 39), "Zeile 38");
-    EXPECT_EQ(Row(tmux, 40).substr(0, 12), "  F1 = Hilfe");
-    auto cells = ParseCapture(tmux.Capture(true));
+TEST_P(ViewerInTmux, At120x40ThePageHas38RowsAndTheBarsSpanTheWidth) {
+    ASSERT_TRUE(ShowDocument(300, 120, 40)) << tmux->Capture();
+    EXPECT_EQ(Row(39), "Zeile 38");
+    EXPECT_EQ(Row(40).substr(0, 12), "  F1 = Hilfe");
+    auto cells = ParseCapture(tmux->Capture(true));
     ASSERT_EQ(cells.size(), 40u);
     for (int row : {0, 39}) {
         ASSERT_EQ(cells[row].size(), 120u) << row;
@@ -290,84 +295,71 @@ TEST_P(ViewerEndToEnd, At120x40ThePageHas38RowsAndTheBarsSpanTheWidth) {
     ASSERT_GE(cells[1].size(), 80u);
     EXPECT_EQ(cells[1][79].bg, AnsiOf(1));
     for (size_t c = 80; c < cells[1].size(); ++c) EXPECT_EQ(cells[1][c].bg, -1) << c;
-    tmux.SendKeys({"PageDown"});
-    ASSERT_TRUE(tmux.WaitFor("Zeile 73")) << tmux.Capture();
-    EXPECT_EQ(Row(tmux, 2), "Zeile 36");  // a page of 38 moves 35 rows
+    tmux->SendKeys({"PageDown"});
+    ASSERT_TRUE(tmux->WaitFor("Zeile 73")) << tmux->Capture();
+    EXPECT_EQ(Row(2), "Zeile 36");  // a page of 38 moves 35 rows
 }
 
-TEST_P(ViewerEndToEnd, ResizeKeepsTheTopRow) {
-    REQUIRE_TMUX();
-    REQUIRE_VIEWER_MACHINE(machine);
+TEST_P(ViewerInTmux, ResizeKeepsTheTopRow) {
     REQUIRE_MACHINE_CAN(machine, resize);
-    SelfListingFile file(*machine.image, 300);
-    TmuxSession tmux(Start(file));
-    ASSERT_TRUE(tmux.WaitFor("Zeile 23"));
-    tmux.SendKeys({"PageDown", "PageDown"});
-    ASSERT_TRUE(tmux.WaitFor("Zeile 63")) << tmux.Capture();
-    EXPECT_EQ(Row(tmux, 2), "Zeile 41");
-    tmux.Resize(100, 50);
-    ASSERT_TRUE(tmux.WaitFor("Zeile 88")) << tmux.Capture();
-    EXPECT_EQ(Row(tmux, 2), "Zeile 41");
-    EXPECT_EQ(Row(tmux, 49), "Zeile 88");
-    EXPECT_EQ(Row(tmux, 50).substr(0, 12), "  F1 = Hilfe");
-    tmux.Resize(80, 25);
-    ASSERT_TRUE(tmux.WaitUntilGone("Zeile 88")) << tmux.Capture();
-    ASSERT_TRUE(tmux.WaitFor("ESC = Quit.")) << tmux.Capture();
-    EXPECT_EQ(Row(tmux, 2), "Zeile 41");
-    EXPECT_EQ(Row(tmux, 24), "Zeile 63");
-    EXPECT_EQ(Row(tmux, 25).substr(0, 12), "  F1 = Hilfe");
+    ASSERT_TRUE(ShowDocument(300)) << tmux->Capture();
+    tmux->SendKeys({"PageDown", "PageDown"});
+    ASSERT_TRUE(tmux->WaitFor("Zeile 63")) << tmux->Capture();
+    EXPECT_EQ(Row(2), "Zeile 41");
+    tmux->Resize(100, 50);
+    ASSERT_TRUE(tmux->WaitFor("Zeile 88")) << tmux->Capture();
+    EXPECT_EQ(Row(2), "Zeile 41");
+    EXPECT_EQ(Row(49), "Zeile 88");
+    EXPECT_EQ(Row(50).substr(0, 12), "  F1 = Hilfe");
+    tmux->Resize(80, 25);
+    ASSERT_TRUE(tmux->WaitUntilGone("Zeile 88")) << tmux->Capture();
+    ASSERT_TRUE(tmux->WaitFor("ESC = Quit.")) << tmux->Capture();
+    EXPECT_EQ(Row(2), "Zeile 41");
+    EXPECT_EQ(Row(24), "Zeile 63");
+    EXPECT_EQ(Row(25).substr(0, 12), "  F1 = Hilfe");
 }
 
 // The search prompt keeps the page's layout while it is open: a terminal
 // that became shorter meanwhile still shows the prompt and what is typed.
-TEST_P(ViewerEndToEnd, ShorterTerminalKeepsTheOpenSearchPromptInView) {
-    REQUIRE_TMUX();
-    REQUIRE_VIEWER_MACHINE(machine);
+TEST_P(ViewerInTmux, ShorterTerminalKeepsTheOpenSearchPromptInView) {
     REQUIRE_MACHINE_CAN(machine, resize);
-    SelfListingFile file(*machine.image, 300);
-    TmuxSession tmux(Start(file), 80, 40);
-    ASSERT_TRUE(tmux.WaitFor("Zeile 38"));
-    tmux.SendKeys({"F7"});
-    tmux.SendText("zeile 2");
-    ASSERT_TRUE(tmux.WaitFor("Suchen nach : zeile 2")) << tmux.Capture();
-    tmux.Resize(80, 25);
-    tmux.SendText("50");
-    ASSERT_TRUE(tmux.WaitFor("Suchen nach : zeile 250")) << tmux.Capture();
-    EXPECT_EQ(Row(tmux, 25), "Suchen nach : zeile 250");
-    EXPECT_EQ(tmux.Format("#{cursor_y}"), "24");
+    ASSERT_TRUE(ShowDocument(300, 80, 40)) << tmux->Capture();
+    tmux->SendKeys({"F7"});
+    tmux->SendText("zeile 2");
+    ASSERT_TRUE(tmux->WaitFor("Suchen nach : zeile 2")) << tmux->Capture();
+    tmux->Resize(80, 25);
+    tmux->SendText("50");
+    ASSERT_TRUE(tmux->WaitFor("Suchen nach : zeile 250")) << tmux->Capture();
+    EXPECT_EQ(Row(25), "Suchen nach : zeile 250");
+    EXPECT_EQ(tmux->Format("#{cursor_y}"), "24");
     // The prompt ends: the page takes the terminal's height, with the hit.
-    tmux.SendKeys({"Enter"});
-    ASSERT_TRUE(tmux.WaitFor("ESC = Quit.")) << tmux.Capture();
-    ASSERT_TRUE(tmux.WaitUntilGone("Suchen nach")) << tmux.Capture();
-    EXPECT_EQ(Row(tmux, 1).substr(0, 8), "Brevikon");
-    EXPECT_NE(tmux.Capture().find("Zeile 250"), std::string::npos) << tmux.Capture();
-    EXPECT_EQ(Row(tmux, 25).substr(0, 12), "  F1 = Hilfe");
+    tmux->SendKeys({"Enter"});
+    ASSERT_TRUE(tmux->WaitFor("ESC = Quit.")) << tmux->Capture();
+    ASSERT_TRUE(tmux->WaitUntilGone("Suchen nach")) << tmux->Capture();
+    EXPECT_EQ(Row(1).substr(0, 8), "Brevikon");
+    EXPECT_NE(tmux->Capture().find("Zeile 250"), std::string::npos) << tmux->Capture();
+    EXPECT_EQ(Row(25).substr(0, 12), "  F1 = Hilfe");
 }
 
 // With input from elsewhere the keys come from the terminal, as pagers read them.
-TEST_P(ViewerEndToEnd, KeysFromTheTerminalWhenInputIsRedirected) {
-    REQUIRE_TMUX();
-    REQUIRE_VIEWER_MACHINE(machine);
+TEST_P(ViewerInTmux, KeysFromTheTerminalWhenInputIsRedirected) {
     REQUIRE_MACHINE_CAN(machine, redirectedInput);
-    SelfListingFile file(*machine.image, 300);
-    TmuxSession tmux(Start(file) + " < /dev/null; echo ENDE $?; sleep 60");
-    ASSERT_TRUE(tmux.WaitFor("Zeile 23")) << tmux.Capture();
-    tmux.SendKeys({"PageDown"});
-    ASSERT_TRUE(tmux.WaitFor("Zeile 43")) << tmux.Capture();
-    tmux.SendKeys({"Escape"});
-    ASSERT_TRUE(tmux.WaitFor("ENDE 0")) << tmux.Capture();
+    MakeFile(300);
+    ASSERT_TRUE(Show(Start() + " < /dev/null" + ThenEndCode)) << tmux->Capture();
+    tmux->SendKeys({"PageDown"});
+    ASSERT_TRUE(tmux->WaitFor("Zeile 43")) << tmux->Capture();
+    tmux->SendKeys({"Escape"});
+    ASSERT_TRUE(tmux->WaitFor("ENDE 0")) << tmux->Capture();
 }
 
 // Without a controlling terminal (a new session) the redirected input is
 // all there is: its end is the break key, as before.
-TEST_P(ViewerEndToEnd, WithoutAControllingTerminalTheInputsEndIsABreak) {
-    REQUIRE_TMUX();
-    REQUIRE_VIEWER_MACHINE(machine);
+TEST_P(ViewerInTmux, WithoutAControllingTerminalTheInputsEndIsABreak) {
     REQUIRE_MACHINE_CAN(machine, redirectedInput);
     if (RunShell("command -v setsid").empty()) GTEST_SKIP() << "setsid is missing";
-    SelfListingFile file(*machine.image, 50);
-    TmuxSession tmux("setsid -w " + Start(file) + " < /dev/null; echo ENDE $?; sleep 60");
-    ASSERT_TRUE(tmux.WaitFor("ENDE 255")) << tmux.Capture();
+    MakeFile(50);
+    tmux.emplace("setsid -w " + Start() + " < /dev/null" + ThenEndCode);
+    ASSERT_TRUE(tmux->WaitFor("ENDE 255")) << tmux->Capture();
 }
 
 // What a pipe gets of a document: CR LF ends a line (as the system ends
@@ -461,92 +453,78 @@ TEST_P(ViewerEndToEnd, FileWithoutADocumentWritesNothing) {
 // GNU screen holds a lone ESC back while the program has mouse reports on;
 // the Viewer asks for none there, so ESC ends it at once (after screen's
 // own 300 ms wait for a sequence).
-TEST_P(ViewerEndToEnd, UnderGnuScreenEscEndsTheViewer) {
-    REQUIRE_TMUX();
-    REQUIRE_VIEWER_MACHINE(machine);
+TEST_P(ViewerInTmux, UnderGnuScreenEscEndsTheViewer) {
     REQUIRE_MACHINE_CAN(machine, gnuScreen);
     if (RunShell("command -v screen").empty()) GTEST_SKIP() << "GNU screen is not installed";
-    SelfListingFile file(*machine.image, 100);
-    TmuxSession tmux("screen -c /dev/null sh -c " + ShellQuote(Start(file) + "; echo ENDE $?; sleep 60"));
-    ASSERT_TRUE(tmux.WaitFor("Zeile 23")) << tmux.Capture();
-    tmux.SendKeys({"Escape"});
-    ASSERT_TRUE(tmux.WaitFor("ENDE 0", 1500)) << tmux.Capture();
+    MakeFile(100);
+    ASSERT_TRUE(Show("screen -c /dev/null sh -c " + ShellQuote(Start() + ThenEndCode))) << tmux->Capture();
+    tmux->SendKeys({"Escape"});
+    ASSERT_TRUE(tmux->WaitFor("ENDE 0", 1500)) << tmux->Capture();
 }
 
 // 300 characters pasted at once: their key clicks give way to the keys that
 // wait, so ESC behind them acts at once.
-TEST_P(ViewerEndToEnd, EscAfterAPasteOf300CharactersEndsAtOnce) {
-    REQUIRE_TMUX();
-    REQUIRE_VIEWER_MACHINE(machine);
-    SelfListingFile file(*machine.image, 100);
-    TmuxSession tmux(Start(file) + "; echo ENDE $?; sleep 60");
-    ASSERT_TRUE(tmux.WaitFor("Zeile 23")) << tmux.Capture();
+TEST_P(ViewerInTmux, EscAfterAPasteOf300CharactersEndsAtOnce) {
+    MakeFile(100);
+    ASSERT_TRUE(Show(Start() + ThenEndCode)) << tmux->Capture();
     auto start = std::chrono::steady_clock::now();
-    tmux.SendText(std::string(300, 'x'));
-    tmux.SendKeys({"Escape"});
-    ASSERT_TRUE(tmux.WaitFor("ENDE 0", 5000)) << tmux.Capture();
+    tmux->SendText(std::string(300, 'x'));
+    tmux->SendKeys({"Escape"});
+    ASSERT_TRUE(tmux->WaitFor("ENDE 0", 5000)) << tmux->Capture();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
 // In the help window keys typed ahead are read away with the one that
 // closes it, a trailing ESC still within its wait for a sequence included.
-TEST_P(ViewerEndToEnd, HelpReadsAwayABurstEndingInEsc) {
-    REQUIRE_TMUX();
-    REQUIRE_VIEWER_MACHINE(machine);
-    SelfListingFile file(*machine.image, 100);
-    TmuxSession tmux(Start(file) + "; echo ENDE $?; sleep 60");
-    ASSERT_TRUE(tmux.WaitFor("Zeile 23")) << tmux.Capture();
-    tmux.SendKeys({"F1"});
-    ASSERT_TRUE(tmux.WaitFor("Pagivor")) << tmux.Capture();
-    tmux.SendBytes("\x1b[6~\x1b[6~\x1b");  // PgDn PgDn ESC in one burst
-    ASSERT_TRUE(tmux.WaitUntilGone("Pagivor")) << tmux.Capture();
-    tmux.SendKeys({"Down"});
-    ASSERT_TRUE(tmux.WaitFor("Zeile 24")) << tmux.Capture();
-    EXPECT_EQ(Row(tmux, 2), "Zeile 2");
-    EXPECT_EQ(tmux.Capture().find("ENDE"), std::string::npos);
+TEST_P(ViewerInTmux, HelpReadsAwayABurstEndingInEsc) {
+    MakeFile(100);
+    ASSERT_TRUE(Show(Start() + ThenEndCode)) << tmux->Capture();
+    tmux->SendKeys({"F1"});
+    ASSERT_TRUE(tmux->WaitFor("Pagivor")) << tmux->Capture();
+    tmux->SendBytes("\x1b[6~\x1b[6~\x1b");  // PgDn PgDn ESC in one burst
+    ASSERT_TRUE(tmux->WaitUntilGone("Pagivor")) << tmux->Capture();
+    tmux->SendKeys({"Down"});
+    ASSERT_TRUE(tmux->WaitFor("Zeile 24")) << tmux->Capture();
+    EXPECT_EQ(Row(2), "Zeile 2");
+    EXPECT_EQ(tmux->Capture().find("ENDE"), std::string::npos);
 }
 
 // A press and its release in one write (a touchpad tap, a click over ssh):
 // the left button closes the help window, the right one ends the Viewer.
-TEST_P(ViewerEndToEnd, ClickWhosePressAndReleaseArriveTogetherCounts) {
-    REQUIRE_TMUX();
-    REQUIRE_VIEWER_MACHINE(machine);
+TEST_P(ViewerInTmux, ClickWhosePressAndReleaseArriveTogetherCounts) {
     REQUIRE_MACHINE_CAN(machine, mouse);
-    SelfListingFile file(*machine.image, 100);
-    TmuxSession tmux(Start(file) + "; echo ENDE $?; sleep 60");
-    ASSERT_TRUE(tmux.WaitFor("Zeile 23")) << tmux.Capture();
-    tmux.SendKeys({"F1"});
-    ASSERT_TRUE(tmux.WaitFor("Pagivor")) << tmux.Capture();
-    tmux.SendBytes("\x1b[<0;10;10M\x1b[<0;10;10m");
-    ASSERT_TRUE(tmux.WaitUntilGone("Pagivor")) << tmux.Capture();
-    tmux.SendBytes("\x1b[<2;10;10M\x1b[<2;10;10m");
-    ASSERT_TRUE(tmux.WaitFor("ENDE 0")) << tmux.Capture();
+    MakeFile(100);
+    ASSERT_TRUE(Show(Start() + ThenEndCode)) << tmux->Capture();
+    tmux->SendKeys({"F1"});
+    ASSERT_TRUE(tmux->WaitFor("Pagivor")) << tmux->Capture();
+    tmux->SendBytes("\x1b[<0;10;10M\x1b[<0;10;10m");
+    ASSERT_TRUE(tmux->WaitUntilGone("Pagivor")) << tmux->Capture();
+    tmux->SendBytes("\x1b[<2;10;10M\x1b[<2;10;10m");
+    ASSERT_TRUE(tmux->WaitFor("ENDE 0")) << tmux->Capture();
 }
 
 // Suspended with kill -TSTP under a shell's job control: the shell has the
 // terminal; after fg the whole page is back and keys work again.
-TEST_P(ViewerEndToEnd, SuspendAndContinueBringTheWholePageBack) {
-    REQUIRE_TMUX();
-    REQUIRE_VIEWER_MACHINE(machine);
+TEST_P(ViewerInTmux, SuspendAndContinueBringTheWholePageBack) {
     REQUIRE_MACHINE_CAN(machine, suspend);
-    SelfListingFile file(*machine.image, 100);
-    TmuxSession tmux("exec bash --norc --noprofile -i");
-    tmux.SendText(Start(file) + "\n");
-    ASSERT_TRUE(tmux.WaitFor("Zeile 23")) << tmux.Capture();
+    MakeFile(100);
+    tmux.emplace("exec bash --norc --noprofile -i");
+    tmux->SendText(Start() + "\n");
+    ASSERT_TRUE(tmux->WaitFor("Zeile 23")) << tmux->Capture();
     // The Viewer is the pane's last process (under qemu, below it).
-    std::vector<pid_t> processes = tmux.PaneProcesses();
+    std::vector<pid_t> processes = tmux->PaneProcesses();
     ASSERT_GE(processes.size(), 2u);
     kill(processes.back(), SIGTSTP);
-    ASSERT_TRUE(tmux.WaitFor("Stopped")) << tmux.Capture();
-    EXPECT_EQ(tmux.Format("#{alternate_on} #{cursor_flag} #{mouse_any_flag}"), "0 1 0");
-    tmux.SendText("fg\n");
-    ASSERT_TRUE(tmux.WaitFor("ESC = Quit.")) << tmux.Capture();
-    EXPECT_EQ(Row(tmux, 1).substr(0, 22), "Brevikon │ BRIEF.EXE");
-    EXPECT_EQ(Row(tmux, 2), "Zeile 1");
-    EXPECT_EQ(Row(tmux, 24), "Zeile 23");
-    tmux.SendKeys({"Down"});
-    ASSERT_TRUE(tmux.WaitFor("Zeile 24")) << tmux.Capture();
-    EXPECT_EQ(Row(tmux, 2), "Zeile 2");
+    ASSERT_TRUE(tmux->WaitFor("Stopped")) << tmux->Capture();
+    EXPECT_EQ(tmux->Format("#{alternate_on} #{cursor_flag} #{mouse_any_flag}"), "0 1 0");
+    tmux->SendText("fg\n");
+    ASSERT_TRUE(tmux->WaitFor("ESC = Quit.")) << tmux->Capture();
+    EXPECT_EQ(Row(1).substr(0, 22), "Brevikon │ BRIEF.EXE");
+    EXPECT_EQ(Row(2), "Zeile 1");
+    EXPECT_EQ(Row(24), "Zeile 23");
+    tmux->SendKeys({"Down"});
+    ASSERT_TRUE(tmux->WaitFor("Zeile 24")) << tmux->Capture();
+    EXPECT_EQ(Row(2), "Zeile 2");
 }
 
 // In a directory whose path is longer than 1,023 bytes the Viewer still
@@ -570,5 +548,6 @@ TEST_P(ViewerEndToEnd, OwnFileInAVeryDeepDirectory) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, ViewerEndToEnd, ::testing::ValuesIn(ViewerMachineNames), ViewerMachineTestName);
+INSTANTIATE_TEST_SUITE_P(Machines, ViewerInTmux, ::testing::ValuesIn(ViewerMachineNames), ViewerMachineTestName);
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include "platform/core/system_files.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/viewer_area.h"
-#include "viewer/block_format.h"
 #include "viewer/viewer_start.h"
 
 namespace {
@@ -56,7 +55,7 @@ void PrepareViewer(const std::string& path) {
     CloseOwnFile();
     memory::Reset();
     currentPath = path;
-    ViewerOwnFile = currentPath.c_str();
+    Viewer.OwnFile = currentPath.c_str();
 }
 
 memory::ProgramEnd RunViewer(const std::vector<std::string>& args) { return memory::Run(ViewerMain, args); }

@@ -11,6 +11,7 @@
 #include "platform/core/key_codes.h"
 #include "tests/support/memory_backend.h"
 #include "tests/support/screen_rows.h"
+#include "viewer/viewer_state.h"
 
 inline constexpr uint8_t TestTextColour = 0x1E;  // yellow on blue
 inline constexpr uint8_t TestBarColour = 0x30;   // black on cyan
@@ -36,6 +37,8 @@ void RemoveViewerFile();
 
 // The character codes of screen rows 2 to 24, one string per row.
 std::vector<std::string> PageCodes();
+// The document row at the top of the view, counted from 0, after a run.
+inline long ViewRow() { return (long)Viewer.CurrentBlock * BlockRows + Viewer.TopRow; }
 // Keys.
 inline void PgDn() { memory::Extended(KeyPgDn); }
 inline void PgUp() { memory::Extended(KeyPgUp); }

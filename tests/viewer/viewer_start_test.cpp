@@ -1,15 +1,12 @@
 // The Viewer's start: the parameter notice, the own file that cannot be
-// opened, the bars, the notice box, and the end of the run.
+// opened, the bars, and the end of the run.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
-#include "platform/core/pc_colours.h"
 #include "platform/core/video_adapter.h"
 #include "tests/support/temp_dir.h"
 #include "toolkit/console.h"
-#include "toolkit/screen_utils.h"
-#include "toolkit/toolkit_startup.h"
 #include "viewer/file_layout.h"
 #include "viewer/viewer_start.h"
 #include "tests/viewer/viewer_fixture.h"
@@ -130,51 +127,6 @@ TEST(ViewerStart, BarShowsTheNameOfADeepPathAndControlCharactersAsGlyphs) {
         EXPECT_NE(TrimmedRow(1).find(" Bytes"), std::string::npos) << TrimmedRow(1);
         EXPECT_EQ(TrimmedRow(2), "Zeile 1");
     }
-}
-
-int MessageBoxProgram(int, char**) {
-    static uint8_t arena[32 * 1024];
-    ToolkitStart(arena, sizeof arena);
-    CurrentAttribute = 0x0F;
-    SetBackColour(Cyan);
-    ShowMessageBox("Bitte warten, initialisieren"_cp, 13);
-    if (CurrentAttribute != 0x3F) return 10;
-    DrawLineBox(5, 3, 20, 3);  // no height: nothing
-    DrawLineBox(20, 3, 5, 6);  // right edge left of the left one: nothing
-    return 0;
-}
-
-TEST(ViewerStart, MessageBoxIsFramedAroundTheCentredText) {
-    memory::Reset();
-    ASSERT_EQ(memory::Run(MessageBoxProgram).code, 0);
-    EXPECT_EQ(memory::RowText(12).substr(0, 24), std::string(24, ' '));
-    EXPECT_EQ(TrimmedRow(12), std::string(24, ' ') + "┌" + [] { std::string s; for (int i = 0; i < 30; ++i) s += "─"; return s; }() + "┐");
-    EXPECT_EQ(TrimmedRow(13), std::string(24, ' ') + "│ Bitte warten, initialisieren │");
-    EXPECT_EQ(TrimmedRow(14), std::string(24, ' ') + "└" + [] { std::string s; for (int i = 0; i < 30; ++i) s += "─"; return s; }() + "┘");
-    for (int row = 12; row <= 14; ++row) {
-        EXPECT_EQ(memory::AttributeAt(25, row), 0x3B) << row;  // frame light cyan on cyan
-        EXPECT_EQ(memory::AttributeAt(56, row), 0x3B) << row;
-        EXPECT_EQ(memory::AttributeAt(24, row), 0x07) << row;  // nothing outside the box
-        EXPECT_EQ(memory::AttributeAt(57, row), 0x07) << row;
-    }
-    EXPECT_EQ(memory::AttributeAt(26, 13), 0x3F);  // text and its margin white on cyan
-    EXPECT_EQ(memory::AttributeAt(40, 13), 0x3F);
-    EXPECT_EQ(TrimmedRow(3), "");  // the empty boxes drew nothing
-}
-
-int MessageBoxInAWindowProgram(int, char**) {
-    static uint8_t arena[32 * 1024];
-    ToolkitStart(arena, sizeof arena);
-    SetTextWindow(3, 2, 70, 20);
-    CurrentAttribute = 0x1E;
-    ShowMessageBox("x"_cp, 10);
-    // The text window and the colour are as they were.
-    return WindowMin == (1 << 8 | 2) && WindowMax == (19 << 8 | 69) && CurrentAttribute == 0x1E ? 0 : 10;
-}
-
-TEST(ViewerStart, MessageBoxKeepsTheTextWindowAndTheColour) {
-    memory::Reset();
-    EXPECT_EQ(memory::Run(MessageBoxInAWindowProgram).code, 0);
 }
 
 TEST(ViewerStart, EndOfRunPutsBackTheScreenAsItWas) {

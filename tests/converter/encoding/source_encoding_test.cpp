@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "converter/dialogue/dialogue_write.h"
 #include "converter/writer/self_listing_file.h"
 #include "tests/converter/converter_test_support.h"
 #include "platform/core/cp437.h"
