@@ -188,7 +188,7 @@ endfunction()
 # cross compiler, and nasm for its DOS stub: the shared sources with the
 # Windows system layer (platform/windows) in place of the terminal backend
 # and the Linux files (the terminal codec only for the glyphs of the text
-# written into a pipe), its start code, stack probe and unpacker
+# written into a pipe), its start code and unpacker
 # (viewer/windows), linked once with the unpacker by viewer/windows/viewer.ld
 # and packed by viewer_pe_image_tool. Its options are x86-64's but the
 # 8-byte stack (Windows' calling convention keeps the stack on 16 bytes
@@ -196,25 +196,27 @@ endfunction()
 # lies in the low 2 GiB, and external data needs no pointer of its own;
 # and code without alignment: mingw's compiler aligns functions to 16 bytes
 # even at -Os, and so does its assembler each function's own section, which
-# the link-time optimisation therefore makes none of (450 bytes less).
+# the link-time optimisation therefore makes none of (450 bytes less); and
+# no stack probes: the stack's megabyte is committed whole when the program
+# starts (--stack), so no page of it waits behind a guard page.
 set(viewer_image_name_windows ViewerImageWindows)
 set(viewer_windows_sources ${PLATFORM_SHARED_SOURCES} ${PLATFORM_WINDOWS_SOURCES} ${PLATFORM_TERMINAL_CODEC_SOURCES}
   ${TOOLKIT_SOURCES} ${VIEWER_SOURCES} viewer/viewer_runtime.cpp viewer/windows/start.cpp ${viewer_runtime_x86_64}
-  viewer/windows/runtime.cpp viewer/windows/unpacker.cpp)
+  viewer/windows/unpacker.cpp)
 # Outside link-time optimisation: the runtime functions, and the unpacker's
 # part of the image, which the linker script places by its sections.
-set(viewer_windows_plain viewer/viewer_runtime.cpp ${viewer_runtime_x86_64} viewer/windows/runtime.cpp
-  viewer/windows/unpacker.cpp platform/windows/console_alone.cpp)
+set(viewer_windows_plain viewer/viewer_runtime.cpp ${viewer_runtime_x86_64} viewer/windows/unpacker.cpp
+  platform/windows/console_alone.cpp)
 set(viewer_windows_link_options -nostdlib -static -Wl,--gc-sections -Wl,-T,${CMAKE_SOURCE_DIR}/viewer/windows/viewer.ld
   -Wl,-e,UnpackEntry -Wl,-u,ViewerWindowsStart -Wl,--image-base,0x400000 -Wl,--disable-dynamicbase
   -Wl,--disable-high-entropy-va -Wl,--disable-reloc-section -Wl,--subsystem,console -Wl,--file-alignment,0x200
-  -Wl,--section-alignment,0x1000 -Wl,--no-insert-timestamp)
+  -Wl,--section-alignment,0x1000 -Wl,--no-insert-timestamp -Xlinker --stack -Xlinker 0x100000,0x100000)
 function(viewer_image_windows compiler nasm)
   set(machine windows)
   set(dir ${viewer_image_dir}/${machine})
   set(options -std=c++20 -Wall -Wextra ${viewer_freestanding_options} ${viewer_size_options}
     -fcf-protection=none -malign-data=abi -fno-forward-propagate -fno-tree-slsr -mcmodel=small
-    -falign-functions=1 -falign-jumps=1 -falign-loops=1 -falign-labels=1 -I${CMAKE_SOURCE_DIR} -I${CMAKE_SOURCE_DIR}/platform/linux/x86_64)
+    -falign-functions=1 -falign-jumps=1 -falign-loops=1 -falign-labels=1 -mno-stack-arg-probe -I${CMAKE_SOURCE_DIR} -I${CMAKE_SOURCE_DIR}/platform/linux/x86_64)
   # mingw's compiler puts zeroed data into .data$NAME sections with
   # -fdata-sections, where it would take room in the file.
   list(REMOVE_ITEM options -fno-pic -fno-pie -fno-stack-clash-protection -fdata-sections)

@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
     std::vector<unsigned char> mapBytes = ReadAll(argv[2]);
     const char* name = arm ? "aarch64" : "x86-64";
     ReportImage({name, (unsigned long)image.size(), limit, (unsigned long)memory.size(), (unsigned long)packed.size(),
-                 "unpacker, headers"},
+                 "unpacker, headers", ""},
                 std::string(mapBytes.begin(), mapBytes.end()), groups);
 
     std::ofstream(argv[5], std::ios::binary).write((const char*)image.data(), (std::streamsize)image.size());

@@ -225,18 +225,18 @@ bool ResizeFirst() {
 }
 
 void TakeMouse(const MOUSE_EVENT_RECORD& m) {
-    if (m.dwEventFlags & (MOUSE_WHEELED | MOUSE_HWHEELED)) {
-        // Forward (away from the user) and to the right are positive: up is
-        // the negative direction of the driver's rows.
+    // The wheel turns the page (one that tilts is left alone: the page
+    // has no columns to move to).
+    if (m.dwEventFlags & MOUSE_WHEELED) {
+        // Forward (away from the user) is positive: up is the negative
+        // direction of the driver's rows.
         wheelRest += (SHORT)HIWORD(m.dwButtonState);
         int notches = wheelRest / (int)WheelNotch;
         wheelRest -= notches * (int)WheelNotch;
-        if (m.dwEventFlags & MOUSE_WHEELED)
-            MouseAddMotion(0, -notches * MouseUnitsPerCell);
-        else
-            MouseAddMotion(notches * MouseUnitsPerCell, 0);
+        MouseAddMotion(0, -notches * MouseUnitsPerCell);
         return;
     }
+    if (m.dwEventFlags & MOUSE_HWHEELED) return;
     MouseMovedToCell(m.dwMousePosition.X, m.dwMousePosition.Y);
     // The console's button bits are the driver's: left 1, right 2, middle 4.
     MouseSetButtons((uint8_t)(m.dwButtonState & 7));
