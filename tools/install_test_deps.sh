@@ -10,6 +10,10 @@
 #                          lone ESC in its own way
 #   groff-base, man-db     the manual page checked with groff -ww and man -l
 #   file                   what a recipient sees of a written file
+#   dpkg-dev, lintian      the Debian package that cpack makes: its
+#                          dependencies read from the binary, and checked
+#   unicode-data           the Unicode Character Database, from which the test
+#                          of the code page 437 forms regenerates their table
 #   g++-mingw-w64-x86-64   builds the Windows Viewer image (with nasm for its
 #   nasm                   DOS stub)
 #   wine, wine64           run the Windows image in the end-to-end tests
@@ -19,7 +23,8 @@ set -euo pipefail
 
 cross=g++-aarch64-linux-gnu
 [ "$(uname -m)" = aarch64 ] && cross=g++-x86-64-linux-gnu
-packages=(libgtest-dev "$cross" qemu-user tmux screen groff-base man-db file g++-mingw-w64-x86-64 nasm wine wine64)
+packages=(libgtest-dev "$cross" qemu-user tmux screen groff-base man-db file dpkg-dev lintian unicode-data
+  g++-mingw-w64-x86-64 nasm wine wine64)
 [ $# -gt 0 ] && packages=("$@")
 
 missing=()
