@@ -31,7 +31,7 @@ void UnderWine(ViewerMachine& m) {
 }  // namespace
 
 ViewerMachine ViewerMachineFor(const std::string& name) {
-    ViewerMachine m{nullptr, "", "", {}};
+    ViewerMachine m;
     m.corruptMessage = packing::CorruptMessage;
     m.fileSays = {"ELF 64-bit LSB executable", name == "aarch64" ? "ARM aarch64" : "x86-64", "statically linked"};
     for (unsigned i = 0; i < ViewerImageCount; ++i)

@@ -36,9 +36,9 @@ struct ViewerMachineLimits {
 };
 
 struct ViewerMachine {
-    const ViewerImage* image;  // nullptr when the build made none for the machine
-    std::string run;           // the words in front of a file's path that start it here
-    std::string missing;       // why its files cannot run here; empty when they can
+    const ViewerImage* image = nullptr;  // nullptr when the build made none for the machine
+    std::string run;                     // the words in front of a file's path that start it here
+    std::string missing;                 // why its files cannot run here; empty when they can
     ViewerMachineLimits limits;
     bool windows = false;           // a Windows program, run under wine
     std::string lineEnd = "\n";     // of the text it writes into a file or a pipe

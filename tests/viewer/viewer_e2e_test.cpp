@@ -181,7 +181,9 @@ TEST_P(ViewerInTmux, EscapeGivesTheTerminalBack) {
     // Without a second screen the terminal is left clean, the shell's next
     // line at the top.
     size_t next = machine.keepsScreen ? 1 : 0;
-    if (machine.keepsScreen) EXPECT_EQ(lines[0], "vorher");
+    if (machine.keepsScreen) {
+        EXPECT_EQ(lines[0], "vorher");
+    }
     EXPECT_EQ(lines[next], "ENDE 0");
     for (size_t i = next + 1; i < lines.size(); ++i) EXPECT_EQ(lines[i], "") << i;
     EXPECT_EQ(tmux->Format("#{alternate_on} #{mouse_any_flag} #{cursor_flag}"), "0 0 1");
