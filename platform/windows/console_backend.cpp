@@ -28,10 +28,9 @@
 // rest of a finer wheel's turn kept for the next). Ctrl-Break, closing the
 // window, logging off and shutting down reach the console control handler,
 // on a thread of its own, which puts the console back and ends the program
-// with 255. When
-// standard input is no console but standard output is one, keys come from
-// the console itself (CONIN$); without any console input the program gets
-// the break key once, and waiting again ends it with 255.
+// with 255. When standard input is no console but standard output is one,
+// keys come from the console itself (CONIN$); without any console input the
+// program gets the break key once, and waiting again ends it with 255.
 //
 // Tones sound through Beep, which plays the pause that follows the tone.
 //
