@@ -70,7 +70,7 @@ std::vector<unsigned char> DosImage(const std::vector<unsigned char>& unpackerEl
     module.insert(module.end(), 4, 0);
     module.insert(module.end(), packed.begin(), packed.end());
     module.resize(moduleSize, 0xFF);
-    packing::BalanceWordAt(module.data(), module.size(), end + sizeof stream);
+    packing::BalanceImage(module.data(), module.size(), (unsigned)(end + sizeof stream));
     if (packing::ImageSum(module.data(), module.size()) != 0) Fail("the load module's sum does not come out 0");
 
     // Where the unpacker puts its copy of the module, its model and its

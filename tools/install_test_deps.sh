@@ -5,10 +5,6 @@
 #   g++-aarch64-linux-gnu  builds the Viewer image for 64-bit ARM (on an ARM
 #                          machine g++-x86-64-linux-gnu, for the x86-64 image)
 #   qemu-user              runs the other machine's image in the end-to-end tests
-#   dosbox                 runs the DOS image in its end-to-end tests, headless
-#   nasm                   assembles the tests' key feeder for DOSBox
-#                          (the DOS image itself needs only g++, which on an
-#                          ARM machine is g++-x86-64-linux-gnu)
 #   tmux                   end-to-end tests in a real terminal
 #   screen                 end-to-end tests under GNU screen, which treats a
 #                          lone ESC in its own way
@@ -18,13 +14,22 @@
 #                          dependencies read from the binary, and checked
 #   unicode-data           the Unicode Character Database, from which the test
 #                          of the code page 437 forms regenerates their table
+#   g++-mingw-w64-x86-64   builds the Windows Viewer image (with nasm for its
+#   nasm                   DOS stub; nasm assembles the DOS tests' key feeder
+#                          too)
+#   wine, wine64           run the Windows image in the end-to-end tests
+#   dosbox                 runs the Windows image's DOS stub, as DOS would,
+#                          and the DOS image in its end-to-end tests (the DOS
+#                          image itself needs only g++, which on an ARM
+#                          machine is g++-x86-64-linux-gnu)
 # With package names it installs those instead: the benchmark scripts ask
 # for the programs they compare with.
 set -euo pipefail
 
 cross=g++-aarch64-linux-gnu
 [ "$(uname -m)" = aarch64 ] && cross=g++-x86-64-linux-gnu
-packages=(libgtest-dev "$cross" qemu-user dosbox nasm tmux screen groff-base man-db file dpkg-dev lintian unicode-data)
+packages=(libgtest-dev "$cross" qemu-user tmux screen groff-base man-db file dpkg-dev lintian unicode-data
+  g++-mingw-w64-x86-64 nasm wine wine64 dosbox)
 [ $# -gt 0 ] && packages=("$@")
 
 missing=()

@@ -13,7 +13,6 @@
 
 #include "converter/dialogue/converter_run.h"
 #include "converter/batch/help_text.h"
-#include "converter/batch/option_table.h"
 #include "converter/integrity/integrity_check.h"
 #include "converter/batch/progress_bar.h"
 #include "converter/writer/self_listing_file.h"
@@ -159,9 +158,7 @@ bool TargetAllowed(const std::string& source, const struct stat& st, const std::
 }
 
 bool ConvertOne(const std::string& source, const BatchOptions& options, std::vector<WrittenTarget>& written) {
-    std::string target = options.output.empty()
-                             ? DefaultTarget(source, options.directory, MachineHasExeTargets(options.machine))
-                             : options.output;
+    std::string target = options.output.empty() ? DefaultTarget(source, options.directory, options.machine) : options.output;
     if (target.empty()) {
         Report(source, "hat keine Endung, also kein eigenes Ziel; das Ziel mit -o angeben");
         return false;

@@ -31,8 +31,7 @@ const OptionEntry Entries[] = {
      "lange Zeilen auf den nächsten Zeilen fortsetzen\nstatt sie nach 80 Spalten abzuschneiden"},
     {OptionName::Force, "-f", "--force", nullptr, "ein vorhandenes Ziel ersetzen"},
     {OptionName::Arch, nullptr, "--arch", "MASCHINE",
-     "der Viewer für x86-64, aarch64 oder dos (Vorgabe:\ndiese Maschine), für Empfänger mit einem anderen\n"
-     "Rechner; für dos heißt ein Ziel ohne -o NAME.EXE"},
+     "der Viewer für x86-64, aarch64, windows oder dos\n(Vorgabe: diese Maschine), für Empfänger mit einem\nanderen Rechner; für windows und dos heißt das Ziel\nohne -o NAME.EXE"},
     {OptionName::Quiet, "-q", "--quiet", nullptr, "nur Fehler melden"},
     {OptionName::Help, "-h", "--help", nullptr, "diese Hilfe"},
     {OptionName::Version, "-V", "--version", nullptr, "die Version"},
@@ -43,12 +42,6 @@ const OptionEntry Entries[] = {
 }  // namespace
 
 const std::span<const OptionEntry> CommandLineOptions{Entries};
-
-bool MachineHasExeTargets(const std::string& machine) {
-    for (const MachineName& m : MachineNames)
-        if (machine == m.machine && m.exeTargets) return true;
-    return false;
-}
 
 std::string KnownMachines() {
     std::string known;

@@ -53,13 +53,13 @@ bool Seek(uint64_t offset, uint8_t from) {
 
 }  // namespace
 
-// The path in UTF-8, its backslashes as slashes: the form that the Viewer
-// splits at its last slash for the name in the status bar.
+// The path as DOS names it ("C:\\HANDBUCH.EXE"), its characters of code
+// page 437 in UTF-8.
 unsigned OwnPathBytes(char* buffer, unsigned size) {
     uint32_t at = OwnPathAddress();
     unsigned n = 0;
     for (uint8_t c; at && (c = LinearByte(at)) != 0; ++at) {
-        uint16_t glyph = c == '\\' ? '/' : c < 0x80 ? c : Cp437GlyphOf(c);
+        uint16_t glyph = c < 0x80 ? c : Cp437GlyphOf(c);
         unsigned bytes = glyph < 0x80 ? 1 : glyph < 0x800 ? 2 : 3;
         if (n + bytes >= size) {
             buffer[0] = 0;
@@ -75,6 +75,13 @@ unsigned OwnPathBytes(char* buffer, unsigned size) {
     }
     buffer[n] = 0;
     return n;
+}
+
+// DOS separates directories with '\\' (its calls take '/' too) and a drive
+// with ':'.
+unsigned long PathNameStart(const char* path, unsigned long length) {
+    while (length > 0 && path[length - 1] != '\\' && path[length - 1] != '/' && path[length - 1] != ':') --length;
+    return length;
 }
 
 bool OpenOwnFile(const char* path) {

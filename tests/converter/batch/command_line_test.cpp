@@ -121,13 +121,9 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong) {
     }
 }
 
-// Without -o a target takes its source's name without the last extension;
-// for a machine that finds its programs by their extension (DOS) NAME.EXE,
-// in capitals, also for a source without an extension.
 TEST(CommandLine, DefaultTargetDropsTheLastExtension) {
     struct Case {
         std::string source, directory, target;
-        bool exe = false;
     } cases[] = {
         {"doc.txt", "", "doc"},
         {"Doc.TXT", "", "Doc"},
@@ -140,15 +136,29 @@ TEST(CommandLine, DefaultTargetDropsTheLastExtension) {
         {"README", "", ""},
         {".profile", "", ""},
         {"ver.zeichnis/README", "", ""},
-        {"handbuch.txt", "", "HANDBUCH.EXE", true},
-        {"Brief.TXT", "aus", "aus/BRIEF.EXE", true},
-        {"texte/kapitel.1.txt", "", "KAPITEL.1.EXE", true},
-        {"README", "", "README.EXE", true},
-        {"in/grüße.txt", "", "GRüßE.EXE", true},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.source);
-        EXPECT_EQ(DefaultTarget(c.source, c.directory, c.exe), c.target);
+        EXPECT_EQ(DefaultTarget(c.source, c.directory), c.target);
+    }
+}
+
+// A Windows file is a program that Windows finds by its extension.
+// Windows and DOS find a program by its extension.
+TEST(CommandLine, DefaultTargetOfAWindowsOrDosFileIsNameDotExe) {
+    struct Case {
+        std::string source, directory, machine, target;
+    } cases[] = {
+        {"handbuch.txt", "", "windows", "HANDBUCH.EXE"},
+        {"in/Brief.2.txt", "aus", "windows", "aus/BRIEF.2.EXE"},
+        {"README", "", "windows", ""},
+        {"Brief.TXT", "aus", "dos", "aus/BRIEF.EXE"},
+        {"in/grüße.txt", "", "dos", "GRüßE.EXE"},
+        {"handbuch.txt", "", "aarch64", "handbuch"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.source + " " + c.machine);
+        EXPECT_EQ(DefaultTarget(c.source, c.directory, c.machine), c.target);
     }
 }
 
