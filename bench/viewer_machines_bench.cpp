@@ -101,12 +101,26 @@ double FirstPage(const std::vector<std::string>& args) {
 
 constexpr int DosboxRuns = 7;
 
+// A row of the table: the median of the times (negative ones for runs that
+// showed no page), or "-" with the reason where the image cannot start.
+void PrintRow(const ViewerImage& image, const std::string& started, std::vector<double> times) {
+    if (times.empty()) {
+        std::printf("%-9s %6u B   %-20s %10s\n", image.machine, image.size, started.c_str(), "-");
+        return;
+    }
+    std::sort(times.begin(), times.end());
+    double median = times[times.size() / 2];
+    if (median < 0)
+        std::printf("%-9s %6u B   %-20s %10s\n", image.machine, image.size, started.c_str(), "no page");
+    else
+        std::printf("%-9s %6u B   %-20s %7.1f ms\n", image.machine, image.size, started.c_str(), median * 1000);
+}
+
 // The DOS image's row: its first page under DOSBox at this speed.
 void DosboxRow(const ViewerImage& image, const std::string& dir, const std::string& document, int cycles) {
     std::string started = "DOSBox, " + std::to_string(cycles) + "/ms";
-    std::string missing = DosboxMissing();
-    if (!missing.empty()) {
-        std::printf("%-9s %6u B   %-20s %10s\n", image.machine, image.size, started.c_str(), "-");
+    if (!DosboxMissing().empty()) {
+        PrintRow(image, started, {});
         return;
     }
     std::string session = dir + "/viewer_machines_bench_dos";
@@ -120,12 +134,7 @@ void DosboxRow(const ViewerImage& image, const std::string& dir, const std::stri
             RunInDosbox(session, "HANDBUCH.EXE", {KeyWord(27, 1)}, "svga_s3", "fixed " + std::to_string(cycles));
         times.push_back(pages.size() >= 2 && pages[1].kind == 'K' ? pages[1].seconds - pages[0].seconds : -1);
     }
-    std::sort(times.begin(), times.end());
-    double median = times[DosboxRuns / 2];
-    if (median < 0)
-        std::printf("%-9s %6u B   %-20s %10s\n", image.machine, image.size, started.c_str(), "no page");
-    else
-        std::printf("%-9s %6u B   %-20s %7.1f ms\n", image.machine, image.size, started.c_str(), median * 1000);
+    PrintRow(image, started, times);
     std::system(("rm -rf " + session).c_str());
 }
 
@@ -153,21 +162,15 @@ int main(int argc, char** argv) {
         // The first image is the host's.
         Start start = StartFor(image, i == 0);
         if (i > 0 && start.words.empty()) {
-            std::printf("%-9s %6u B   %-20s %10s\n", image.machine, image.size, start.how.c_str(), "-");
+            PrintRow(image, start.how, {});
             std::remove(path.c_str());
             continue;
         }
         std::vector<std::string> args = start.words;
         args.push_back(path);
-        const std::string& started = start.how;
         std::vector<double> times;
         for (int run = 0; run < Runs; ++run) times.push_back(FirstPage(args));
-        std::sort(times.begin(), times.end());
-        double median = times[Runs / 2];
-        if (median < 0)
-            std::printf("%-9s %6u B   %-20s %10s\n", image.machine, image.size, started.c_str(), "no page");
-        else
-            std::printf("%-9s %6u B   %-20s %7.1f ms\n", image.machine, image.size, started.c_str(), median * 1000);
+        PrintRow(image, start.how, times);
         std::remove(path.c_str());
     }
     return 0;
