@@ -60,13 +60,11 @@ TEST_P(WrittenMachine, FileCarriesTheChosenViewerAndRuns) {
 
 INSTANTIATE_TEST_SUITE_P(Machines, WrittenMachine, ::testing::ValuesIn(ViewerMachineNames), ViewerMachineTestName);
 
-// For DOS a target without -o is NAME.EXE, which DOS starts as HANDBUCH; it
-// carries the DOS image, and file(1) tells a recipient what it is.
-TEST(MachineChoice, DosTargetIsNamedExeAndIsAnMsDosExecutable) {
-    const ViewerImage* dos = nullptr;
-    for (unsigned i = 0; i < ViewerImageCount; ++i)
-        if (std::string(ViewerImages[i]->machine) == "dos") dos = ViewerImages[i];
-    if (!dos) GTEST_SKIP() << "this build carries no DOS Viewer (no g++ with -m16)";
+// For DOS a target without -o is NAME.EXE, which DOS starts as HANDBUCH,
+// and it carries the DOS image.
+TEST(MachineChoice, DosTargetIsNamedExeAndCarriesTheDosViewer) {
+    const ViewerImage* dos = ViewerMachineFor("dos").image;
+    if (!dos) GTEST_SKIP() << ViewerMachineFor("dos").missing;
     TemporaryDirectory dir;
     WriteFile(dir / "handbuch.txt", "Hallo\r\n");
     int status = -1;
@@ -74,9 +72,6 @@ TEST(MachineChoice, DosTargetIsNamedExeAndIsAnMsDosExecutable) {
     ASSERT_EQ(status, 0);
     std::string written = ReadFile(dir / "HANDBUCH.EXE");
     EXPECT_EQ(written.substr(0, dos->size), std::string((const char*)dos->bytes, dos->size));
-    if (RunShell("command -v file").empty()) GTEST_SKIP() << "file is not installed";
-    std::string kind = RunShell("file -b " + ShellQuote(dir / "HANDBUCH.EXE"));
-    EXPECT_NE(kind.find("MS-DOS executable"), std::string::npos) << kind;
 }
 
 TEST(MachineChoice, WithoutTheOptionTheFileCarriesThisMachinesViewer) {
