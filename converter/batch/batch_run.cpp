@@ -1,6 +1,7 @@
 #include "converter/batch/batch_run.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -165,10 +166,17 @@ bool ConvertOne(const std::string& source, const BatchOptions& options, std::vec
     }
 
     ProgressBarStart((uint64_t)st.st_size, !options.quiet && isatty(STDERR_FILENO));
-    WriteOutcome outcome = WriteSelfListingAtPaths(
-        source, target, {options.margin, options.textColour, options.helpColour, options.wrap, options.encoding},
-        {nullptr, ProgressBarUpdate});
+    WriteOutcome outcome = WriteSelfListingAtPaths(source, target,
+                                                   {options.margin, options.textColour, options.helpColour,
+                                                    options.wrap, options.encoding, options.force},
+                                                   {nullptr, ProgressBarUpdate});
     ProgressBarEnd();
+    // Written in place (its directory allows no new file beside it), the old
+    // target is lost with the failure.
+    std::string damaged = outcome.targetDamaged ? "; das alte Ziel " + Shown(target) +
+                                                      " ist dabei beschädigt worden (an seinem Platz geschrieben, da "
+                                                      "sein Verzeichnis keine neue Datei erlaubt)"
+                                                : "";
     switch (outcome.failed) {
     case WriteStep::Done:
         break;
@@ -176,16 +184,21 @@ bool ConvertOne(const std::string& source, const BatchOptions& options, std::vec
         Report(source, "kann nicht geöffnet werden: " + Reason(outcome.error));
         return false;
     case WriteStep::ReadSource:
-        Report(source, "kann nicht gelesen werden: " + Reason(outcome.error));
+        Report(source, "kann nicht gelesen werden: " + Reason(outcome.error) + damaged);
         return false;
     case WriteStep::CreateTarget:
-        Report(target, "kann nicht angelegt werden: " + Reason(outcome.error));
+        // A target that -f may replace but its directory does not let it.
+        if (outcome.error == DosError::AccessDenied && targetFound &&
+            faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+            Report(target, "ist schreibgeschützt");
+        else
+            Report(target, "kann nicht angelegt werden: " + Reason(outcome.error));
         return false;
     case WriteStep::WriteTarget:
-        Report(target, "kann nicht geschrieben werden: " + Reason(outcome.error));
+        Report(target, "kann nicht geschrieben werden: " + Reason(outcome.error) + damaged);
         return false;
     case WriteStep::ReplaceTarget:
-        Report(target, "kann nicht ersetzt werden: " + Reason(outcome.error));
+        Report(target, "kann nicht ersetzt werden: " + Reason(outcome.error) + damaged);
         return false;
     }
     struct stat result;
@@ -204,11 +217,14 @@ bool ConvertOne(const std::string& source, const BatchOptions& options, std::vec
     return true;
 }
 
-// Help and version on standard output; a failed write (a closed pipe, a full
-// disk) is not passed off as success.
+// Help and version on standard output; a failed write (a full disk, a
+// closed standard output) is not passed off as success, and is told.
 int PrintText(const std::string& text) {
-    return fwrite(text.data(), 1, text.size(), stdout) == text.size() && fflush(stdout) == 0 ? AllWritten
-                                                                                             : SourceFailed;
+    if (fwrite(text.data(), 1, text.size(), stdout) == text.size() && fflush(stdout) == 0) return AllWritten;
+    int e = errno;
+    Report("Standardausgabe",
+           e == EBADF ? "ist geschlossen" : "kann nicht geschrieben werden: " + Reason(DosErrorFromErrno(e, true)));
+    return SourceFailed;
 }
 
 }  // namespace
@@ -220,6 +236,19 @@ int BatchConvert(const BatchOptions& options) {
         Put("brevikon: --arch=" + options.machine + ": dieses brevikon enthält keinen Viewer für " + options.machine +
             " (enthalten: " + carried + ")\n");
         return UsageFailed;
+    }
+    // The directory of -d, once for all sources. ENOTDIR: a file stands
+    // where it or a directory on the way to it should be.
+    if (!options.directory.empty()) {
+        struct stat st;
+        int failure = stat(options.directory.c_str(), &st) == 0 ? 0 : errno;
+        if (failure == 0 && !S_ISDIR(st.st_mode)) failure = ENOTDIR;
+        if (failure) {
+            Report(options.directory, failure == ENOTDIR  ? "ist kein Verzeichnis"
+                                      : failure == ENOENT ? Reason(DosError::PathNotFound)
+                                                          : LookFailure(failure));
+            return SourceFailed;
+        }
     }
     bool allWritten = true;
     std::vector<WrittenTarget> written;

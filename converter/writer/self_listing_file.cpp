@@ -157,9 +157,10 @@ void ConvertText(DosFile& source, TextReading& reading, Layout& layout, Progress
     while (!lines.textEnded) {
         TextStretch stretch = NextTextStretch(source, reading);
         if (source.error) return;
+        // Also at the end: a byte-order mark alone gives no text, but it was read.
+        progress.bytes = stretch.sourceBytes;
         progress.reachedEnd = stretch.size == 0;
         if (stretch.size == 0) break;
-        progress.bytes = stretch.sourceBytes;
         if (!SplitLines(lines, stretch.data, stretch.size, layout)) return;
         progress.Show(lines);
     }
@@ -181,6 +182,21 @@ bool ReserveRoomForText(DosFile& target, DosFile& source) {
     off_t room = st.st_size < (off_t)st.st_blocks * 512 ? st.st_size : (off_t)st.st_blocks * 512;
     return room > 0 && fallocate(target.handle, FALLOC_FL_KEEP_SIZE, ViewerAreaSize, room) == 0;
 }
+bool SameFile(DosFile& a, DosFile& b) {
+    struct stat sa, sb;
+    return fstat(a.handle, &sa) == 0 && fstat(b.handle, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// A source whose reading ended before the size it had at the opening: cut
+// short by another program meanwhile when it is smaller now, which gives a
+// document without its end and so no conversion. A file that reports more
+// bytes than it holds (the files of /sys say 4096) still has that size, and
+// what it held is its text.
+bool Shrank(DosFile& source, int64_t sizeAtOpening) {
+    struct stat st;
+    return fstat(source.handle, &st) != 0 || (int64_t)st.st_size < sizeAtOpening;
+}
+
 void GiveBackUnusedRoom(DosFile& target) {
     FlushFile(target);
     struct stat st;
@@ -192,31 +208,36 @@ void GiveBackUnusedRoom(DosFile& target) {
 
 WriteOutcome WriteSelfListingAtPaths(const std::string& sourcePath, const std::string& targetPath,
                                      const TextLayout& layout, const WriteReports& reports) {
+    DosFile source;
+    OpenForReadingAtPath(source, sourcePath);
+    RequireOrdinaryFile(source);
+    int64_t sourceSize = FileSize(source);
+    if (source.error) return {WriteStep::OpenSource, source.error};
+    TextReading reading;
+    BeginSourceText(source, layout.encoding, reading);
+    if (source.error) return {WriteStep::ReadSource, source.error, reading};
+
     DosFile target;
     TemporaryFile temporary;
-    CreateTemporaryFileAtPath(target, targetPath, temporary);
-    if (target.error) return {WriteStep::CreateTarget, target.error};
+    CreateTemporaryFileAtPath(target, targetPath, temporary, layout.replaceReadOnly);
+    if (target.error) return {WriteStep::CreateTarget, target.error, reading};
+    // Emptied in place, the target would take the text it is being written from.
+    if (temporary.inPlace && SameFile(source, target)) {
+        DiscardTemporaryFile(target, temporary);
+        return {WriteStep::CreateTarget, DosError::AccessDenied, reading};
+    }
+    StartReplacement(target, temporary);
+    bool damagedByFailure = temporary.inPlace;
 
     BuildViewerArea(layout.textColour, layout.helpColour);
     WriteBytes(target, viewerArea, ViewerAreaSize);
     // A failed write of the viewer area counts like a failed write of the
     // lines: nothing more is written and the old target stays.
     if (target.error) {
-        uint16_t error = target.error;
+        WriteOutcome outcome{WriteStep::WriteTarget, target.error, reading, damagedByFailure};
         DiscardTemporaryFile(target, temporary);
-        return {WriteStep::WriteTarget, error};
+        return outcome;
     }
-
-    DosFile source;
-    OpenForReadingAtPath(source, sourcePath);
-    RequireOrdinaryFile(source);
-    int64_t sourceSize = FileSize(source);
-    if (source.error) {
-        DiscardTemporaryFile(target, temporary);
-        return {WriteStep::OpenSource, source.error};
-    }
-    TextReading reading;
-    BeginSourceText(source, layout.encoding, reading);
     if (reports.opened) reports.opened(reading.encoding);
 
     Progress progress{reports.progress};
@@ -230,19 +251,18 @@ WriteOutcome WriteSelfListingAtPaths(const std::string& sourcePath, const std::s
         ConvertText(source, reading, cut, progress);
     }
     if (reserved && target.error == 0) GiveBackUnusedRoom(target);
-    // A source that another program cut short while it was read gives a
-    // document without its end, which is no conversion.
-    if (source.error == 0 && progress.reachedEnd && (int64_t)progress.bytes < sourceSize)
+    if (source.error == 0 && progress.reachedEnd && (int64_t)progress.bytes < sourceSize && Shrank(source, sourceSize))
         source.error = DosError::DiskReadError;
 
     CloseFile(source);
     WriteOutcome outcome{WriteStep::Done, 0, reading};
-    if (source.error) outcome = {WriteStep::ReadSource, source.error, reading};
-    else if (target.error) outcome = {WriteStep::WriteTarget, target.error, reading};
+    if (source.error) outcome = {WriteStep::ReadSource, source.error, reading, damagedByFailure};
+    else if (target.error) outcome = {WriteStep::WriteTarget, target.error, reading, damagedByFailure};
     if (outcome.failed != WriteStep::Done) {
         DiscardTemporaryFile(target, temporary);
         return outcome;
     }
-    if (uint16_t error = CommitTemporaryFile(target, temporary)) return {WriteStep::ReplaceTarget, error, reading};
+    if (uint16_t error = CommitTemporaryFile(target, temporary))
+        return {WriteStep::ReplaceTarget, error, reading, damagedByFailure};
     return outcome;
 }

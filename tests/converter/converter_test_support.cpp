@@ -38,6 +38,25 @@ std::vector<std::string> DirectoryNames(const std::string& path) {
     return names;
 }
 
+std::string AsOrdinaryUser(const std::function<std::string()>& work) {
+    int ends[2];
+    if (pipe(ends) != 0) return "child failed";
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(ends[0]);
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
+        std::string result = work();
+        _exit(write(ends[1], result.data(), result.size()) == (ssize_t)result.size() ? 0 : 101);
+    }
+    close(ends[1]);
+    std::string result;
+    char buffer[4096];
+    for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) result.append(buffer, (size_t)n);
+    close(ends[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? result : "child failed";
+}
 
 const std::string& SealedImage() {
     static std::string path = [] {

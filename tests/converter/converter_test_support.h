@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,12 @@ private:
 // source: the new file, named or not.
 bool WritesInto(pid_t pid, const std::string& directory, const std::string& source);
 
+
+// Runs `work` in a child process without the rights of root (when the tests
+// run as root, whom no mode bits stop, the child becomes the user nobody)
+// and gives back what it returned; "child failed" when the child could not
+// give the rights up or did not end normally.
+std::string AsOrdinaryUser(const std::function<std::string()>& work);
 
 // A copy of the running test program, sealed by the build's sealing tool:
 // the file the integrity check accepts. Made once per test program.

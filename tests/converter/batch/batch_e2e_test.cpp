@@ -87,6 +87,27 @@ TEST(BatchEndToEnd, HelpGoesToStandardOutputAndEndsWith0) {
     EXPECT_EQ(ReadFile(dir / "stdout").rfind("brevikon ", 0), 0u);
 }
 
+// The help or the version that cannot be written is no success: end code 1
+// and the reason, as GNU tools do.
+TEST(BatchEndToEnd, HelpThatCannotBeWrittenEndsWith1AndSaysWhy) {
+    TemporaryDirectory dir;
+    struct Case {
+        const char *redirection, *message;
+    } cases[] = {
+        {"--help > /dev/full",
+         "brevikon: Standardausgabe: kann nicht geschrieben werden: Schreibfehler (Datenträger voll oder Dateigröße "
+         "begrenzt)\n"},
+        {"--version >&-", "brevikon: Standardausgabe: ist geschlossen\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.redirection);
+        if (std::string(c.redirection).find("/dev/full") != std::string::npos && access("/dev/full", W_OK) != 0)
+            continue;
+        EXPECT_EQ(Shell(dir, ShellQuote(Converter) + " " + c.redirection + " 2> stderr"), 1);
+        EXPECT_EQ(ReadFile(dir / "stderr"), c.message);
+    }
+}
+
 TEST(BatchEndToEnd, UsageErrorIsOneLineAndAHint) {
     TemporaryDirectory dir;
     EXPECT_EQ(Shell(dir, ShellQuote(Converter) + " --farbe=1 doc.txt 2> stderr"), 2);
