@@ -197,8 +197,8 @@ bool Shrank(DosFile& source, int64_t sizeAtOpening) {
     return fstat(source.handle, &st) != 0 || (int64_t)st.st_size < sizeAtOpening;
 }
 
+// Once every byte is written out: the room beyond the file's size goes.
 void GiveBackUnusedRoom(DosFile& target) {
-    FlushFile(target);
     struct stat st;
     if (target.error == 0 && fstat(target.handle, &st) == 0 && ftruncate(target.handle, st.st_size) != 0)
         target.error = DosErrorFromErrno(errno, true);
@@ -250,6 +250,9 @@ WriteOutcome WriteSelfListingAtPaths(const std::string& sourcePath, const std::s
         CutLayout cut(target, margin);
         ConvertText(source, reading, cut, progress);
     }
+    // The last bytes are written here, so that a failure to write them is
+    // told as a failed write, not as a failed replacement.
+    FlushFile(target);
     if (reserved && target.error == 0) GiveBackUnusedRoom(target);
     if (source.error == 0 && progress.reachedEnd && (int64_t)progress.bytes < sourceSize && Shrank(source, sourceSize))
         source.error = DosError::DiskReadError;

@@ -1,6 +1,7 @@
 #include "tests/converter/converter_test_support.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -56,6 +57,21 @@ std::string AsOrdinaryUser(const std::function<std::string()>& work) {
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? result : "child failed";
+}
+
+GrowingFile::GrowingFile(const std::string& path) : fd(open(path.c_str(), O_WRONLY)) {
+    struct stat st;
+    off_t size = fd >= 0 && fstat(fd, &st) == 0 ? st.st_size : 0;
+    grower = std::thread([this, size]() mutable {
+        constexpr off_t Step = (off_t)1 << 30;
+        for (size += Step; !stop && ftruncate(fd, size) == 0; size += Step) usleep(10000);
+    });
+}
+
+GrowingFile::~GrowingFile() {
+    stop = true;
+    grower.join();
+    if (fd >= 0) close(fd);
 }
 
 const std::string& SealedImage() {

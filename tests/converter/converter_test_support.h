@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/counted_string.h"
@@ -50,6 +52,23 @@ bool WritesInto(pid_t pid, const std::string& directory, const std::string& sour
 // and gives back what it returned; "child failed" when the child could not
 // give the rights up or did not end normally.
 std::string AsOrdinaryUser(const std::function<std::string()>& work);
+
+// A source of one endless line of zeros, for conversions that must last
+// until a test ends them: a file of holes, GrowingFile::Start bytes long
+// while the Converter checks the free space (so that the check passes on
+// any disk), which grows by a GiB every 10 ms, far faster than any reading
+// of holes goes, from the making of this object until its end.
+class GrowingFile {
+public:
+    static constexpr off_t Start = (off_t)256 << 20;
+    explicit GrowingFile(const std::string& path);
+    ~GrowingFile();
+
+private:
+    int fd;
+    std::atomic<bool> stop{false};
+    std::thread grower;
+};
 
 // A copy of the running test program, sealed by the build's sealing tool:
 // the file the integrity check accepts. Made once per test program.

@@ -167,12 +167,13 @@ TEST(BatchEndToEnd, ShortMemoryEndsWithItsMessageAndCode3) {
 // (SIGSTOP) while that second passes and again as soon as its bar is on the
 // screen; Ctrl-C is typed while it is held and meets it when it goes on. The
 // shell's trap keeps it alive to write where the cursor was left: at the
-// start of an empty row.
+// start of an empty row. The source grows once the Converter holds it, so
+// that the conversion lasts whatever the disk's free space.
 TEST(BatchEndToEnd, CtrlCWipesTheProgressBar) {
     REQUIRE_TMUX();
     TemporaryDirectory dir;
     WriteFile(dir / "gross.txt", "");
-    ASSERT_EQ(truncate((dir / "gross.txt").c_str(), (off_t)4 << 30), 0);
+    ASSERT_EQ(truncate((dir / "gross.txt").c_str(), GrowingFile::Start), 0);
     WriteFile(dir / "alt", "old target");
     std::vector<std::string> before = DirectoryNames(dir.Path());
     std::sort(before.begin(), before.end());
@@ -186,6 +187,7 @@ TEST(BatchEndToEnd, CtrlCWipesTheProgressBar) {
     }
     ASSERT_NE(pid, 0);
     kill(pid, SIGSTOP);
+    GrowingFile source(dir / "gross.txt");
     usleep(1100 * 1000);
     kill(pid, SIGCONT);
     bool shown = false;

@@ -3,16 +3,13 @@
 // and the ends by ESC, by a missing source and by an altered executable.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/converter/converter_test_support.h"
@@ -264,31 +261,6 @@ TEST(ConverterEndToEnd, CopyWithOneByteChangedShowsTheIntegrityWarning) {
 }
 
 
-// A file that grows by holes far faster than any reading of them goes, from
-// the making of this until its end: a source of one endless line of zeros
-// that is empty when the free space is checked, so that the check passes on
-// any disk.
-class GrowingFile {
-public:
-    explicit GrowingFile(const std::string& path) : fd(open(path.c_str(), O_WRONLY)) {
-        EXPECT_EQ(ftruncate(fd, Step), 0);
-        grower = std::thread([this] {
-            for (off_t size = 2 * Step; !stop && ftruncate(fd, size) == 0; size += Step) usleep(10000);
-        });
-    }
-    ~GrowingFile() {
-        stop = true;
-        grower.join();
-        if (fd >= 0) close(fd);
-    }
-
-private:
-    static constexpr off_t Step = (off_t)1 << 30;  // 100 GiB a second
-    int fd;
-    std::atomic<bool> stop{false};
-    std::thread grower;
-};
-
 // Closing the terminal in the middle of a long conversion (tmux sends the
 // pane's processes SIGHUP) leaves the directory as it was. Before that, the
 // screen shows the summary and the line at work although the source is one
@@ -297,6 +269,7 @@ TEST(ConverterEndToEnd, ClosingThePaneWhileWritingLeavesNothingBehind) {
     REQUIRE_TMUX();
     TemporaryDirectory dir;
     WriteFile(dir / "null.txt", "");
+    ASSERT_EQ(truncate((dir / "null.txt").c_str(), GrowingFile::Start), 0);
     WriteFile(dir / "ALT.EXE", "old target");
     std::vector<std::string> before = DirectoryNames(dir.Path());
     std::sort(before.begin(), before.end());
