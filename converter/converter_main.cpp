@@ -1,4 +1,4 @@
-// The Converter program: the dialogue in the terminal, or batch mode
+// The Converter program: the interactive dialogue, or batch mode
 // when the command line holds an option.
 #include <unistd.h>
 

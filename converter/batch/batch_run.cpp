@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -67,6 +68,7 @@ std::string Reason(uint16_t dosError) {
     case DosError::AccessDenied: return "Zugriff verweigert";
     case DosError::DiskReadError: return "Lesefehler";
     case DosError::DiskWriteError: return "Schreibfehler (Datenträger voll oder Dateigröße begrenzt)";
+    case DosError::InvalidHandle: return "nicht offen";  // standard input or output closed
     default: return "DOS-Fehler " + std::to_string(dosError);
     }
 }
@@ -92,6 +94,12 @@ std::string LookFailure(int errnoValue) {
     return errnoValue == ENAMETOOLONG ? "Name zu lang" : Reason(DosErrorFromErrno(errnoValue, false));
 }
 
+// An ordinary file that the user may not write.
+bool ReadOnlyFile(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
+}
+
 // A target written in this run, so that a later source of the same target
 // name (kapitel.txt and kapitel.md) does not take its place unnoticed.
 struct WrittenTarget {
@@ -100,21 +108,10 @@ struct WrittenTarget {
     std::string source;
 };
 
-bool ConvertOne(const std::string& source, const BatchOptions& options, std::vector<WrittenTarget>& written) {
-    std::string target = options.output.empty() ? DefaultTarget(source, options.directory) : options.output;
-    if (target.empty()) {
-        Report(source, "hat keine Endung, also kein eigenes Ziel; das Ziel mit -o angeben");
-        return false;
-    }
-    struct stat st;
-    if (stat(source.c_str(), &st) != 0) {
-        Report(source, LookFailure(errno));
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        Report(source, S_ISDIR(st.st_mode) ? "ist ein Verzeichnis" : "ist keine gewöhnliche Datei");
-        return false;
-    }
+// Whether the target may be written from the source (`st`, its status):
+// says why not.
+bool TargetAllowed(const std::string& source, const struct stat& st, const std::string& target,
+                   const BatchOptions& options, const std::vector<WrittenTarget>& written) {
     // The new file would take the source's own place (the same name, a link
     // to it), or that of a file this run wrote: the document or the other
     // conversion would be gone, whatever -f says.
@@ -164,8 +161,31 @@ bool ConvertOne(const std::string& source, const BatchOptions& options, std::vec
                            " nötig");
         return false;
     }
+    return true;
+}
 
-    ProgressBarStart((uint64_t)st.st_size, !options.quiet && isatty(STDERR_FILENO));
+bool ConvertOne(const std::string& source, const BatchOptions& options, std::vector<WrittenTarget>& written) {
+    std::string target = options.output.empty() ? DefaultTarget(source, options.directory) : options.output;
+    if (target.empty()) {
+        Report(source, "hat keine Endung, also kein eigenes Ziel; das Ziel mit -o angeben");
+        return false;
+    }
+    // Standard input is taken as it comes (a pipe, a terminal, a file);
+    // standard output has no directory to check or file to replace.
+    bool fromInput = source == StandardStreamPath, toOutput = target == StandardStreamPath;
+    struct stat st;
+    if (fromInput ? fstat(STDIN_FILENO, &st) != 0 : stat(source.c_str(), &st) != 0) {
+        Report(source, LookFailure(errno));
+        return false;
+    }
+    if (!fromInput && !S_ISREG(st.st_mode)) {
+        Report(source, S_ISDIR(st.st_mode) ? "ist ein Verzeichnis" : "ist keine gewöhnliche Datei");
+        return false;
+    }
+    if (!toOutput && !TargetAllowed(source, st, target, options, written)) return false;
+
+    // A pipe tells no size, and a bar without one would say nothing.
+    ProgressBarStart((uint64_t)st.st_size, !options.quiet && isatty(STDERR_FILENO) && S_ISREG(st.st_mode));
     WriteOutcome outcome = WriteSelfListingAtPaths(source, target,
                                                    {options.margin, options.textColour, options.helpColour,
                                                     options.wrap, options.encoding, options.force},
@@ -187,26 +207,31 @@ bool ConvertOne(const std::string& source, const BatchOptions& options, std::vec
         Report(source, "kann nicht gelesen werden: " + Reason(outcome.error) + damaged);
         return false;
     case WriteStep::CreateTarget:
-        // A target that -f may replace but its directory does not let it.
-        if (outcome.error == DosError::AccessDenied && targetFound &&
-            faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-            Report(target, "ist schreibgeschützt");
-        else
+        if (toOutput) {
+            Report(target, "kann nicht geschrieben werden: " + Reason(outcome.error));
+        } else if (outcome.error == DosError::AccessDenied && ReadOnlyFile(target)) {
+            Report(target, "ist schreibgeschützt");  // -f may replace it, but its directory does not let it
+        } else {
             Report(target, "kann nicht angelegt werden: " + Reason(outcome.error));
+        }
         return false;
     case WriteStep::WriteTarget:
-        Report(target, "kann nicht geschrieben werden: " + Reason(outcome.error) + damaged);
+        // Standard output may be a pipe whose reader has gone, no full disk.
+        Report(target, "kann nicht geschrieben werden: " +
+                           (toOutput ? std::string("Schreibfehler auf der Standardausgabe") : Reason(outcome.error)) +
+                           damaged);
         return false;
     case WriteStep::ReplaceTarget:
         Report(target, "kann nicht ersetzt werden: " + Reason(outcome.error) + damaged);
         return false;
     }
     struct stat result;
-    bool found = stat(target.c_str(), &result) == 0;
+    bool found = !toOutput && stat(target.c_str(), &result) == 0;
     if (found) written.push_back({result.st_dev, result.st_ino, source});
     if (!options.quiet) {
         uint64_t size = found ? (uint64_t)result.st_size : 0;
-        std::string said = "nach " + Shown(target) + " umgewandelt, " + Grouped(size) + " Bytes";
+        std::string said = toOutput ? "auf die Standardausgabe umgewandelt"
+                                    : "nach " + Shown(target) + " umgewandelt, " + Grouped(size) + " Bytes";
         TextEncoding read = outcome.reading.encoding;
         if (read != TextEncoding::Cp437 && read != TextEncoding::Detect)
             said += ", gelesen als " + Cp437ToUtf8(TextEncodingName(read));
@@ -221,15 +246,22 @@ bool ConvertOne(const std::string& source, const BatchOptions& options, std::vec
 // closed standard output) is not passed off as success, and is told.
 int PrintText(const std::string& text) {
     if (fwrite(text.data(), 1, text.size(), stdout) == text.size() && fflush(stdout) == 0) return AllWritten;
-    int e = errno;
-    Report("Standardausgabe",
-           e == EBADF ? "ist geschlossen" : "kann nicht geschrieben werden: " + Reason(DosErrorFromErrno(e, true)));
+    Report("Standardausgabe", "kann nicht geschrieben werden: " + Reason(DosErrorFromErrno(errno, true)));
     return SourceFailed;
 }
 
 }  // namespace
 
 int BatchConvert(const BatchOptions& options) {
+    if (options.output == StandardStreamPath) {
+        // The file's bytes would land on the screen as escape sequences.
+        if (isatty(STDOUT_FILENO)) {
+            Put("brevikon: -o -: die Standardausgabe ist ein Terminal (mit > oder | umleiten)\n");
+            return UsageFailed;
+        }
+        // A reader that stops early is a failed write, said as such.
+        signal(SIGPIPE, SIG_IGN);
+    }
     if (!options.machine.empty() && !ChooseViewerMachine(options.machine.c_str())) {
         std::string carried;
         for (unsigned i = 0; i < ViewerImageCount; ++i) carried += (i ? ", " : "") + std::string(ViewerImages[i]->machine);

@@ -204,22 +204,41 @@ void GiveBackUnusedRoom(DosFile& target) {
         target.error = DosErrorFromErrno(errno, true);
 }
 
+// Standard input or output as the file: a copy of its descriptor, so that
+// closing the file leaves the stream itself open.
+void OpenStandardStream(DosFile& f, int stream) {
+    f.handle = fcntl(stream, F_DUPFD_CLOEXEC, 0);
+    if (f.handle < 0) f.error = DosErrorFromErrno(errno, stream == STDOUT_FILENO);
+}
+
 }  // namespace
 
 WriteOutcome WriteSelfListingAtPaths(const std::string& sourcePath, const std::string& targetPath,
                                      const TextLayout& layout, const WriteReports& reports) {
+    // Standard output is taken first: were it closed, the source would be
+    // opened on its number.
+    DosFile target;
+    bool toOutput = targetPath == StandardStreamPath;
+    if (toOutput) OpenStandardStream(target, STDOUT_FILENO);
+    if (target.error) return {WriteStep::CreateTarget, target.error};
+
     DosFile source;
-    OpenForReadingAtPath(source, sourcePath);
-    RequireOrdinaryFile(source);
-    int64_t sourceSize = FileSize(source);
+    bool fromInput = sourcePath == StandardStreamPath;
+    if (fromInput) {
+        OpenStandardStream(source, STDIN_FILENO);
+    } else {
+        OpenForReadingAtPath(source, sourcePath);
+        RequireOrdinaryFile(source);
+    }
+    // Standard input may stand anywhere in a file: no size to hold it to.
+    int64_t sourceSize = fromInput ? -1 : FileSize(source);
     if (source.error) return {WriteStep::OpenSource, source.error};
     TextReading reading;
     BeginSourceText(source, layout.encoding, reading);
     if (source.error) return {WriteStep::ReadSource, source.error, reading};
 
-    DosFile target;
     TemporaryFile temporary;
-    CreateTemporaryFileAtPath(target, targetPath, temporary, layout.replaceReadOnly);
+    if (!toOutput) CreateTemporaryFileAtPath(target, targetPath, temporary, layout.replaceReadOnly);
     if (target.error) return {WriteStep::CreateTarget, target.error, reading};
     // Emptied in place, the target would take the text it is being written from.
     if (temporary.inPlace && SameFile(source, target)) {
@@ -241,7 +260,7 @@ WriteOutcome WriteSelfListingAtPaths(const std::string& sourcePath, const std::s
     if (reports.opened) reports.opened(reading.encoding);
 
     Progress progress{reports.progress};
-    bool reserved = ReserveRoomForText(target, source);
+    bool reserved = !toOutput && ReserveRoomForText(target, source);
     unsigned margin = layout.margin < MaxMargin ? layout.margin : MaxMargin;
     if (layout.wrap) {
         WrappedLayout wrapped(target, margin);
@@ -265,7 +284,11 @@ WriteOutcome WriteSelfListingAtPaths(const std::string& sourcePath, const std::s
         DiscardTemporaryFile(target, temporary);
         return outcome;
     }
-    if (uint16_t error = CommitTemporaryFile(target, temporary))
+    if (toOutput) {
+        CloseFile(target);
+        if (target.error) return {WriteStep::WriteTarget, target.error, reading};
+    } else if (uint16_t error = CommitTemporaryFile(target, temporary)) {
         return {WriteStep::ReplaceTarget, error, reading, damagedByFailure};
+    }
     return outcome;
 }

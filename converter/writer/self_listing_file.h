@@ -24,6 +24,10 @@ struct TextLayout {
     bool replaceReadOnly = false;  // an existing target the user may not write is replaced too
 };
 
+// The path that stands for standard input as the source and for standard
+// output as the target, as in most Unix tools.
+inline constexpr char StandardStreamPath[] = "-";
+
 // The step at which a write stopped, with the DOS error code of the failure.
 enum class WriteStep : uint8_t {
     Done,
@@ -62,6 +66,8 @@ struct WriteReports {
 // target that is the source itself is not written there at all.
 // The lines follow the rules of converter/writer/line_splitter.h.
 // The paths are real ones, used as they stand: of two names that differ only
-// in case, the one the user named.
+// in case, the one the user named. StandardStreamPath reads standard input,
+// whatever it is (a pipe too), or writes standard output, where a failure
+// cannot take back what was written.
 WriteOutcome WriteSelfListingAtPaths(const std::string& sourcePath, const std::string& targetPath,
                                      const TextLayout& layout, const WriteReports& reports);

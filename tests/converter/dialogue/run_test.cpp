@@ -423,7 +423,7 @@ TEST_F(ConverterRunTest, ShortSettingsFileIsReportedAndWhatItHeldIsTaken) {
 std::string DeepDirectory(const std::string& top, size_t depth, char letter) {
     std::string deep = top;
     while (deep.size() < depth) {
-        deep += "/" + std::string(std::min<size_t>(40, std::max<size_t>(depth - deep.size(), 2) - 1), letter);
+        deep.append(1, '/').append(std::min<size_t>(40, std::max<size_t>(depth - deep.size(), 2) - 1), letter);
         EXPECT_EQ(mkdir(deep.c_str(), 0755), 0) << deep;
     }
     return deep;
@@ -708,13 +708,7 @@ TEST_F(ConverterRunTest, UnalteredSealedImagePassesTheCheck) {
 TEST_F(ConverterRunTest, SettingsFileInADeepDirectoryKeepsItsWholeName) {
     for (size_t depth : {70u, 200u}) {
         SCOPED_TRACE(depth);
-        std::string deep = dir.Path();
-        while (deep.size() < depth) {
-            std::string part(std::min<size_t>(40, depth - deep.size() - 1), depth == 70 ? 'd' : 'e');
-            if (part.empty()) part = "e";
-            deep += "/" + part;
-            ASSERT_EQ(mkdir(deep.c_str(), 0755), 0);
-        }
+        std::string deep = DeepDirectory(dir.Path(), depth, depth == 70 ? 'd' : 'e');
         ASSERT_EQ(chdir(deep.c_str()), 0);
         std::string settings = deep + "/BREVIKON.CFG";
         std::string cut = settings.substr(0, 79);

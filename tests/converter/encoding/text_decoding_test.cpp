@@ -46,7 +46,9 @@ Decoded InPieces(TextEncoding encoding, const std::string& bytes, std::mt19937& 
         size_t made = DecodeToCp437(encoding, in.data(), piece, last, out.data(), consumed, d.standIns);
         d.codes.append((const char*)out.data(), made);
         bool ended = encoding == TextEncoding::Windows1252 && made > 0 && out[made - 1] == 26;
-        if (!ended) EXPECT_LE(piece - consumed, 16u) << "held back more than the reader carries";
+        if (!ended) {
+            EXPECT_LE(piece - consumed, 16u) << "held back more than the reader carries";
+        }
         if (consumed == 0 && !last) {
             // Too short to decode anything yet: the reader reads on first.
             size_t more = std::min(bytes.size() - at, piece + 16);
