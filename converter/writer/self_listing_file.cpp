@@ -66,6 +66,16 @@ struct CutLayout {
         o += take;
         kept += (unsigned)take;
     }
+    // A form that would cross the 80th column is left out, with the rest.
+    void Form(const uint8_t* codes, unsigned count) {
+        if (kept + count > keep) {
+            kept = keep;
+            return;
+        }
+        memcpy(o, codes, count);
+        o += count;
+        kept += count;
+    }
     void EndLine() {
         o[0] = CarriageReturn;
         o[1] = LineFeed;
@@ -114,22 +124,37 @@ struct WrappedLayout {
     void Characters(const uint8_t* data, size_t size) {
         for (size_t i = 0; i < size; ++i) {
             uint8_t c = Blanked(data[i]);
-            if (filled == keep) {
-                unsigned blank = filled;
-                while (blank > 0 && row[blank - 1] != ' ') --blank;
-                if (c == ' ' || blank <= 1) {
-                    // The row breaks at its end; a blank right behind it is the break.
-                    WriteRow(filled);
-                    filled = 0;
-                    if (c == ' ') continue;
-                } else {
-                    WriteRow(blank - 1);
-                    filled -= blank;
-                    memmove(row, row + blank, filled);
-                }
+            if (filled == keep && (c == ' ' || !BreakBehindBlank())) {
+                // The row breaks at its end; a blank right behind it is the break.
+                WriteRow(filled);
+                filled = 0;
+                if (c == ' ') continue;
             }
             row[filled++] = c;
         }
+    }
+    // A form goes whole onto the next row when it does not fit this one:
+    // the row breaks behind its last blank, or else at its end.
+    void Form(const uint8_t* codes, unsigned count) {
+        if (filled + count > keep) BreakBehindBlank();
+        if (filled + count > keep) {
+            WriteRow(filled);
+            filled = 0;
+        }
+        memcpy(row + filled, codes, count);
+        filled += count;
+    }
+    // Breaks the row behind its last blank, which is dropped, and carries
+    // what follows it into the next row; false when the row has no blank but
+    // at its start to break at.
+    bool BreakBehindBlank() {
+        unsigned blank = filled;
+        while (blank > 0 && row[blank - 1] != ' ') --blank;
+        if (blank <= 1) return false;
+        WriteRow(blank - 1);
+        filled -= blank;
+        memmove(row, row + blank, filled);
+        return true;
     }
     void EndLine() { WriteRow(filled); }
     void EndDocument() { WriteBuffered(target, DocumentEnd, sizeof DocumentEnd - 1); }
@@ -154,6 +179,7 @@ template <class Layout>
 void ConvertText(DosFile& source, TextReading& reading, Layout& layout, Progress& progress) {
     if (!layout.Start()) return;
     LineSplitter lines;
+    lines.forms = reading.encoding != TextEncoding::Cp437;
     while (!lines.textEnded) {
         TextStretch stretch = NextTextStretch(source, reading);
         if (source.error) return;

@@ -101,7 +101,8 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong) {
         {{"--text-colour=123", "a.txt"}, "Farbe »123«: erwartet sind zwei Hex-Ziffern wie 1E"},
         {{"--bar-colour=g0", "a.txt"}, "Farbe »g0«: erwartet sind zwei Hex-Ziffern wie 1E"},
         {{"-e", "ebcdic", "a.txt"},
-         "unbekannte Kodierung »ebcdic« (bekannt: auto, cp437, windows-1252 (latin1), utf-8, utf-16le, utf-16be)"},
+         "unbekannte Kodierung »ebcdic« (bekannt: auto, cp437, windows-1252 (latin1), utf-8, utf-16le, utf-16be, "
+         "iso-8859-15 (latin9), iso-8859-2 (latin2), windows-1250, windows-1251, koi8-r, iso-8859-7, cp850, cp852)"},
         {{"-q"}, "keine Quelldatei angegeben"},
         {{"-o", "out", "a.txt", "b.txt"}, "-o gilt für genau eine Quelldatei"},
         {{"-o", "out", "-d", "dir", "a.txt"}, "-o und -d schließen einander aus"},
