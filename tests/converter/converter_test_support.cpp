@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -59,11 +61,21 @@ std::string AsOrdinaryUser(const std::function<std::string()>& work) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? result : "child failed";
 }
 
-GrowingFile::GrowingFile(const std::string& path) : fd(open(path.c_str(), O_WRONLY)) {
+GrowingFile::GrowingFile(const std::string& path, bool fromFirstOpening) : fd(open(path.c_str(), O_WRONLY)) {
+    // Told of the first opening of the file (the free-space check only
+    // looks at its size).
+    int watch = fromFirstOpening ? inotify_init1(IN_CLOEXEC) : -1;
+    if (watch >= 0) inotify_add_watch(watch, path.c_str(), IN_OPEN);
+    constexpr off_t Step = (off_t)1 << 30;
     struct stat st;
     off_t size = fd >= 0 && fstat(fd, &st) == 0 ? st.st_size : 0;
-    grower = std::thread([this, size]() mutable {
-        constexpr off_t Step = (off_t)1 << 30;
+    // Grown at once, before the caller goes on, where nothing is waited for.
+    if (!fromFirstOpening && ftruncate(fd, size += Step) != 0) ADD_FAILURE() << "cannot grow " << path;
+    grower = std::thread([this, watch, size]() mutable {
+        pollfd opened = {watch, POLLIN, 0};
+        while (watch >= 0 && !stop && poll(&opened, 1, 10) == 0) {
+        }
+        if (watch >= 0) close(watch);
         for (size += Step; !stop && ftruncate(fd, size) == 0; size += Step) usleep(10000);
     });
 }

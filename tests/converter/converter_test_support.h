@@ -54,14 +54,17 @@ bool WritesInto(pid_t pid, const std::string& directory, const std::string& sour
 std::string AsOrdinaryUser(const std::function<std::string()>& work);
 
 // A source of one endless line of zeros, for conversions that must last
-// until a test ends them: a file of holes, GrowingFile::Start bytes long
-// while the Converter checks the free space (so that the check passes on
-// any disk), which grows by a GiB every 10 ms, far faster than any reading
-// of holes goes, from the making of this object until its end.
+// until a test ends them: a file of holes that grows by a GiB every 10 ms,
+// far faster than any reading of holes goes, until this object ends. So
+// that the Converter's free-space check passes on any disk, it is small while
+// the check looks: made after the check (a dialogue asks its questions in
+// between), or, with `fromFirstOpening`, made GrowingFile::Start bytes long
+// by the test and growing only from the Converter's opening of it on (batch
+// mode opens it right after the check), while it reads those bytes.
 class GrowingFile {
 public:
     static constexpr off_t Start = (off_t)256 << 20;
-    explicit GrowingFile(const std::string& path);
+    GrowingFile(const std::string& path, bool fromFirstOpening);
     ~GrowingFile();
 
 private:

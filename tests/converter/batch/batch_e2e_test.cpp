@@ -218,7 +218,7 @@ TEST(BatchEndToEnd, ShortMemoryEndsWithItsMessageAndCode3) {
 // (SIGSTOP) while that second passes and again as soon as its bar is on the
 // screen; Ctrl-C is typed while it is held and meets it when it goes on. The
 // shell's trap keeps it alive to write where the cursor was left: at the
-// start of an empty row. The source grows once the Converter holds it, so
+// start of an empty row. The source grows once the Converter opens it, so
 // that the conversion lasts whatever the disk's free space.
 TEST(BatchEndToEnd, CtrlCWipesTheProgressBar) {
     REQUIRE_TMUX();
@@ -228,6 +228,7 @@ TEST(BatchEndToEnd, CtrlCWipesTheProgressBar) {
     WriteFile(dir / "alt", "old target");
     std::vector<std::string> before = DirectoryNames(dir.Path());
     std::sort(before.begin(), before.end());
+    GrowingFile source(dir / "gross.txt", true);
     TmuxSession tmux("cd " + ShellQuote(dir.Path()) + " && trap true INT && " + ShellQuote(Converter) +
                      " -f -o alt gross.txt; echo ENDE $?; sleep 30");
     pid_t pid = 0;
@@ -236,9 +237,8 @@ TEST(BatchEndToEnd, CtrlCWipesTheProgressBar) {
             if (WritesInto(p, dir.Path(), "gross.txt")) pid = p;
         if (!pid) usleep(1000);
     }
-    ASSERT_NE(pid, 0);
+    ASSERT_NE(pid, 0) << tmux.Capture();
     kill(pid, SIGSTOP);
-    GrowingFile source(dir / "gross.txt");
     usleep(1100 * 1000);
     kill(pid, SIGCONT);
     bool shown = false;
