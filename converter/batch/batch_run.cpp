@@ -165,7 +165,7 @@ bool TargetAllowed(const std::string& source, const struct stat& st, const std::
 }
 
 bool ConvertOne(const std::string& source, const BatchOptions& options, std::vector<WrittenTarget>& written) {
-    std::string target = options.output.empty() ? DefaultTarget(source, options.directory) : options.output;
+    std::string target = options.output.empty() ? DefaultTarget(source, options.directory, options.machine) : options.output;
     if (target.empty()) {
         Report(source, "hat keine Endung, also kein eigenes Ziel; das Ziel mit -o angeben");
         return false;
