@@ -53,8 +53,11 @@ uint32_t startMs;        // when the backend started
 volatile bool active;   // raw mode, alternate screen and mouse reports are on
 bool tooSmall;          // the terminal is asked to be enlarged instead of showing the page
 bool fitting;           // the program follows the terminal's size: it gets ResizeKey
-volatile bool resized;  // SIGWINCH came (or SIGCONT after a stop)
-bool layoutPending;     // ResizeKey given: nothing is drawn before the program waits again
+volatile bool resized;  // SIGWINCH came (or SIGCONT after a stop): the size may have changed
+uint32_t laidOutSize;   // the terminal's rows and columns the program's page is laid out for
+// ResizeKey given: nothing is drawn before the program waits again with no
+// key left, having laid its page out afresh.
+bool layoutPending;
 // The terminal's rows and columns at the last drawing; ~0u makes the next
 // drawing start afresh (a signal handler may set it).
 volatile uint32_t shownSize;
@@ -191,11 +194,13 @@ sys::WinSize TerminalSize() {
     return size;
 }
 
+uint32_t SizeWord(sys::WinSize size) { return (uint32_t)size.rows << 16 | size.columns; }
+
 void Render() {
     lastRenderMs = Now();
     if (!outputTerminal || !active) return;
     sys::WinSize size = TerminalSize();
-    uint32_t now = (uint32_t)size.rows << 16 | size.columns;
+    uint32_t now = SizeWord(size);
     if (now != shownSize) {
         shownSize = now;
         ForgetView(view);
@@ -219,6 +224,9 @@ void Render() {
     // The page's height changes only with the terminal's size, which draws
     // everything afresh, or before the first drawing and after the last.
     int rows = size.rows && size.rows < ScreenHeight ? size.rows : ScreenHeight;
+    // Rows beyond those drawn last time hold what an earlier, larger page
+    // left there, or nothing: a page of another height is drawn whole.
+    if (rows != view.rows) ForgetView(view);
     // A page that follows the terminal is taller than it only while a line
     // is read on its last row (the Viewer's search prompt keeps its layout
     // until it ends): the terminal shows the page's bottom rows then, so
@@ -257,13 +265,24 @@ void WritePageRows() {
 
 // A program that fits its page to the terminal lays it out afresh at a new
 // size before anything is drawn: it gets ResizeKey, and the drawing waits
-// until it waits for input again.
+// until it waits for input again. A SIGCONT after a stop, or a SIGWINCH
+// that leaves the size as it was, changes nothing: the page, an open help
+// window included, is drawn again as it stands.
 bool ResizeFirst() {
     if (!resized || !fitting) return false;
     resized = false;
+    uint32_t size = SizeWord(TerminalSize());
+    if (size == laidOutSize) return false;
+    laidOutSize = size;
     layoutPending = true;
     KeyboardPush(ResizeKey);
     return true;
+}
+
+// Bytes wait in the terminal that the next read would take.
+bool TerminalHasInput() {
+    sys::PollFd fd{In, sys::kPOLLIN, 0};
+    return !inputEnded && (active || !inputTerminal) && sys::Poll(&fd, 1, 0) > 0;
 }
 
 }  // namespace
@@ -272,7 +291,9 @@ void TerminalRestoreForSignal() { RestoreTerminal(false); }
 
 int BackendFitRows() {
     fitting = true;
-    return TerminalSize().rows;
+    sys::WinSize size = TerminalSize();
+    laidOutSize = SizeWord(size);
+    return size.rows;
 }
 
 void BackendStart() {
@@ -329,15 +350,17 @@ void BackendPageTouched() {
         if (!outputTerminal || now - startMs < OutputWhileMs) return;
         TakeTerminal();
     }
-    if (now - lastRenderMs >= RenderIntervalMs) Render();
+    // While keys wait (a paste, key repeat), the program will change the
+    // page again before it waits: the drawing waits for that.
+    if (now - lastRenderMs >= RenderIntervalMs && KeyboardEmpty() && !InputCount && !TerminalHasInput()) Render();
 }
 
 void BackendWait(int timeoutMs) {
     if (ResizeFirst()) return;
-    layoutPending = false;
+    if (timeoutMs && KeyboardEmpty()) layoutPending = false;
     uint32_t now = Now();
     if (timeoutMs) TakeTerminal();
-    if (timeoutMs || now - lastRenderMs >= RenderIntervalMs) Render();
+    bool draw = timeoutMs || now - lastRenderMs >= RenderIntervalMs;
     uint32_t end = now + (uint32_t)timeoutMs;
     for (;;) {
         if (inputEnded && timeoutMs < 0) {
@@ -348,20 +371,29 @@ void BackendWait(int timeoutMs) {
             return;
         }
         if (ResizeFirst()) return;
-        unsigned wait = timeoutMs < 0 ? ~0u : Remaining(end, now);  // ~0u: -1 to poll, no end
-        // The rest of a sequence may follow within the escape delay; even a
-        // look for input waits that long, so that a key just typed (a
-        // trailing ESC) counts as waiting.
-        if (InputCount) {
-            unsigned rest = Remaining(pendingSinceMs + escapeDelayMs, now);
-            if (rest < wait || !wait) wait = rest;
-        }
         // Input is read only when no key waits, so that the keyboard buffer
         // always has room for what one read brings, with the bytes of a
         // sequence still open from the read before; the rest waits in the
         // terminal, where nothing is lost.
         static_assert(InputBufferSize < KeyboardCapacity);
         bool readable = !inputEnded && (active || !inputTerminal) && KeyboardEmpty();
+        unsigned wait = timeoutMs < 0 ? ~0u : Remaining(end, now);  // ~0u: -1 to poll, no end
+        // The rest of a sequence may follow within the escape delay; even a
+        // look for input waits that long, so that a key just typed (a
+        // trailing ESC) counts as waiting. The delay counts only while the
+        // terminal is read: bytes left there while keys waited are no late
+        // rest.
+        if (readable && InputCount) {
+            unsigned rest = Remaining(pendingSinceMs + escapeDelayMs, now);
+            if (rest < wait || !wait) wait = rest;
+        }
+        // Drawing waits while input comes in (a paste, key repeat): what the
+        // terminal holds is read and handled first, and the page is drawn
+        // once the input is drained.
+        if (draw && !layoutPending && !(readable && TerminalHasInput())) {
+            Render();
+            draw = false;
+        }
         sys::PollFd fd{In, sys::kPOLLIN, 0};
         long r = sys::Poll(&fd, readable, (int)wait);
         now = Now();
@@ -373,12 +405,13 @@ void BackendWait(int timeoutMs) {
             } else if (n != -sys::kEINTR && n != -sys::kEAGAIN) {
                 inputEnded = true;
             }
-        } else if (r == -sys::kEINTR && !fitting) {
-            Render();
+        } else if (r == -sys::kEINTR) {
+            draw = true;  // at the new size, or again after a stop
         }
+        bool late = readable && now - pendingSinceMs >= escapeDelayMs;
         bool delivered = false;
         InputEvent e;
-        while (DecodeInput(e, inputEnded || now - pendingSinceMs >= escapeDelayMs)) {
+        while (DecodeInput(e, inputEnded || late)) {
             if (e.kind == InputEvent::Key) {
                 // Ctrl-L: the whole screen is drawn again (another program's
                 // output may have scrolled it), and the key goes on.
@@ -386,14 +419,14 @@ void BackendWait(int timeoutMs) {
                 KeyboardPush(e.key);
             } else if (e.kind == InputEvent::Mouse) {
                 MouseMovedToCell(e.column, e.row);
-                if (e.wheelX || e.wheelY) MouseAddMotion(e.wheelX * MouseUnitsPerCell, e.wheelY * MouseUnitsPerCell);
+                if (e.wheelX || e.wheelY) MouseWheel(e.wheelX, e.wheelY);
                 MouseSetButtons(e.buttons);
             } else {
                 continue;
             }
             delivered = true;
         }
-        bool undecided = InputCount && now - pendingSinceMs < escapeDelayMs;
+        bool undecided = readable && InputCount && !late;
         if (delivered || (timeoutMs >= 0 && !Remaining(end, now) && !undecided)) return;
     }
 }
