@@ -4,7 +4,7 @@ namespace {
 bool installed = false;
 // Per axis, horizontal then vertical, in driver units.
 int16_t motion[2];           // since the last 0Bh call
-int16_t notches[2];          // wheel notches not yet in the counters (in units)
+int notches[2];              // wheel notches not yet in the counters
 int position[2];             // of the pointer
 int low[2], high[2];         // the range the pointer keeps to
 int lastCell[2];             // the last reported cell, -1 before the first
@@ -20,13 +20,15 @@ int16_t Saturate(int v) { return (int16_t)(v > 32767 ? 32767 : v < -32768 ? -327
 int Clamp(int v, int axis) { return v < low[axis] ? low[axis] : v > high[axis] ? high[axis] : v; }
 
 // The next waiting wheel notch of each axis goes into counters that have
-// been read: a program that looks once per reading sees every notch.
+// been read: a program that looks once per reading sees every notch. The
+// pointer stays where it is.
 void ReleaseNotches() {
     for (int a = 0; a < 2; ++a) {
-        if (motion[a] || !notches[a]) continue;
-        int notch = notches[a] < 0 ? -MouseUnitsPerCell : MouseUnitsPerCell;
-        notches[a] = (int16_t)(notches[a] - notch);
-        MouseAddMotion(a ? 0 : notch, a ? notch : 0);
+        int n = notches[a];
+        if (motion[a] || !n) continue;
+        int step = n < 0 ? -1 : 1;
+        notches[a] = n - step;
+        motion[a] = (int16_t)(step * MouseUnitsPerCell);
     }
 }
 }  // namespace
@@ -104,8 +106,8 @@ void MouseAddMotion(int horizontal, int vertical) {
 }
 
 void MouseWheel(int horizontal, int vertical) {
-    notches[0] = Saturate(notches[0] + horizontal * MouseUnitsPerCell);
-    notches[1] = Saturate(notches[1] + vertical * MouseUnitsPerCell);
+    notches[0] += horizontal;
+    notches[1] += vertical;
     ReleaseNotches();
 }
 

@@ -35,9 +35,11 @@ String ParamStr(int i) {
 }
 
 const char* ParamBytes(int i) {
-    if (i < 1 || i >= argCount || !argValues || !argValues[i]) return "";
+    if (i < 0 || i >= argCount || !argValues || !argValues[i]) return "";
     return argValues[i];
 }
+
+char** EnvironmentEntries() { return environment; }
 
 const char* EnvironmentBytes(const char* name) {
     for (char** e = environment; e && *e; ++e) {

@@ -36,3 +36,6 @@ void PrepareStandardOutput();
 // Writes all n bytes: 0 when they went out, 1 when the reader has gone (a
 // closed pipe), a negative system error code when the write failed.
 long WriteStandardOutput(const void* bytes, unsigned long n);
+// Says on standard error why standard output failed (a negative code that
+// WriteStandardOutput gave): "Schreibfehler" and the reason in words.
+void ReportOutputFailure(long error);
