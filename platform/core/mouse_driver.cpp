@@ -24,10 +24,9 @@ int Clamp(int v, int axis) { return v < low[axis] ? low[axis] : v > high[axis] ?
 // pointer stays where it is.
 void ReleaseNotches() {
     for (int a = 0; a < 2; ++a) {
-        int n = notches[a];
-        if (motion[a] || !n) continue;
-        int step = n < 0 ? -1 : 1;
-        notches[a] = n - step;
+        if (motion[a] || !notches[a]) continue;
+        int step = notches[a] < 0 ? -1 : 1;
+        notches[a] -= step;
         motion[a] = (int16_t)(step * MouseUnitsPerCell);
     }
 }

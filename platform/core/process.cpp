@@ -35,7 +35,7 @@ String ParamStr(int i) {
 }
 
 const char* ParamBytes(int i) {
-    if (i < 0 || i >= argCount || !argValues || !argValues[i]) return "";
+    if (i < 1 || i >= argCount || !argValues || !argValues[i]) return "";
     return argValues[i];
 }
 

@@ -15,8 +15,7 @@ int ParamCount();
 // parameter 0 is the program's own path (OwnPath). Empty for any other i.
 String ParamStr(int i);
 // Parameter i (1 to ParamCount) as the program got it, whole: the bytes of a
-// file name, which code page 437 may not be able to show; 0 gives the name the
-// program was started by, as its starter passed it. "" for any other i.
+// file name, which code page 437 may not be able to show. "" for any other i.
 const char* ParamBytes(int i);
 
 // The value of an environment variable in code page 437 (empty when it is

@@ -11,9 +11,14 @@ namespace {
 
 int OwnFile = -1;  // the own file, open for reading
 
-// The auxiliary vector's entry for the file name that execve was given.
+// The auxiliary vector's entry for the name that execve was given.
 constexpr unsigned long AtExecFn = 31;
 
+// The name the program was started by, for a system without /proc (a build
+// chroot, a container without it): what execve was given (a path, relative
+// to the directory the program started in), which the kernel (and qemu-user
+// alike) hands on in the auxiliary vector behind the environment on the
+// start's stack. Every kernel since 2.6.27 gives it; "" where none does.
 const char* StartName() {
     char** entry = EnvironmentEntries();
     if (entry) {
@@ -21,7 +26,7 @@ const char* StartName() {
         for (unsigned long* aux = (unsigned long*)(entry + 1); aux[0]; aux += 2)
             if (aux[0] == AtExecFn) return (const char*)aux[1];
     }
-    return ParamBytes(0);
+    return "";
 }
 
 }  // namespace
@@ -78,6 +83,11 @@ long WriteStandardOutput(const void* bytes, unsigned long n) {
 }
 
 void ReportOutputFailure(long error) {
-    static const char text[] = "Schreibfehler (Datenträger voll oder Dateigröße begrenzt)\n";
-    if (error == -sys::kENOSPC || error == -sys::kEFBIG || error == -sys::kEDQUOT) sys::Write(2, text, sizeof text - 1);
+    // The reason where the system's error code names one that a file or a
+    // pipe of standard output gives: the disk or the quota is full, the file
+    // may grow no further (the words of batch mode's message for them).
+    static const char text[] = "Schreibfehler (Datentr\xC3\xA4ger voll oder Dateigr\xC3\xB6\xC3\x9F" "e begrenzt)\n";
+    static const char plain[] = "Schreibfehler\n";
+    bool full = error == -sys::kENOSPC || error == -sys::kEFBIG || error == -sys::kEDQUOT;
+    sys::Write(2, full ? text : plain, full ? sizeof text - 1 : sizeof plain - 1);
 }

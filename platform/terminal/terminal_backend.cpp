@@ -54,7 +54,6 @@ volatile bool active;   // raw mode, alternate screen and mouse reports are on
 bool tooSmall;          // the terminal is asked to be enlarged instead of showing the page
 bool fitting;           // the program follows the terminal's size: it gets ResizeKey
 volatile bool resized;  // SIGWINCH came (or SIGCONT after a stop): the size may have changed
-uint32_t laidOutSize;   // the terminal's rows and columns the program's page is laid out for
 // ResizeKey given: nothing is drawn before the program waits again with no
 // key left, having laid its page out afresh.
 bool layoutPending;
@@ -95,6 +94,15 @@ template <unsigned long N>
 void WriteText(const char (&text)[N]) {
     WriteOut(text, N - 1);
 }
+
+// The terminal's size; 0 rows and columns when it does not tell.
+sys::WinSize TerminalSize() {
+    sys::WinSize size{0, 0, 0, 0};
+    sys::Ioctl(Out, sys::kTIOCGWINSZ, &size);
+    return size;
+}
+
+uint32_t SizeWord(sys::WinSize size) { return (uint32_t)size.rows << 16 | size.columns; }
 
 // Leaving: the terminal as it was found. At the program's end the mouse
 // reports that were on their way are read away first, so that they do not
@@ -175,26 +183,22 @@ void TakeTerminal() {
 void OnSignal(int signal) {
     bool taken = active;
     RestoreTerminal(false);
+    uint32_t size = SizeWord(TerminalSize());
     sys::Kill(sys::Getpid(), signal);
     if (signal != sys::kSIGTSTP) sys::ExitGroup(128 + signal);
     Catch(signal, OnSignal, sys::kSA_RESETHAND | sys::kSA_NODEFER);
     if (taken) TakeTerminal();
-    resized = true;  // a program that follows the size lays its page out again
+    // A program that follows the size lays its page out again if the
+    // terminal changed its size meanwhile (no SIGWINCH reaches a stopped
+    // program); otherwise the page, an open help window too, is drawn again
+    // as it stands.
+    if (SizeWord(TerminalSize()) != size) resized = true;
 }
 
 bool Blank(uint16_t cell, bool coloured) {
     uint8_t c = (uint8_t)cell;
     return (c == 0 || c == ' ' || c == 255) && !(coloured && cell & 0x7000);
 }
-
-// The terminal's size; 0 rows and columns when it does not tell.
-sys::WinSize TerminalSize() {
-    sys::WinSize size{0, 0, 0, 0};
-    sys::Ioctl(Out, sys::kTIOCGWINSZ, &size);
-    return size;
-}
-
-uint32_t SizeWord(sys::WinSize size) { return (uint32_t)size.rows << 16 | size.columns; }
 
 void Render() {
     lastRenderMs = Now();
@@ -203,7 +207,7 @@ void Render() {
     uint32_t now = SizeWord(size);
     if (now != shownSize) {
         shownSize = now;
-        ForgetView(view);
+        view.rows = 0;  // nothing is known of what the terminal shows: see below
         // A size of 0 means the terminal does not tell; the page is drawn then.
         tooSmall = size.rows && size.columns && (size.rows < MinRows || size.columns < ScreenColumns);
         if (tooSmall) {
@@ -225,7 +229,8 @@ void Render() {
     // everything afresh, or before the first drawing and after the last.
     int rows = size.rows && size.rows < ScreenHeight ? size.rows : ScreenHeight;
     // Rows beyond those drawn last time hold what an earlier, larger page
-    // left there, or nothing: a page of another height is drawn whole.
+    // left there, or nothing: a page of another height (at another size of
+    // the terminal, too) is drawn whole.
     if (rows != view.rows) ForgetView(view);
     // A page that follows the terminal is taller than it only while a line
     // is read on its last row (the Viewer's search prompt keeps its layout
@@ -271,18 +276,15 @@ void WritePageRows() {
 bool ResizeFirst() {
     if (!resized || !fitting) return false;
     resized = false;
-    uint32_t size = SizeWord(TerminalSize());
-    if (size == laidOutSize) return false;
-    laidOutSize = size;
     layoutPending = true;
     KeyboardPush(ResizeKey);
     return true;
 }
 
-// Bytes wait in the terminal that the next read would take.
+// Bytes wait in the terminal.
 bool TerminalHasInput() {
     sys::PollFd fd{In, sys::kPOLLIN, 0};
-    return !inputEnded && (active || !inputTerminal) && sys::Poll(&fd, 1, 0) > 0;
+    return sys::Poll(&fd, 1, 0) > 0;
 }
 
 }  // namespace
@@ -291,9 +293,7 @@ void TerminalRestoreForSignal() { RestoreTerminal(false); }
 
 int BackendFitRows() {
     fitting = true;
-    sys::WinSize size = TerminalSize();
-    laidOutSize = SizeWord(size);
-    return size.rows;
+    return TerminalSize().rows;
 }
 
 void BackendStart() {
@@ -352,7 +352,7 @@ void BackendPageTouched() {
     }
     // While keys wait (a paste, key repeat), the program will change the
     // page again before it waits: the drawing waits for that.
-    if (now - lastRenderMs >= RenderIntervalMs && KeyboardEmpty() && !InputCount && !TerminalHasInput()) Render();
+    if (now - lastRenderMs >= RenderIntervalMs && KeyboardEmpty() && !TerminalHasInput()) Render();
 }
 
 void BackendWait(int timeoutMs) {
@@ -381,8 +381,8 @@ void BackendWait(int timeoutMs) {
         // The rest of a sequence may follow within the escape delay; even a
         // look for input waits that long, so that a key just typed (a
         // trailing ESC) counts as waiting. The delay counts only while the
-        // terminal is read: bytes left there while keys waited are no late
-        // rest.
+        // terminal is read: the rest of a sequence may wait there behind
+        // keys that waited.
         if (readable && InputCount) {
             unsigned rest = Remaining(pendingSinceMs + escapeDelayMs, now);
             if (rest < wait || !wait) wait = rest;
@@ -408,10 +408,9 @@ void BackendWait(int timeoutMs) {
         } else if (r == -sys::kEINTR) {
             draw = true;  // at the new size, or again after a stop
         }
-        bool late = readable && now - pendingSinceMs >= escapeDelayMs;
         bool delivered = false;
         InputEvent e;
-        while (DecodeInput(e, inputEnded || late)) {
+        while (DecodeInput(e, inputEnded || (readable && now - pendingSinceMs >= escapeDelayMs))) {
             if (e.kind == InputEvent::Key) {
                 // Ctrl-L: the whole screen is drawn again (another program's
                 // output may have scrolled it), and the key goes on.
@@ -426,7 +425,7 @@ void BackendWait(int timeoutMs) {
             }
             delivered = true;
         }
-        bool undecided = readable && InputCount && !late;
+        bool undecided = InputCount && now - pendingSinceMs < escapeDelayMs;
         if (delivered || (timeoutMs >= 0 && !Remaining(end, now) && !undecided)) return;
     }
 }

@@ -21,7 +21,7 @@ ViewerMachine ViewerMachineFor(const std::string& name) {
     // The first image is the one for the machine the build runs on.
     if (m.image == ViewerImages[0]) return m;
     m.emulated = true;
-    std::string emulator = "qemu-" + KernelName(name);
+    std::string emulator = EmulatorFor(name);
     if (RunShell("command -v " + emulator).empty()) {
         m.missing = emulator + " is not installed (qemu-user; tools/install_test_deps.sh installs it)";
         return m;
@@ -29,6 +29,8 @@ ViewerMachine ViewerMachineFor(const std::string& name) {
     m.run = emulator + " ";
     return m;
 }
+
+std::string EmulatorFor(const std::string& name) { return "qemu-" + KernelName(name); }
 
 std::string ViewerMachineTestName(const ::testing::TestParamInfo<const char*>& info) {
     return KernelName(info.param);

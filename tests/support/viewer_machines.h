@@ -27,6 +27,8 @@ struct ViewerMachine {
 };
 
 ViewerMachine ViewerMachineFor(const std::string& name);
+// The qemu-user program that runs the machine's files (qemu-x86_64, qemu-aarch64).
+std::string EmulatorFor(const std::string& name);
 
 // The first statement of a test that runs a machine's files: skips the test,
 // saying why, where they cannot run.

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/empty_proc.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_session.h"
@@ -35,12 +36,16 @@ class ImageIntegrity : public ::testing::TestWithParam<const char*> {
 
     // Runs the file's bytes as a program with a parameter (a sound Viewer
     // then writes its notice and ends with 0), input from /dev/null.
-    Outcome Run(const std::string& bytes) {
+    // (started by these words, the machine's own by default; without /proc
+    // if told).
+    Outcome Run(const std::string& bytes, const std::string& run = "", bool withoutProc = false) {
         std::string path = directory_ / "BRIEF.EXE", err = directory_ / "err";
         std::ofstream(path, std::ios::binary) << bytes;
         chmod(path.c_str(), 0755);
         Outcome o;
-        o.out = RunShell("timeout 5 " + machine_.run + ShellQuote(path) + " x </dev/null 2>" + ShellQuote(err), &o.status);
+        std::string line = "timeout 5 " + (run.empty() ? machine_.run : run) + ShellQuote(path) + " x </dev/null 2>" +
+                           ShellQuote(err);
+        o.out = RunShell(withoutProc ? WithoutProc(line) : line, &o.status);
         o.err = ReadFile(err);
         return o;
     }
@@ -65,20 +70,30 @@ TEST_P(ImageIntegrity, SoundFileRuns) {
     EXPECT_EQ(o.err, "");
 }
 
+// Cut inside the first pages, at page boundaries, every 1,000 bytes, one
+// word and one byte short; natively and under qemu-user alike (the host's
+// image under the host's qemu too, where it is installed), and without
+// /proc: the emulator reads the image's pages itself and must not be handed
+// one past the file's end.
 TEST_P(ImageIntegrity, FileCutShortIsReported) {
-    // qemu-user reads the image's pages itself, and a page past the end of
-    // the file kills the emulator (SIGBUS in qemu) where the kernel gives
-    // the unpacker EFAULT.
-    if (machine_.emulated) GTEST_SKIP() << "a file cut short cannot be tried under qemu-user";
     ASSERT_GT(FirstProvenByte(), 0u);
-    // Inside the first pages, at a page boundary, one word and one byte short.
-    for (size_t length : {(size_t)FirstProvenByte() + 64, (size_t)4096, (size_t)5000, (size_t)8192,
-                          (size_t)ImageSize() - 4, (size_t)ImageSize() - 1}) {
-        SCOPED_TRACE(length);
-        Outcome o = Run(sound_.substr(0, length));
-        EXPECT_EQ(o.status, 1);
-        EXPECT_EQ(o.err, packing::CorruptMessage);
-        EXPECT_EQ(o.out, "");
+    std::vector<size_t> lengths{(size_t)FirstProvenByte() + 64, 4096, 8192, 12288, 12289, ImageSize() - 4, ImageSize() - 1};
+    for (size_t length = 1000; length < ImageSize(); length += 1000) lengths.push_back(length);
+    std::vector<std::string> runs{machine_.run};
+    std::string hostEmulator = EmulatorFor(GetParam());
+    if (!machine_.emulated && !RunShell("command -v " + hostEmulator).empty()) runs.push_back(hostEmulator + " ");
+    std::vector<bool> procs{false};
+    if (EmptyProcAvailable()) procs.push_back(true);
+    for (const std::string& run : runs) {
+        for (bool withoutProc : procs) {
+            for (size_t length : lengths) {
+                SCOPED_TRACE(run + (withoutProc ? "without /proc, " : "") + std::to_string(length));
+                Outcome o = Run(sound_.substr(0, length), run, withoutProc);
+                EXPECT_EQ(o.status, 1);
+                EXPECT_EQ(o.err, packing::CorruptMessage);
+                EXPECT_EQ(o.out, "");
+            }
+        }
     }
 }
 

@@ -19,6 +19,7 @@
 
 #include "platform/files/dos_names.h"
 #include "tests/support/ansi_colour.h"
+#include "tests/support/empty_proc.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/pty_program.h"
 #include "tests/support/temp_dir.h"
@@ -469,6 +470,29 @@ TEST_P(ViewerEndToEnd, ClosedPipeEndsQuietlyWithCodeZero) {
     EXPECT_EQ(ReadFile(code), "0\n");
 }
 
+// A write that fails says so on standard error, with the reason where the
+// system gives one that a file of standard output may have: a full disk
+// (/dev/full), or standard output closed.
+TEST_P(ViewerEndToEnd, FailedWriteSaysSchreibfehlerAndEndsWithOne) {
+    REQUIRE_VIEWER_MACHINE(machine);
+    SelfListingFile file(*machine.image, 1000);
+    std::string err = file.directory + "/err";
+    const struct {
+        const char* output;
+        const char* said;
+    } cases[] = {
+        {"> /dev/full", "Schreibfehler (Datenträger voll oder Dateigröße begrenzt)\n"},
+        {">&-", "Schreibfehler\n"},
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(c.output);
+        int status = -1;
+        EXPECT_EQ(RunShell(Start(file) + " " + c.output + " 2> " + ShellQuote(err), &status), "");
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(ReadFile(err), c.said);
+    }
+}
+
 // A file that ends before its document: nothing to write.
 TEST_P(ViewerEndToEnd, FileWithoutADocumentWritesNothing) {
     REQUIRE_VIEWER_MACHINE(machine);
@@ -637,6 +661,17 @@ TEST_P(ViewerEndToEnd, WaitingKeysAreHandledBeforeThePageIsDrawn) {
     for (size_t at = 0; (at = viewer.output.find("Zeile ", at)) != std::string::npos; ++at) ++rows;
     EXPECT_EQ(rows, 23u) << viewer.output.substr(0, 2000);
     EXPECT_NE(viewer.output.find("Zeile 1301"), std::string::npos);
+}
+
+// Without /proc the Viewer finds its own file by the name it was started
+// by: into a pipe and on a terminal, with its name in the status bar.
+TEST_P(ViewerInTmux, WithoutProcTheFileIsFoundByItsStartName) {
+    REQUIRE_EMPTY_PROC();
+    MakeFile(100);
+    EXPECT_EQ(RunShell(WithoutProc(Start() + " | head -2")), "Zeile 1\nZeile 2\n");
+    ASSERT_TRUE(Show(WithoutProc("cd " + ShellQuote(file->directory) + " && " + machine.run + "./BRIEF.EXE"))) << tmux->Capture();
+    EXPECT_EQ(Row(1).substr(0, 22), "Brevikon │ BRIEF.EXE");
+    EXPECT_EQ(Row(2), "Zeile 1");
 }
 
 // In a directory whose path is longer than 1,023 bytes the Viewer still

@@ -74,7 +74,8 @@ _start:
     xchg ebx, eax
     push 3
     pop rax
-    syscall
+    syscall                         # closed: eax 0
+    cdq                             # the sum below starts from 0
     test ebx, ebx
     js UnpackCorrupt
     jmp UnpackProve
