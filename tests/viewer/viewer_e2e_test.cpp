@@ -21,6 +21,7 @@
 #include "tests/support/ansi_colour.h"
 #include "tests/support/empty_proc.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/gnu_screen.h"
 #include "tests/support/pty_program.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_session.h"
@@ -508,9 +509,10 @@ TEST_P(ViewerEndToEnd, FileWithoutADocumentWritesNothing) {
 // the Viewer asks for none there, so ESC ends it at once (after screen's
 // own 300 ms wait for a sequence).
 TEST_P(ViewerInTmux, UnderGnuScreenEscEndsTheViewer) {
-    if (RunShell("command -v screen").empty()) GTEST_SKIP() << "GNU screen is not installed";
+    REQUIRE_GNU_SCREEN();
     MakeFile(100);
-    ASSERT_TRUE(Show("screen -c /dev/null sh -c " + ShellQuote(Start() + ThenEndCode))) << tmux->Capture();
+    GnuScreen screen;
+    ASSERT_TRUE(Show(screen.Command(Start() + ThenEndCode))) << tmux->Capture();
     tmux->SendKeys({"Escape"});
     ASSERT_TRUE(tmux->WaitFor("ENDE 0", 1500)) << tmux->Capture();
 }
