@@ -229,7 +229,9 @@ TEST(PageHeight, ResizeAfterAnEndFromTheFileEnd) {
         memory::Resize(c.rows);
         if (c.up) Up();
         ASSERT_TRUE(RunViewer().inputExhausted);
-        if (c.up) EXPECT_EQ(ViewRow(), c.top);
+        if (c.up) {
+            EXPECT_EQ(ViewRow(), c.top);
+        }
         ExpectPage(c.rows, c.top, Rows, Width);
     }
 }
