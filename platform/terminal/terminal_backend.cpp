@@ -270,9 +270,7 @@ void WritePageRows() {
 
 // A program that fits its page to the terminal lays it out afresh at a new
 // size before anything is drawn: it gets ResizeKey, and the drawing waits
-// until it waits for input again. A SIGCONT after a stop, or a SIGWINCH
-// that leaves the size as it was, changes nothing: the page, an open help
-// window included, is drawn again as it stands.
+// until it waits for input again.
 bool ResizeFirst() {
     if (!resized || !fitting) return false;
     resized = false;

@@ -52,10 +52,10 @@
 // terminal back and stops the process; when SIGCONT lets it go on, raw mode
 // and the modes go in again and the whole page is drawn. SIGWINCH makes a
 // waiting program redraw at the new size, or, for a program that fits its
-// page to the terminal, gives it ResizeKey first (when the size has really
-// changed since it laid its page out) and draws nothing before it waits again
-// with no key left, so that no half-laid-out page is ever shown. A page
-// drawn at another height than the last is drawn whole.
+// page to the terminal, gives it ResizeKey first (after a stop only when the
+// size changed meanwhile) and draws nothing before it waits again with no
+// key left, so that no half-laid-out page is ever shown. A page drawn at
+// another height than the last is drawn whole.
 //
 // A handler that another module installs later for one of these signals (the
 // fault report's, for instance) simply replaces ours: the terminal then stays
