@@ -183,16 +183,15 @@ void TakeTerminal() {
 void OnSignal(int signal) {
     bool taken = active;
     RestoreTerminal(false);
-    uint32_t size = SizeWord(TerminalSize());
     sys::Kill(sys::Getpid(), signal);
     if (signal != sys::kSIGTSTP) sys::ExitGroup(128 + signal);
     Catch(signal, OnSignal, sys::kSA_RESETHAND | sys::kSA_NODEFER);
-    if (taken) TakeTerminal();
     // A program that follows the size lays its page out again if the
-    // terminal changed its size meanwhile (no SIGWINCH reaches a stopped
-    // program); otherwise the page, an open help window too, is drawn again
-    // as it stands.
-    if (SizeWord(TerminalSize()) != size) resized = true;
+    // terminal's size is not the one last drawn (no SIGWINCH reaches a
+    // stopped program); otherwise the page, an open help window too, is
+    // drawn again as it stands.
+    if (SizeWord(TerminalSize()) != shownSize) resized = true;
+    if (taken) TakeTerminal();
 }
 
 bool Blank(uint16_t cell, bool coloured) {
