@@ -23,10 +23,8 @@ uint8_t* const TextFull = Chunk + ChunkSize + ChunkSlack - 256;
 constexpr Bytes16 Blanks = Bytes16{} + ' ';
 
 // A closed pipe ends the run as a success: the reader has all it wanted.
-// A write that failed otherwise (a full disk) is said on standard error.
 void WriteAll(const uint8_t* p, const uint8_t* end) {
     long result = WriteStandardOutput(p, (unsigned long)(end - p));
-    if (result < 0) ReportOutputFailure(result);
     if (result) ExitProgram(result < 0);
 }
 

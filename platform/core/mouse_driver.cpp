@@ -4,7 +4,6 @@ namespace {
 bool installed = false;
 // Per axis, horizontal then vertical, in driver units.
 int16_t motion[2];           // since the last 0Bh call
-int notches[2];              // wheel notches not yet in the counters
 int position[2];             // of the pointer
 int low[2], high[2];         // the range the pointer keeps to
 int lastCell[2];             // the last reported cell, -1 before the first
@@ -18,18 +17,6 @@ uint16_t pressCount[3], pressX[3], pressY[3];
 
 int16_t Saturate(int v) { return (int16_t)(v > 32767 ? 32767 : v < -32768 ? -32768 : v); }
 int Clamp(int v, int axis) { return v < low[axis] ? low[axis] : v > high[axis] ? high[axis] : v; }
-
-// The next waiting wheel notch of each axis goes into counters that have
-// been read: a program that looks once per reading sees every notch. The
-// pointer stays where it is.
-void ReleaseNotches() {
-    for (int a = 0; a < 2; ++a) {
-        if (motion[a] || !notches[a]) continue;
-        int step = notches[a] < 0 ? -1 : 1;
-        notches[a] -= step;
-        motion[a] = (int16_t)(step * MouseUnitsPerCell);
-    }
-}
 }  // namespace
 
 bool MouseDriverInstalled() { return installed; }
@@ -37,7 +24,7 @@ bool MouseDriverInstalled() { return installed; }
 void MouseDriverStart(bool isInstalled) {
     installed = isInstalled;
     for (int a = 0; a < 2; ++a) {
-        motion[a] = notches[a] = 0;
+        motion[a] = 0;
         position[a] = low[a] = 0;
         lastCell[a] = -1;
     }
@@ -86,7 +73,6 @@ void MouseInterrupt(MouseRegisters& r) {
             r.cx = (uint16_t)motion[0];
             r.dx = (uint16_t)motion[1];
             motion[0] = motion[1] = 0;
-            ReleaseNotches();
             break;
         case MouseServiceSpeedRatio:   // kept by a real driver, no effect here
         case MouseServiceDoubleSpeed:  // likewise
@@ -102,12 +88,6 @@ void MouseAddMotion(int horizontal, int vertical) {
         motion[a] = Saturate(motion[a] + units[a]);
         position[a] = Clamp(position[a] + units[a], a);
     }
-}
-
-void MouseWheel(int horizontal, int vertical) {
-    notches[0] += horizontal;
-    notches[1] += vertical;
-    ReleaseNotches();
 }
 
 void MouseMovedToCell(int column, int row) {
@@ -130,3 +110,5 @@ void MouseSetButtons(uint8_t now) {
 }
 
 bool MouseHasActivity() { return installed && (motion[0] || motion[1] || (buttons | (latched & 15))); }
+
+bool MouseMotionWaits() { return motion[0] || motion[1]; }

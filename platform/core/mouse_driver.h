@@ -35,16 +35,12 @@ void MouseInterrupt(MouseRegisters& r);
 void MouseDriverStart(bool installed);
 // The pointer moved to a cell (0-based); the motion counters grow by the move.
 void MouseMovedToCell(int column, int row);
-// Motion without a position: units added to the counters.
+// Motion without a position (the wheel): units added to the counters.
 void MouseAddMotion(int horizontal, int vertical);
-// Wheel notches, negative to the left and up: motion without a position,
-// a cell's units per notch. The PC mouse had no wheel, and a program reads
-// the counters once per step (the Viewer scrolls one row per reading): so
-// each notch comes as a reading of its own, the next waiting until the
-// counters have been read (service 0Bh), however many arrive at once.
-void MouseWheel(int horizontal, int vertical);
 // The buttons now down (MouseLeftButton, ...).
 void MouseSetButtons(uint8_t buttons);
 
 // Whether motion or a button waits to be seen (for the idle pause).
 bool MouseHasActivity();
+// Whether the motion counters hold motion that the program has not read.
+bool MouseMotionWaits();

@@ -47,6 +47,11 @@ unsigned OwnPathBytes(char* buffer, unsigned size) {
     return (unsigned)n;
 }
 
+unsigned long PathNameStart(const char* path, unsigned long length) {
+    while (length > 0 && path[length - 1] != '/') --length;
+    return length;
+}
+
 bool OpenOwnFile(const char* path) {
     long file = sys::Open(path ? path : "/proc/self/exe", sys::kO_RDONLY);
     if (file < 0 && !path) file = sys::Open(StartName(), sys::kO_RDONLY);
@@ -69,25 +74,31 @@ int64_t OwnFileDataFrom(uint64_t offset) { return sys::Lseek(OwnFile, (long)offs
 
 void PrepareStandardOutput() { sys::IgnoreSignal(sys::kSIGPIPE); }
 
+namespace {
+
+// The reason where the system's error code names one that a file or a pipe
+// of standard output gives: the disk or the quota is full, or the file may
+// grow no further (the words of batch mode's message for them); otherwise
+// the word alone.
+long SayWriteFailure(long error) {
+    static const char text[] = "Schreibfehler (Datenträger voll oder Dateigröße begrenzt)\n";
+    static const char plain[] = "Schreibfehler\n";
+    bool full = error == -sys::kENOSPC || error == -sys::kEFBIG || error == -sys::kEDQUOT;
+    sys::Write(2, full ? text : plain, full ? sizeof text - 1 : sizeof plain - 1);
+    return error;
+}
+
+}  // namespace
+
 long WriteStandardOutput(const void* bytes, unsigned long n) {
     const uint8_t* p = (const uint8_t*)bytes;
     while (n) {
         long written = sys::Write(1, p, n);
         if (written == -sys::kEINTR) continue;
         if (written == -sys::kEPIPE) return 1;
-        if (written < 0) return written;
+        if (written < 0) return SayWriteFailure(written);
         p += written;
         n -= (unsigned long)written;
     }
     return 0;
-}
-
-void ReportOutputFailure(long error) {
-    // The reason where the system's error code names one that a file or a
-    // pipe of standard output gives: the disk or the quota is full, the file
-    // may grow no further (the words of batch mode's message for them).
-    static const char text[] = "Schreibfehler (Datentr\xC3\xA4ger voll oder Dateigr\xC3\xB6\xC3\x9F" "e begrenzt)\n";
-    static const char plain[] = "Schreibfehler\n";
-    bool full = error == -sys::kENOSPC || error == -sys::kEFBIG || error == -sys::kEDQUOT;
-    sys::Write(2, full ? text : plain, full ? sizeof text - 1 : sizeof plain - 1);
 }

@@ -67,6 +67,7 @@ uint8_t output[RenderBufferSize];  // the bytes of one drawing
 
 // Input.
 uint32_t pendingSinceMs;  // when bytes last came into the key decoder's buffer
+int8_t wheelNotch[2];     // a wheel notch not yet handed to the mouse driver, across and down
 bool inputEnded;          // In has ended (or failed): no key can come any more
 bool breakGiven;          // the program has had the break key for the input's end
 
@@ -278,6 +279,20 @@ bool ResizeFirst() {
     return true;
 }
 
+// The wheel is no part of the PC mouse: its notches go to the mouse driver
+// as motion, a row or a column each, and a program reads the motion
+// counters once per step (the Viewer scrolls one row per reading). So a
+// notch is handed on only once the motion before it has been read, and the
+// input behind it is decoded only then: every notch is a reading of its
+// own, however many come at once, and keys behind them come after them.
+// Gives whether one was handed on.
+bool HandOnWheelNotch() {
+    if (!(wheelNotch[0] | wheelNotch[1]) || MouseMotionWaits()) return false;
+    MouseAddMotion(wheelNotch[0] * MouseUnitsPerCell, wheelNotch[1] * MouseUnitsPerCell);
+    wheelNotch[0] = wheelNotch[1] = 0;
+    return true;
+}
+
 // Bytes wait in the terminal.
 bool TerminalHasInput() {
     sys::PollFd fd{In, sys::kPOLLIN, 0};
@@ -367,13 +382,14 @@ void BackendWait(int timeoutMs) {
             KeyboardPush(BreakKey);
             return;
         }
-        if (ResizeFirst()) return;
+        if (ResizeFirst() || HandOnWheelNotch()) return;
         // Input is read only when no key waits, so that the keyboard buffer
         // always has room for what one read brings, with the bytes of a
         // sequence still open from the read before; the rest waits in the
-        // terminal, where nothing is lost.
+        // terminal, where nothing is lost. (Behind a wheel notch the bytes
+        // read wait undecoded, and may fill the buffer.)
         static_assert(InputBufferSize < KeyboardCapacity);
-        bool readable = !inputEnded && (active || !inputTerminal) && KeyboardEmpty();
+        bool readable = !inputEnded && (active || !inputTerminal) && KeyboardEmpty() && InputCount < InputBufferSize;
         unsigned wait = timeoutMs < 0 ? ~0u : Remaining(end, now);  // ~0u: -1 to poll, no end
         // The rest of a sequence may follow within the escape delay; even a
         // look for input waits that long, so that a key just typed (a
@@ -407,7 +423,8 @@ void BackendWait(int timeoutMs) {
         }
         bool delivered = false;
         InputEvent e;
-        while (DecodeInput(e, inputEnded || (readable && now - pendingSinceMs >= escapeDelayMs))) {
+        while (!(wheelNotch[0] | wheelNotch[1]) &&
+               DecodeInput(e, inputEnded || (readable && now - pendingSinceMs >= escapeDelayMs))) {
             if (e.kind == InputEvent::Key) {
                 // Ctrl-L: the whole screen is drawn again (another program's
                 // output may have scrolled it), and the key goes on.
@@ -415,7 +432,8 @@ void BackendWait(int timeoutMs) {
                 KeyboardPush(e.key);
             } else if (e.kind == InputEvent::Mouse) {
                 MouseMovedToCell(e.column, e.row);
-                if (e.wheelX || e.wheelY) MouseWheel(e.wheelX, e.wheelY);
+                wheelNotch[0] = e.wheelX;
+                wheelNotch[1] = e.wheelY;
                 MouseSetButtons(e.buttons);
             } else {
                 continue;
