@@ -225,8 +225,6 @@ void Render() {
     // top 24 rows: no screen of the Converter that waits for the user or
     // pauses reaches row 25, and what a program leaves there when it ends
     // reaches the normal screen with the rest (WritePageRows).
-    // The page's height changes only with the terminal's size, which draws
-    // everything afresh, or before the first drawing and after the last.
     int rows = size.rows && size.rows < ScreenHeight ? size.rows : ScreenHeight;
     // Rows beyond those drawn last time hold what an earlier, larger page
     // left there, or nothing: a page of another height (at another size of

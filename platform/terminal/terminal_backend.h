@@ -40,6 +40,8 @@
 // draws the whole screen afresh and goes on to the program as code 12. A
 // pause while a tone sounds that is too short to ring the bell ends as soon
 // as a key waits: pasted text and key repeat do not queue up behind clicks.
+// Each notch of the mouse wheel reaches the mouse driver as motion of a
+// row, once the motion before it has been read: a reading of its own.
 // The mouse counts as present when standard input and output are terminals,
 // except under GNU screen (STY set), which holds back a lone ESC while mouse
 // reports are on.
