@@ -12,7 +12,7 @@
 unsigned OwnPathBytes(char* buffer, unsigned size);
 // Where the file's own name begins in such a path of length bytes: behind
 // its last directory separator ('/' on Linux; '\\', '/' or a drive's ':' on
-// Windows), 0 when it has none.
+// Windows and DOS), 0 when it has none.
 unsigned long PathNameStart(const char* path, unsigned long length);
 
 // Opens the own file for reading only (a running program's file cannot be

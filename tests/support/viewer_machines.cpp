@@ -31,6 +31,16 @@ void UnderWine(ViewerMachine& m) {
     m.run = "env WINEPREFIX=" + ShellQuote(BREVIKON_WINE_PREFIX) + " WINEDEBUG=-all wine ";
 }
 
+// DOS files show their page under DOSBox alone, to the key feeder of the
+// DOS Viewer's own tests.
+void UnderDosbox(ViewerMachine& m) {
+    m.lineEnd = "\r\n";
+    m.corruptMessage = packing::CorruptMessageCp437;
+    m.fileSays = {"MS-DOS executable"};
+    m.missing = "a DOS file runs under DOSBox, which shows no terminal: tests/viewer/dos_viewer_test.cpp runs "
+                "the DOS Viewer's cases there, with a key feeder";
+}
+
 }  // namespace
 
 ViewerMachine ViewerMachineFor(const std::string& name) {
@@ -46,6 +56,10 @@ ViewerMachine ViewerMachineFor(const std::string& name) {
     }
     if (name == "windows") {
         UnderWine(m);
+        return m;
+    }
+    if (name == "dos") {
+        UnderDosbox(m);
         return m;
     }
     // The first image is the one for the machine the build runs on.

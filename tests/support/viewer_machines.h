@@ -1,8 +1,11 @@
 // The machines and systems the Viewer is built for, and how a self-listing
 // file made from each one's image is started here: directly on the machine
 // the tests run on, under qemu-user (qemu-aarch64, qemu-x86_64) on the other
-// Linux machine, under wine in a prefix of the build tree for Windows. The
-// end-to-end tests of the image run once per machine from one table:
+// Linux machine, under wine in a prefix of the build tree for Windows; DOS
+// files run under DOSBox, which shows no terminal, so that of these cases
+// only what file(1) says of them runs for DOS (the DOS Viewer's own cases,
+// under DOSBox: tests/viewer/dos_viewer_test.cpp). The end-to-end tests of
+// the image run once per machine from one table:
 //
 //   class Test : public ::testing::TestWithParam<const char*> {};
 //   TEST_P(Test, Case) {
@@ -21,7 +24,7 @@
 #include "tests/support/tmux_session.h"
 #include "viewer/viewer_image.h"
 
-inline const char* const ViewerMachineNames[] = {"x86-64", "aarch64", "windows"};
+inline const char* const ViewerMachineNames[] = {"x86-64", "aarch64", "windows", "dos"};
 
 // What a machine's files cannot do here, each with the reason; nullptr where
 // they can.
@@ -68,5 +71,5 @@ std::string EmulatorFor(const std::string& name);
 // in the form tmux sends.
 void SendKey(const TmuxSession& tmux, const ViewerMachine& machine, const std::string& key);
 
-// "x86_64", "aarch64", "windows": the test names of the machines.
+// "x86_64", "aarch64", "windows", "dos": the test names of the machines.
 std::string ViewerMachineTestName(const ::testing::TestParamInfo<const char*>& info);
