@@ -56,22 +56,22 @@ __asm__(R"(
 _start:
     adr x0, _end
     ldr w7, [x0, #12]               // the image's end, where the model begins
-    mov x0, #-100
+    mov x0, #-100                   // openat, from the current directory
     adr x1, UnpackSelf
     mov x2, #0
     mov x8, #56
     svc #0
     tbnz x0, #63, UnpackProbe
     mov x3, x0                      // the file
-    adr x1, _start - 127            // the ELF header, 128 bytes of headers before the code
-    sub x1, x7, x1                  // the image's last byte
+    adr x1, _start - 127            // one byte past the ELF header, where the file begins
+    sub x1, x7, x1                  // the image's last byte in the file
     mov x2, #3
     mov x8, #62
-    svc #0
+    svc #0                          // lseek to data from there
     mov x4, x0
     mov x0, x3
     mov x8, #57
-    svc #0
+    svc #0                          // closed
     tbnz x4, #63, UnpackCorrupt
     b UnpackProve
 UnpackProbe:

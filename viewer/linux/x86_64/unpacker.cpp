@@ -39,17 +39,17 @@ _start:
     xor esi, esi
     push 2
     pop rax
-    syscall
+    syscall                         # open
     test eax, eax
     js UnpackProbe
     xchg edi, eax                   # the file
     mov esi, ebp
-    sub esi, offset UnpackImage+1   # the image's last byte
+    sub esi, offset UnpackImage+1   # the image's last byte in the file
     push 3
     pop rdx
     push 8
     pop rax
-    syscall
+    syscall                         # lseek to data from there
     xchg ebx, eax
     push 3
     pop rax
