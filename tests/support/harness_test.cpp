@@ -20,9 +20,10 @@
 
 namespace {
 
-// Whether the process has gone within a few seconds.
+// Whether the process has gone within 15 seconds (screen takes about two to
+// end the programs of a session it is told to quit).
 bool Ends(pid_t pid) {
-    for (int i = 0; i < 250; ++i) {
+    for (int i = 0; i < 750; ++i) {
         if (kill(pid, 0) != 0) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
