@@ -2,9 +2,9 @@
 // ordinary key, which only sounds the Viewer's short tone), then ESC or PgDn
 // in the same write, on a pseudo-terminal of 80 × 25. The goal: ESC behind
 // the paste ends the Viewer within 0.3 s, and PgDn behind it shows the next
-// page as soon. Each Viewer image of the build: the host's natively, another
-// machine's under qemu-user (an emulator, so its time is for information
-// only). Median of 7 runs.
+// page as soon. Each Linux Viewer image of the build: the host's natively,
+// another machine's under qemu-user (an emulator, so its time is for
+// information only). Median of 7 runs.
 //
 //   paste_bench [directory]
 #include <sys/stat.h>
@@ -71,6 +71,9 @@ int main(int argc, char** argv) {
                 Paste.size(), Runs);
     for (unsigned i = 0; i < ViewerImageCount; ++i) {
         const ViewerImage& image = *ViewerImages[i];
+        // The Windows and DOS files have consoles of their own, not the terminal backend.
+        std::string machine = image.machine;
+        if (machine != "x86-64" && machine != "aarch64") continue;
         std::string path = dir + "/paste_bench_" + image.machine;
         std::ofstream(path, std::ios::binary)
             << ViewerAreaOf(std::string((const char*)image.bytes, image.size), 0x1E, 0x30) << document;
