@@ -38,5 +38,6 @@ int64_t OwnFileDataFrom(uint64_t offset);
 // program.
 void PrepareStandardOutput();
 // Writes all n bytes: 0 when they went out, 1 when the reader has gone (a
-// closed pipe), a negative system error code when the write failed.
+// closed pipe), a negative system error code when the write failed, which it
+// has then said on standard error: "Schreibfehler" and the reason in words.
 long WriteStandardOutput(const void* bytes, unsigned long n);

@@ -35,7 +35,9 @@ struct ViewerMachineLimits {
     const char* gnuScreen = nullptr;    // run under GNU screen
     const char* redirectedInput = nullptr;  // read keys from the terminal while standard input is elsewhere
     const char* executeOnly = nullptr;  // run from a file that may be executed but not read
-    const char* cutShort = nullptr;     // start from a file cut short, to say so
+    const char* terminalBytes = nullptr;    // write their own bytes for the page to a pseudo-terminal
+    const char* withoutProc = nullptr;      // run without /proc
+    const char* failedWriteSaid = nullptr;  // say why a write of their text failed
 };
 
 struct ViewerMachine {
@@ -53,6 +55,8 @@ struct ViewerMachine {
 };
 
 ViewerMachine ViewerMachineFor(const std::string& name);
+// The qemu-user program that runs the machine's files (qemu-x86_64, qemu-aarch64).
+std::string EmulatorFor(const std::string& name);
 
 // The first statement of a test that runs a machine's files: skips the test,
 // saying why, where they cannot run.
