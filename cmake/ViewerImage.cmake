@@ -290,6 +290,11 @@ function(viewer_image_windows compiler nasm)
     DEPENDS ${dir}/viewer.exe ${dir}/viewer.map ${dir}/dos_stub.bin viewer_pe_image_tool
     COMMENT "Viewer image (${machine})"
     VERBATIM)
+  # For the test that links the Viewer with a list of kernel32 names of
+  # its own (tests/tools).
+  set_property(GLOBAL PROPERTY BREVIKON_WINDOWS_OPTIONS ${options})
+  set_property(GLOBAL PROPERTY BREVIKON_WINDOWS_OBJECTS ${objects})
+  set_property(GLOBAL PROPERTY BREVIKON_WINDOWS_LINK ${viewer_windows_link_options})
 endfunction()
 
 # Every machine whose image this build can make; the host's first, as the
