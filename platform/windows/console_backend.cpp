@@ -73,8 +73,8 @@ COORD shownSize;        // the window's size at the last drawing, 0 × 0 before
 COORD layoutSize;       // the window's size that the program's page was fitted to
 unsigned toneHz;
 bool toneSounded;       // Beep has played the tone (or, under wine, rung the bell)
-int wheelRest;            // a finer wheel's turn short of a notch
-int wheelNotches;         // notches not yet handed to the mouse driver, down positive
+int wheelRest;          // a finer wheel's turn short of a notch
+int wheelNotches;       // notches not yet handed to the mouse driver, down positive
 // What ReadConsoleInputW gave and the backend has not taken yet: behind a
 // wheel notch the records wait until the program has seen the notch.
 INPUT_RECORD records[InputRecords];

@@ -72,10 +72,10 @@ std::string Screen() {
         std::vector<CHAR_INFO> cells((size_t)(columns * rows));
         if (ReadConsoleOutputW(out, cells.data(), COORD{(SHORT)columns, (SHORT)rows}, COORD{0, 0}, &area)) {
             text = std::to_string(columns) + " " + std::to_string(rows) + " " + Hex(InputMode(), 4) + " " +
-                   (cursor.bVisible ? std::to_string(info.dwCursorPosition.Y - info.srWindow.Top) + "," +
-                                          std::to_string(info.dwCursorPosition.X - info.srWindow.Left)
-                                    : "hidden") +
-                   "\n";
+                (cursor.bVisible ? std::to_string(info.dwCursorPosition.Y - info.srWindow.Top) + "," +
+                         std::to_string(info.dwCursorPosition.X - info.srWindow.Left)
+                                 : "hidden") +
+                "\n";
             std::wstring row;
             for (int r = 0; r < rows; ++r) {
                 row.clear();
@@ -101,8 +101,9 @@ int wmain(int argc, wchar_t** argv) {
                             OPEN_EXISTING, 0, nullptr);
     // Windows' own console starts with line editing, echo, Ctrl-C, mouse
     // input, insert mode and quick-edit on.
-    SetConsoleMode(in, ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_MOUSE_INPUT |
-                           ENABLE_INSERT_MODE | ENABLE_QUICK_EDIT_MODE | ENABLE_EXTENDED_FLAGS);
+    SetConsoleMode(in,
+                   ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_MOUSE_INPUT |
+                       ENABLE_INSERT_MODE | ENABLE_QUICK_EDIT_MODE | ENABLE_EXTENDED_FLAGS);
     CloseHandle(in);
     WriteWhole(L"start", Hex(InputMode(), 4) + "\n");
 

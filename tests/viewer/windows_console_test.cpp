@@ -29,6 +29,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/support/file_contents.h"
@@ -98,12 +99,13 @@ std::string WinePath(const std::string& path) {
 }
 
 class WindowsConsole : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         REQUIRE_VIEWER_MACHINE(machine_);
         for (const char* program : {"wineconsole", "Xvfb", "xdotool"})
             if (RunShell(std::string("command -v ") + program).empty())
-                GTEST_SKIP() << program << " is not installed (tools/install_test_deps.sh installs wine, xvfb and xdotool)";
+                GTEST_SKIP() << program
+                             << " is not installed (tools/install_test_deps.sh installs wine, xvfb and xdotool)";
         StartX();
         ASSERT_FALSE(display_.empty()) << "Xvfb gave no display";
         prefix_ = "env WINEPREFIX=" + ShellQuote(BREVIKON_WINE_CONSOLE_PREFIX) + " ";
@@ -134,7 +136,8 @@ class WindowsConsole : public ::testing::Test {
             close(pipeEnds[0]);
             freopen("/dev/null", "w", stderr);
             std::string fd = std::to_string(pipeEnds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                   nullptr);
             _exit(127);
         }
         close(pipeEnds[1]);
@@ -149,25 +152,31 @@ class WindowsConsole : public ::testing::Test {
     // The Viewer of a file of this many rows in its console window; true
     // when its first page has come.
     bool Start(int rows) {
-        std::string bytes = ViewerAreaOf(std::string((const char*)machine_.image->bytes, machine_.image->size), 0x17, 0x70);
+        std::string bytes =
+            ViewerAreaOf(std::string((const char*)machine_.image->bytes, machine_.image->size), 0x17, 0x70);
         for (int i = 1; i <= rows; ++i) bytes += "Zeile " + std::to_string(i) + "\r\n";
         std::ofstream(directory_ / "BRIEF.EXE", std::ios::binary) << bytes;
         RunShell(wine_ + "wineconsole " + ShellQuote(WinePath(BREVIKON_CONSOLE_WATCH)) + " " +
-                                   ShellQuote(WinePath(directory_.Path())) + " " +
-                                   ShellQuote(WinePath(directory_ / "BRIEF.EXE")) + " > /dev/null 2>&1 &");
-        window_ = RunShell("timeout 20 " + xdotool_ + "search --sync --onlyvisible --name console_watch 2>/dev/null | head -1");
+                 ShellQuote(WinePath(directory_.Path())) + " " + ShellQuote(WinePath(directory_ / "BRIEF.EXE")) +
+                 " > /dev/null 2>&1 &");
+        window_ = RunShell("timeout 20 " + xdotool_ +
+                           "search --sync --onlyvisible --name console_watch 2>/dev/null | head -1");
         while (!window_.empty() && window_.back() == '\n') window_.pop_back();
         if (window_.empty()) return false;
-        ConsoleScreen s = WaitFor([&](const ConsoleScreen& s) { return s.Row(s.rows - 2) == "Zeile " + std::to_string(s.rows - 2); });
+        ConsoleScreen s =
+            WaitFor([&](const ConsoleScreen& s) { return s.Row(s.rows - 2) == "Zeile " + std::to_string(s.rows - 2); });
         return s.rows > 0 && s.Row(s.rows - 2) == "Zeile " + std::to_string(s.rows - 2);
     }
 
     ConsoleScreen Screen() const { return ParseScreen(ReadFile(directory_ / "screen")); }
-    bool Ended() const { return ReadFile(directory_ / "end") != "<missing>"; }
+    // What console_watch.exe wrote once the Viewer had ended ("<missing>"
+    // when it has not within 10 seconds).
     std::string End() const {
-        for (auto start = Clock::now(); !Ended() && Clock::now() - start < std::chrono::seconds(10);)
+        std::string end;
+        for (auto start = Clock::now();
+             (end = ReadFile(directory_ / "end")) == "<missing>" && Clock::now() - start < std::chrono::seconds(10);)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        return ReadFile(directory_ / "end");
+        return end;
     }
 
     // The console's window once it shows what the condition asks, or as
@@ -185,26 +194,31 @@ class WindowsConsole : public ::testing::Test {
         return WaitFor([&](const ConsoleScreen& s) { return s.Row(row) == text; });
     }
 
-    // The pointer over a cell of the console's window (in the cells of the
-    // screen it shows now), then xdotool's words.
-    void AtCell(int column, int row, const std::string& then) const {
+    // The size of a cell of the console's window in pixels, in the cells of
+    // the screen it shows now.
+    std::pair<int, int> CellPixels() const {
         ConsoleScreen s = Screen();
         std::string geometry = RunShell(xdotool_ + "getwindowgeometry --shell " + window_);
         int width = std::atoi(geometry.substr(geometry.find("WIDTH=") + 6).c_str()),
             height = std::atoi(geometry.substr(geometry.find("HEIGHT=") + 7).c_str());
-        int x = (2 * column + 1) * width / (2 * s.columns), y = (2 * row + 1) * height / (2 * s.rows);
-        RunShell(xdotool_ + "mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y) + " " + then);
+        return {width / s.columns, height / s.rows};
     }
-    // Wheel notches, one X button event each (4 forward, 5 back).
+    // The pointer over the middle of a cell, then xdotool's words.
+    void AtCell(int column, int row, const std::string& then) const {
+        auto [width, height] = CellPixels();
+        RunShell(xdotool_ + "mousemove --window " + window_ + " " + std::to_string(column * width + width / 2) + " " +
+                 std::to_string(row * height + height / 2) + " " + then);
+    }
+    // Wheel notches, one X button event each, a millisecond apart (a quick
+    // turn of the wheel): 4 forward, 5 back.
     void Wheel(int notches, bool down = true) const {
         AtCell(10, 10, "click --repeat " + std::to_string(notches) + " --delay 1 " + (down ? "5" : "4"));
     }
-    void Key(const std::string& name) const { RunShell(xdotool_ + "key --window " + window_ + " " + name + " 2>/dev/null"); }
+    void Key(const std::string& name) const {
+        RunShell(xdotool_ + "key --window " + window_ + " " + name + " 2>/dev/null");
+    }
     void SizeInCells(int columns, int rows) const {
-        ConsoleScreen s = Screen();
-        std::string geometry = RunShell(xdotool_ + "getwindowgeometry --shell " + window_);
-        int width = std::atoi(geometry.substr(geometry.find("WIDTH=") + 6).c_str()) / s.columns,
-            height = std::atoi(geometry.substr(geometry.find("HEIGHT=") + 7).c_str()) / s.rows;
+        auto [width, height] = CellPixels();
         RunShell(xdotool_ + "windowsize " + window_ + " " + std::to_string(columns * width) + " " +
                  std::to_string(rows * height));
     }
