@@ -658,6 +658,21 @@ TEST_P(ViewerInTmux, EveryWheelNotchScrollsOneRow) {
     EXPECT_EQ(Row(2), "Zeile 53");
 }
 
+// The search prompt reads keys and no mouse: notches turned while it is open
+// hold no key back, and the term typed behind them is searched.
+TEST_P(ViewerInTmux, WheelNotchesWhileTheSearchPromptIsOpenHoldNoKeyBack) {
+    REQUIRE_MACHINE_CAN(machine, mouse);
+    ASSERT_TRUE(ShowDocument(300)) << tmux->Capture();
+    tmux->SendKeys({"F7"});
+    ASSERT_TRUE(tmux->WaitFor("Suchen nach :")) << tmux->Capture();
+    tmux->SendBytes(WheelNotches(3));
+    tmux->SendText("Zeile 150");
+    tmux->SendKeys({"Enter"});
+    ASSERT_TRUE(tmux->WaitFor("ESC = Quit.")) << tmux->Capture();
+    std::vector<std::string> lines = tmux->Lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Zeile 150"), lines.end()) << tmux->Capture();
+}
+
 // ... and on a pseudo-terminal: after the burst of 200 notches (and the
 // help window, which comes after them) Ctrl-L draws the whole page, rows 201
 // to 223 of the document.
