@@ -159,9 +159,14 @@ protected:
         RunShell(wine_ + "wineconsole " + ShellQuote(WinePath(BREVIKON_CONSOLE_WATCH)) + " " +
                  ShellQuote(WinePath(directory_.Path())) + " " + ShellQuote(WinePath(directory_ / "BRIEF.EXE")) +
                  " > /dev/null 2>&1 &");
-        window_ = RunShell("timeout 20 " + xdotool_ +
-                           "search --sync --onlyvisible --name console_watch 2>/dev/null | head -1");
-        while (!window_.empty() && window_.back() == '\n') window_.pop_back();
+        // xdotool's search gives up at once when a window it looks at goes
+        // away meanwhile (wine makes and drops windows of its own while the
+        // console comes up): it is asked again until the window is there.
+        for (auto start = Clock::now(); window_.empty() && Clock::now() - start < std::chrono::seconds(20);) {
+            window_ = RunShell(xdotool_ + "search --onlyvisible --name console_watch 2>/dev/null | head -1");
+            while (!window_.empty() && window_.back() == '\n') window_.pop_back();
+            if (window_.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
         if (window_.empty()) return false;
         ConsoleScreen s =
             WaitFor([&](const ConsoleScreen& s) { return s.Row(s.rows - 2) == "Zeile " + std::to_string(s.rows - 2); });
