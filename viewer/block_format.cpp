@@ -47,10 +47,10 @@ void RenderRow(const uint8_t* bytes, unsigned count, uint16_t* cells) {
 // the end of the bytes, or after 80 columns, where a CR LF that follows at
 // once is taken as the row's line end. Gives the rows; used tells the bytes
 // they took.
-int LayOutRows(const uint8_t* bytes, unsigned got, uint16_t* cells, unsigned& used) {
+int LayOutRows(const uint8_t* bytes, unsigned got, uint16_t* cells, unsigned& used, int most = BlockRows) {
     unsigned pos = 0;
     int rows = 0;
-    while (pos < got && rows < BlockRows) {
+    while (pos < got && rows < most) {
         unsigned start = pos, end, column = 0;
         for (;;) {
             unsigned room = RowCells - column, left = got - pos;
@@ -184,29 +184,75 @@ unsigned long BlockHolding(uint64_t offset) {
 }
 
 void FormatBlock(int firstRow) {
+    if (Viewer.EndPending) {
+        // The halves hold rows from the file's end on: the next 100 rows
+        // after the buffer, or the 100 before it.
+        if (firstRow) {
+            Viewer.HalfStart[0] = Viewer.HalfStart[1];
+            Viewer.HalfStart[1] = Viewer.BufferEnd;
+            Viewer.RowsInBuffer = (int)LayOutRowsUpTo(Viewer.BufferEnd, Viewer.FileEnd, BlockRows, RowBuffer[BlockRows]);
+            Viewer.EndRows -= BlockRows;
+        } else {
+            Viewer.BufferEnd = Viewer.HalfStart[1];
+            Viewer.HalfStart[1] = Viewer.HalfStart[0];
+            Viewer.RowsInBuffer = LayOutRowsBefore(Viewer.HalfStart[1], RowBuffer[0], Viewer.HalfStart[0]);
+            Viewer.EndRows += BlockRows;
+        }
+        return;
+    }
     unsigned used;
     Viewer.RowsInBuffer = LayOutBlockAt(BlockOffset(Viewer.CurrentBlock + (firstRow != 0)), RowBuffer[firstRow], used);
 }
 
-int LayOutEnd(int pageRows) {
-    // A row takes at most 82 bytes: so many before the end hold a page.
-    uint64_t from = Viewer.FileEnd - (uint64_t)pageRows * (RowCells + 2);
-    // Back to the start of the line, or to the front, which starts a row: a
-    // long line without a line end is read back a chunk at a time.
-    for (; from >= Viewer.FrontOffset + 2; --from) {
-        uint64_t at = from - 2;
-        if (at - Viewer.ChunkStart + 2 > Viewer.ChunkBytes)  // the chunk lacks one of the two bytes
-            ReadChunk(at >= Viewer.FrontOffset + ChunkSize - 2 ? from - ChunkSize : Viewer.FrontOffset);
-        if (Chunk[at - Viewer.ChunkStart] == CarriageReturn && Chunk[at - Viewer.ChunkStart + 1] == LineFeed) break;
-    }
-    if (from < Viewer.FrontOffset + 2) from = Viewer.FrontOffset;
-    int rows;
-    for (;;) {
-        unsigned used;
-        rows = LayOutBlockAt(from, RowBuffer[BlockRows], used);
+unsigned long LayOutRowsUpTo(uint64_t& from, uint64_t to, unsigned long most, uint16_t* cells) {
+    unsigned long rows = 0;
+    while (rows < most && from < to) {
+        unsigned got, used;
+        const uint8_t* bytes = BlockBytes(from, got);
+        if (got > to - from) got = (unsigned)(to - from);
+        unsigned long left = most - rows;
+        int made = LayOutRows(bytes, got, cells, used, left < BlockRows ? (int)left : BlockRows);
+        if (!used) break;  // the file could not be read
+        if (cells) cells += made * RowCells;
+        rows += (unsigned long)made;
         from += used;
-        if (rows < BlockRows) break;  // at the file's end a piece of no rows follows a full one
-        __builtin_memcpy(RowBuffer[0], RowBuffer[BlockRows], sizeof RowBuffer / 2);
     }
-    return BlockRows + rows;
+    return rows;
+}
+
+namespace {
+
+// The start of the line that holds the row before the row start `end`: the
+// byte after the last CR LF whose CR lies before end - 2 (a CR LF right
+// before end ends that row's line), or the document's start. The chunk is
+// read back from there so that it also holds a block's bytes past the line
+// start found.
+uint64_t LineStart(uint64_t end) {
+    for (uint64_t q = end - 2; q-- > DocumentOffset;) {
+        uint64_t in = q - Viewer.ChunkStart;
+        if (q < Viewer.ChunkStart || in + 2 > Viewer.ChunkBytes) {
+            uint64_t top = q + FileBufferSize + 16;
+            ReadChunk(top > DocumentOffset + ChunkSize ? top - ChunkSize : DocumentOffset);
+            in = q - Viewer.ChunkStart;
+        }
+        if (Chunk[in] == CarriageReturn && Chunk[in + 1] == LineFeed) return q + 2;
+    }
+    return DocumentOffset;
+}
+
+}  // namespace
+
+int LayOutRowsBefore(uint64_t end, uint16_t* cells, uint64_t& first) {
+    // Back line by line until the lines hold 100 rows, then on from the
+    // first of them past the rows too many.
+    uint64_t from = end;
+    unsigned long rows = 0;
+    while (rows < BlockRows && from > DocumentOffset) {
+        uint64_t line = LineStart(from), at = line;
+        rows += LayOutRowsUpTo(at, from, ~0ul, nullptr);
+        from = line;
+    }
+    if (rows > BlockRows) LayOutRowsUpTo(from, end, rows - BlockRows, nullptr);
+    first = from;
+    return (int)LayOutRowsUpTo(from, end, BlockRows, cells);
 }

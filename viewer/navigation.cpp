@@ -17,6 +17,37 @@ void LastPage() {
     if (Viewer.TopRow < 0) Viewer.TopRow = 0;
 }
 
+
+// While the buffer's rows come from the file's end: where a walk through
+// every block would hold its buffer after a move of `step` rows (negative:
+// up), for every count of rows its last block may have. Such a walk moves
+// its buffer up a block when the page's top passes the buffer's first row,
+// and down a block when the page passes the full buffer's last.
+void FollowBlocks(int step) {
+    long fromTop = (long)Viewer.EndRows - Viewer.TopRow - step;  // rows from the page's top to the end
+    for (unsigned long& rowsToEnd : BlockRowsToEnd) {
+        long top = (long)rowsToEnd - fromTop;
+        if (top < 0)
+            rowsToEnd += BlockRows;
+        else if (rowsToEnd >= BufferRows && top + Viewer.PageRows > BufferRows)
+            rowsToEnd -= BlockRows;
+    }
+}
+
+// The buffer as a walk through every block holds it, for a document of
+// `rows` rows, with the same page on screen: the blocks are formatted afresh
+// (no row was marked since the End).
+void SettleAt(unsigned long rows) {
+    unsigned long rowsToEnd = BlockRowsToEnd[rows % BlockRows];
+    long fromTop = (long)Viewer.EndRows - Viewer.TopRow;
+    Viewer.EndPending = false;
+    Viewer.CurrentBlock = (rows - rowsToEnd) / BlockRows;
+    FormatBlock(0);
+    FormatBlock(BlockRows);
+    Viewer.RowsInBuffer += BlockRows;
+    Viewer.TopRow = (int)((long)rowsToEnd - fromTop);
+}
+
 }  // namespace
 
 void ShowPage() {
@@ -25,10 +56,19 @@ void ShowPage() {
 }
 
 void ScrollUp(int n) {
-    if (Viewer.EndPending) SettleEnd();
+    if (Viewer.EndPending) {
+        // Near the document's start its rows are counted from there: the
+        // blocks are known again before the move.
+        uint64_t first;
+        int above = Viewer.TopRow < n ? LayOutRowsBefore(Viewer.HalfStart[0], nullptr, first) : BlockRows;
+        if (above < BlockRows)
+            SettleAt((unsigned long)above + Viewer.EndRows);
+        else
+            FollowBlocks(-n);
+    }
     Viewer.TopRow -= n;
     if (Viewer.TopRow >= 0) return;
-    if (Viewer.CurrentBlock > 0) {
+    if (Viewer.CurrentBlock > 0 || Viewer.EndPending) {
         CopyHalf(BlockRows, 0);
         --Viewer.CurrentBlock;
         FormatBlock(0);
@@ -40,6 +80,7 @@ void ScrollUp(int n) {
 }
 
 void ScrollDown(int n) {
+    if (Viewer.EndPending) FollowBlocks(n);
     Viewer.TopRow += n;
     if (Viewer.TopRow + Viewer.PageRows <= Viewer.RowsInBuffer) return;
     if (Viewer.RowsInBuffer == BufferRows) {
@@ -81,17 +122,29 @@ void MoveBufferTo(unsigned long first) {
 
 
 // With the rest of the document unmeasured and more than two blocks' bytes
-// of it behind the front, the last page is laid out from the file's end at once:
-// the buffer would take two fresh blocks anyway (the last block lies at
-// least two blocks beyond the buffer), and which blocks they are only shows
-// once the view moves up or a search marks the page (SettleEnd). Otherwise
-// the blocks up to the last are measured, each once; the buffer moves on to
+// of it behind the front, the last 100 rows are laid out from the file's
+// end at once: a walk through the blocks would format its last two afresh
+// anyway (the last block lies at least two blocks beyond the buffer), and
+// which blocks they are shows only where a search marks rows (SettleEnd).
+// The moves then go on from the file's end (FormatBlock). Otherwise the
+// blocks up to the last are measured, each once; the buffer moves on to
 // the last block only when it is not in the buffer yet.
 void GoEnd() {
+    bool fromAfar = Viewer.RowsInBuffer == BufferRows && !Viewer.FrontIsLast &&
+                    Viewer.FileEnd >= Viewer.FrontOffset + 2 * FileBufferSize;
+    if (fromAfar && !Viewer.EndPending)
+        for (unsigned rows = 0; rows < BlockRows; ++rows) BlockRowsToEnd[rows] = rows + BufferRows;
+    if (fromAfar || Viewer.EndPending) {
+        // A walk's buffer that is full moves on to the last block and the one before it.
+        for (unsigned long& rowsToEnd : BlockRowsToEnd)
+            if (rowsToEnd >= BufferRows) rowsToEnd = rowsToEnd % BlockRows + BlockRows;
+        Viewer.EndPending = true;
+    }
     if (Viewer.RowsInBuffer == BufferRows) {
-        if (!Viewer.FrontIsLast && Viewer.FileEnd >= Viewer.FrontOffset + 2 * FileBufferSize) {
-            Viewer.RowsInBuffer = LayOutEnd(Viewer.PageRows);
-            Viewer.EndPending = true;
+        if (Viewer.EndPending) {
+            Viewer.RowsInBuffer = LayOutRowsBefore(Viewer.FileEnd, RowBuffer[0], Viewer.HalfStart[0]);
+            Viewer.HalfStart[1] = Viewer.BufferEnd = Viewer.FileEnd;
+            Viewer.EndRows = BlockRows;
         } else {
             MeasureToEnd();
             MoveBufferTo(Viewer.FrontBlock - 1);
@@ -101,12 +154,7 @@ void GoEnd() {
 }
 
 void SettleEnd() {
-    // The rows from the top of the page to the document's end: the page's,
-    // or more when the terminal became shorter since (its top row stays).
-    int fromEnd = Viewer.RowsInBuffer - Viewer.TopRow;
     MeasureToEnd();
-    Viewer.EndPending = false;
-    Viewer.RowsInBuffer = BufferRows;
-    GoEnd();
-    Viewer.TopRow = Viewer.RowsInBuffer - fromEnd;
+    uint64_t last = Viewer.FrontOffset;
+    SettleAt(Viewer.FrontBlock * BlockRows + LayOutRowsUpTo(last, Viewer.FileEnd, BlockRows, nullptr));
 }
