@@ -132,11 +132,26 @@ const uint8_t* BlockBytes(uint64_t offset, unsigned& got) {
     return Chunk + (offset - Viewer.ChunkStart);
 }
 
-int LayOutBlockAt(uint64_t offset, uint16_t* cells, unsigned& used) {
-    unsigned got;
-    const uint8_t* bytes = BlockBytes(offset, got);
-    return LayOutRows(bytes, got, cells, used);
+
+}  // namespace
+
+unsigned long LayOutRowsUpTo(uint64_t& from, uint64_t to, unsigned long most, uint16_t* cells) {
+    unsigned long rows = 0;
+    while (rows < most && from < to) {
+        unsigned got, used;
+        const uint8_t* bytes = BlockBytes(from, got);
+        if (got > to - from) got = (unsigned)(to - from);
+        unsigned long left = most - rows;
+        int made = LayOutRows(bytes, got, cells, used, left < BlockRows ? (int)left : BlockRows);
+        if (!used) break;  // the file could not be read
+        if (cells) cells += made * RowCells;
+        rows += (unsigned long)made;
+        from += used;
+    }
+    return rows;
 }
+
+namespace {
 
 // Walks from the kept start before block `block` on (at most StartStride - 1
 // blocks before it, or before the front), block by block, up to
@@ -151,13 +166,13 @@ uint64_t WalkTo(unsigned long block, uint64_t offset) {
     uint64_t start = KnownStarts[k];
     Viewer.WalkedBlock = k * Viewer.StartStride;
     for (; Viewer.WalkedBlock < block; ++Viewer.WalkedBlock) {
-        unsigned used;
-        if (LayOutBlockAt(start, nullptr, used) < BlockRows) {
+        uint64_t end = start;
+        if (LayOutRowsUpTo(end, Viewer.FileEnd, BlockRows, nullptr) < BlockRows) {
             Viewer.FrontIsLast = true;  // the first block with fewer rows, at the front
             break;
         }
-        if (start + used > offset) break;
-        start += used;
+        if (end > offset) break;
+        start = end;
         unsigned long next = Viewer.WalkedBlock + 1;
         if (next <= Viewer.FrontBlock) continue;
         Viewer.FrontBlock = next;
@@ -200,39 +215,20 @@ void FormatBlock(int firstRow) {
         }
         return;
     }
-    unsigned used;
-    Viewer.RowsInBuffer = LayOutBlockAt(BlockOffset(Viewer.CurrentBlock + (firstRow != 0)), RowBuffer[firstRow], used);
-}
-
-unsigned long LayOutRowsUpTo(uint64_t& from, uint64_t to, unsigned long most, uint16_t* cells) {
-    unsigned long rows = 0;
-    while (rows < most && from < to) {
-        unsigned got, used;
-        const uint8_t* bytes = BlockBytes(from, got);
-        if (got > to - from) got = (unsigned)(to - from);
-        unsigned long left = most - rows;
-        int made = LayOutRows(bytes, got, cells, used, left < BlockRows ? (int)left : BlockRows);
-        if (!used) break;  // the file could not be read
-        if (cells) cells += made * RowCells;
-        rows += (unsigned long)made;
-        from += used;
-    }
-    return rows;
+    uint64_t start = BlockOffset(Viewer.CurrentBlock + (firstRow != 0));
+    Viewer.RowsInBuffer = (int)LayOutRowsUpTo(start, Viewer.FileEnd, BlockRows, RowBuffer[firstRow]);
 }
 
 namespace {
 
-// The start of the line that holds the row before the row start `end`: the
-// byte after the last CR LF whose CR lies before end - 2 (a CR LF right
-// before end ends that row's line), or the document's start. The chunk is
-// read back from there so that it also holds a block's bytes past the line
-// start found.
-uint64_t LineStart(uint64_t end) {
-    for (uint64_t q = end - 2; q-- > DocumentOffset;) {
+// The last line start at or before x: the byte after a CR LF, or the
+// document's start. The chunk is read from half its size before there, so
+// that it also holds the rows from the line start on.
+uint64_t LineStart(uint64_t x) {
+    for (uint64_t q = x - 1; q-- > DocumentOffset;) {
         uint64_t in = q - Viewer.ChunkStart;
         if (q < Viewer.ChunkStart || in + 2 > Viewer.ChunkBytes) {
-            uint64_t top = q + FileBufferSize + 16;
-            ReadChunk(top > DocumentOffset + ChunkSize ? top - ChunkSize : DocumentOffset);
+            ReadChunk(q > DocumentOffset + ChunkSize / 2 ? q - ChunkSize / 2 : DocumentOffset);
             in = q - Viewer.ChunkStart;
         }
         if (Chunk[in] == CarriageReturn && Chunk[in + 1] == LineFeed) return q + 2;
@@ -243,15 +239,11 @@ uint64_t LineStart(uint64_t end) {
 }  // namespace
 
 int LayOutRowsBefore(uint64_t end, uint16_t* cells, uint64_t& first) {
-    // Back line by line until the lines hold 100 rows, then on from the
-    // first of them past the rows too many.
-    uint64_t from = end;
-    unsigned long rows = 0;
-    while (rows < BlockRows && from > DocumentOffset) {
-        uint64_t line = LineStart(from), at = line;
-        rows += LayOutRowsUpTo(at, from, ~0ul, nullptr);
-        from = line;
-    }
+    // A row takes at most 82 bytes: from the line start before the block's
+    // bytes the rows up to end are at least 100, or all there are. On from
+    // there past the rows too many.
+    uint64_t from = LineStart(end - DocumentOffset > FileBufferSize ? end - FileBufferSize : DocumentOffset), at = from;
+    unsigned long rows = LayOutRowsUpTo(at, end, ~0ul, nullptr);
     if (rows > BlockRows) LayOutRowsUpTo(from, end, rows - BlockRows, nullptr);
     first = from;
     return (int)LayOutRowsUpTo(from, end, BlockRows, cells);

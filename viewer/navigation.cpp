@@ -132,12 +132,11 @@ void MoveBufferTo(unsigned long first) {
 void GoEnd() {
     bool fromAfar = Viewer.RowsInBuffer == BufferRows && !Viewer.FrontIsLast &&
                     Viewer.FileEnd >= Viewer.FrontOffset + 2 * FileBufferSize;
-    if (fromAfar && !Viewer.EndPending)
-        for (unsigned rows = 0; rows < BlockRows; ++rows) BlockRowsToEnd[rows] = rows + BufferRows;
     if (fromAfar || Viewer.EndPending) {
-        // A walk's buffer that is full moves on to the last block and the one before it.
-        for (unsigned long& rowsToEnd : BlockRowsToEnd)
-            if (rowsToEnd >= BufferRows) rowsToEnd = rowsToEnd % BlockRows + BlockRows;
+        // A walk's buffer that is full moves on to the last block (of `rows`
+        // rows) and the one before it; from afar every walk's buffer is full.
+        for (unsigned rows = 0; rows < BlockRows; ++rows)
+            if (!Viewer.EndPending || BlockRowsToEnd[rows] >= BufferRows) BlockRowsToEnd[rows] = rows + BlockRows;
         Viewer.EndPending = true;
     }
     if (Viewer.RowsInBuffer == BufferRows) {
