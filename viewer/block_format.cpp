@@ -199,24 +199,24 @@ unsigned long BlockHolding(uint64_t offset) {
 }
 
 void FormatBlock(int firstRow) {
-    if (Viewer.EndPending) {
+    uint64_t start, *from = &start;
+    if (!Viewer.EndPending) {
+        start = BlockOffset(Viewer.CurrentBlock + (firstRow != 0));
+    } else if (firstRow) {
         // The halves hold rows from the file's end on: the next 100 rows
         // after the buffer, or the 100 before it.
-        if (firstRow) {
-            Viewer.HalfStart[0] = Viewer.HalfStart[1];
-            Viewer.HalfStart[1] = Viewer.BufferEnd;
-            Viewer.RowsInBuffer = (int)LayOutRowsUpTo(Viewer.BufferEnd, Viewer.FileEnd, BlockRows, RowBuffer[BlockRows]);
-            Viewer.EndRows -= BlockRows;
-        } else {
-            Viewer.BufferEnd = Viewer.HalfStart[1];
-            Viewer.HalfStart[1] = Viewer.HalfStart[0];
-            Viewer.RowsInBuffer = LayOutRowsBefore(Viewer.HalfStart[1], RowBuffer[0], Viewer.HalfStart[0]);
-            Viewer.EndRows += BlockRows;
-        }
+        Viewer.HalfStart[0] = Viewer.HalfStart[1];
+        Viewer.HalfStart[1] = Viewer.BufferEnd;
+        Viewer.EndRows -= BlockRows;
+        from = &Viewer.BufferEnd;
+    } else {
+        Viewer.BufferEnd = Viewer.HalfStart[1];
+        Viewer.HalfStart[1] = Viewer.HalfStart[0];
+        Viewer.EndRows += BlockRows;
+        Viewer.RowsInBuffer = LayOutRowsBefore(Viewer.HalfStart[1], RowBuffer[0], Viewer.HalfStart[0]);
         return;
     }
-    uint64_t start = BlockOffset(Viewer.CurrentBlock + (firstRow != 0));
-    Viewer.RowsInBuffer = (int)LayOutRowsUpTo(start, Viewer.FileEnd, BlockRows, RowBuffer[firstRow]);
+    Viewer.RowsInBuffer = (int)LayOutRowsUpTo(*from, Viewer.FileEnd, BlockRows, RowBuffer[firstRow]);
 }
 
 namespace {

@@ -34,20 +34,6 @@ void FollowBlocks(int step) {
     }
 }
 
-// The buffer as a walk through every block holds it, for a document of
-// `rows` rows, with the same page on screen: the blocks are formatted afresh
-// (no row was marked since the End).
-void SettleAt(unsigned long rows) {
-    unsigned long rowsToEnd = BlockRowsToEnd[rows % BlockRows];
-    long fromTop = (long)Viewer.EndRows - Viewer.TopRow;
-    Viewer.EndPending = false;
-    Viewer.CurrentBlock = (rows - rowsToEnd) / BlockRows;
-    FormatBlock(0);
-    FormatBlock(BlockRows);
-    Viewer.RowsInBuffer += BlockRows;
-    Viewer.TopRow = (int)((long)rowsToEnd - fromTop);
-}
-
 }  // namespace
 
 void ShowPage() {
@@ -57,12 +43,10 @@ void ShowPage() {
 
 void ScrollUp(int n) {
     if (Viewer.EndPending) {
-        // Near the document's start its rows are counted from there: the
-        // blocks are known again before the move.
+        // At the document's start the blocks are measured before the move.
         uint64_t first;
-        int above = Viewer.TopRow < n ? LayOutRowsBefore(Viewer.HalfStart[0], nullptr, first) : BlockRows;
-        if (above < BlockRows)
-            SettleAt((unsigned long)above + Viewer.EndRows);
+        if (Viewer.TopRow < n && LayOutRowsBefore(Viewer.HalfStart[0], nullptr, first) < BlockRows)
+            SettleEnd();
         else
             FollowBlocks(-n);
     }
@@ -141,9 +125,10 @@ void GoEnd() {
     }
     if (Viewer.RowsInBuffer == BufferRows) {
         if (Viewer.EndPending) {
-            Viewer.RowsInBuffer = LayOutRowsBefore(Viewer.FileEnd, RowBuffer[0], Viewer.HalfStart[0]);
-            Viewer.HalfStart[1] = Viewer.BufferEnd = Viewer.FileEnd;
-            Viewer.EndRows = BlockRows;
+            // The first half takes the 100 rows before the end, as a move up from it would.
+            Viewer.HalfStart[0] = Viewer.HalfStart[1] = Viewer.FileEnd;
+            Viewer.EndRows = 0;
+            FormatBlock(0);
         } else {
             MeasureToEnd();
             MoveBufferTo(Viewer.FrontBlock - 1);
@@ -152,8 +137,17 @@ void GoEnd() {
     LastPage();
 }
 
+// The document's rows counted, the buffer goes where the walk that the
+// moves followed would hold it, with the same page on screen: its blocks
+// are formatted afresh (no row was marked since the End).
 void SettleEnd() {
     MeasureToEnd();
     uint64_t last = Viewer.FrontOffset;
-    SettleAt(Viewer.FrontBlock * BlockRows + LayOutRowsUpTo(last, Viewer.FileEnd, BlockRows, nullptr));
+    unsigned long rows = Viewer.FrontBlock * BlockRows + LayOutRowsUpTo(last, Viewer.FileEnd, BlockRows, nullptr);
+    unsigned long rowsToEnd = BlockRowsToEnd[rows % BlockRows];
+    long fromTop = (long)Viewer.EndRows - Viewer.TopRow;
+    Viewer.EndPending = false;
+    Viewer.CurrentBlock = UnknownBlock - 1;  // neither block is in the buffer
+    MoveBufferTo((rows - rowsToEnd) / BlockRows);
+    Viewer.TopRow = (int)((long)rowsToEnd - fromTop);
 }
