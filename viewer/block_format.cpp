@@ -242,7 +242,7 @@ int LayOutRowsBefore(uint64_t end, uint16_t* cells, uint64_t& first) {
     // A row takes at most 82 bytes: from the line start before the block's
     // bytes the rows up to end are at least 100, or all there are. On from
     // there past the rows too many.
-    uint64_t from = LineStart(end - DocumentOffset > FileBufferSize ? end - FileBufferSize : DocumentOffset), at = from;
+    uint64_t from = LineStart(end - FileBufferSize), at = from;
     unsigned long rows = LayOutRowsUpTo(at, end, ~0ul, nullptr);
     if (rows > BlockRows) LayOutRowsUpTo(from, end, rows - BlockRows, nullptr);
     first = from;
