@@ -41,6 +41,7 @@ void FormatBlock(int firstRow);
 unsigned long LayOutRowsUpTo(uint64_t& from, uint64_t to, unsigned long most, uint16_t* cells);
 // Lays out the rows before the row start `end`: the last 100 of them, or all
 // where fewer come before it, into cells (or only counts them); first gets
-// where the first of them begins. Gives the rows. Reads back line by line
-// from end, as far as the lines that hold those rows begin.
+// where the first of them begins. Gives the rows. Reads from the start of
+// the line that holds the byte a block's bytes (8200) before end, since 100
+// rows take at most that many.
 int LayOutRowsBefore(uint64_t end, uint16_t* cells, uint64_t& first);
