@@ -135,7 +135,7 @@ std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 // Batch mode as a script runs it: no terminal anywhere.
 Outcome RunBatchPiped(const std::string& directory, const std::string& source, const std::string& target) {
     std::string command = "cd " + Quoted(directory) + " &&";
-    for (auto& a : BatchArguments(source, target, true)) command += " " + Quoted(a);
+    for (auto& a : BatchArguments(source, target, true)) command += ' ' + Quoted(a);
     return RunShell(command + " < /dev/null > /dev/null 2>&1");
 }
 
@@ -205,7 +205,7 @@ Outcome RunBatchInTmux(const std::string& self, const std::string& directory, co
     std::string result = directory + "/tmux-result";
     unlink(result.c_str());
     std::string command = Quoted(self) + " --measure " + Quoted(result) + " --";
-    for (auto& a : BatchArguments(source, target, false)) command += " " + Quoted(a);
+    for (auto& a : BatchArguments(source, target, false)) command += ' ' + Quoted(a);
     double start = Now();
     if (!Tmux("new-session -d -s " + session + " -x 100 -y 30 -c " + Quoted(directory) + " " + Quoted(command)))
         Fail("cannot start tmux");

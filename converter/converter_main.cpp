@@ -1,4 +1,4 @@
-// The Converter program: the dialogue of the DOS original, or batch mode
+// The Converter program: the interactive dialogue, or batch mode
 // when the command line holds an option.
 #include <unistd.h>
 

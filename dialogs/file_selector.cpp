@@ -223,7 +223,7 @@ void ReadDirectoryList() {
     if (first.Name.len == 1 && first.Name.ch[0] == '.') {
         // "." stands for the root; the mark starts on "..".
         first.Name.Assign("\\"_cp);
-        RealName(1) = "/";
+        RealName(1).assign(1, '/');
         if (Selector.EntryCount >= 2) {
             Selector.Selected = 2;
             Selector.CursorRow = 2;

@@ -10,13 +10,17 @@
 #                          lone ESC in its own way
 #   groff-base, man-db     the manual page checked with groff -ww and man -l
 #   file                   what a recipient sees of a written file
+#   dpkg-dev, lintian      the Debian package that cpack makes: its
+#                          dependencies read from the binary, and checked
+#   unicode-data           the Unicode Character Database, from which the test
+#                          of the code page 437 forms regenerates their table
 # With package names it installs those instead: the benchmark scripts ask
 # for the programs they compare with.
 set -euo pipefail
 
 cross=g++-aarch64-linux-gnu
 [ "$(uname -m)" = aarch64 ] && cross=g++-x86-64-linux-gnu
-packages=(libgtest-dev "$cross" qemu-user tmux screen groff-base man-db file)
+packages=(libgtest-dev "$cross" qemu-user tmux screen groff-base man-db file dpkg-dev lintian unicode-data)
 [ $# -gt 0 ] && packages=("$@")
 
 missing=()

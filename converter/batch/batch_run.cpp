@@ -1,6 +1,7 @@
 #include "converter/batch/batch_run.h"
 
 #include <errno.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -66,6 +67,7 @@ std::string Reason(uint16_t dosError) {
     case DosError::AccessDenied: return "Zugriff verweigert";
     case DosError::DiskReadError: return "Lesefehler";
     case DosError::DiskWriteError: return "Schreibfehler (Datenträger voll oder Dateigröße begrenzt)";
+    case DosError::InvalidHandle: return "nicht offen";  // standard input or output closed
     default: return "DOS-Fehler " + std::to_string(dosError);
     }
 }
@@ -99,21 +101,10 @@ struct WrittenTarget {
     std::string source;
 };
 
-bool ConvertOne(const std::string& source, const BatchOptions& options, std::vector<WrittenTarget>& written) {
-    std::string target = options.output.empty() ? DefaultTarget(source, options.directory) : options.output;
-    if (target.empty()) {
-        Report(source, "hat keine Endung, also kein eigenes Ziel; das Ziel mit -o angeben");
-        return false;
-    }
-    struct stat st;
-    if (stat(source.c_str(), &st) != 0) {
-        Report(source, LookFailure(errno));
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        Report(source, S_ISDIR(st.st_mode) ? "ist ein Verzeichnis" : "ist keine gewöhnliche Datei");
-        return false;
-    }
+// Whether the target may be written from the source (`st`, its status):
+// says why not.
+bool TargetAllowed(const std::string& source, const struct stat& st, const std::string& target,
+                   const BatchOptions& options, const std::vector<WrittenTarget>& written) {
     // The new file would take the source's own place (the same name, a link
     // to it), or that of a file this run wrote: the document or the other
     // conversion would be gone, whatever -f says.
@@ -163,8 +154,31 @@ bool ConvertOne(const std::string& source, const BatchOptions& options, std::vec
                            " nötig");
         return false;
     }
+    return true;
+}
 
-    ProgressBarStart((uint64_t)st.st_size, !options.quiet && isatty(STDERR_FILENO));
+bool ConvertOne(const std::string& source, const BatchOptions& options, std::vector<WrittenTarget>& written) {
+    std::string target = options.output.empty() ? DefaultTarget(source, options.directory) : options.output;
+    if (target.empty()) {
+        Report(source, "hat keine Endung, also kein eigenes Ziel; das Ziel mit -o angeben");
+        return false;
+    }
+    // Standard input is taken as it comes (a pipe, a terminal, a file);
+    // standard output has no directory to check or file to replace.
+    bool fromInput = source == StandardStreamPath, toOutput = target == StandardStreamPath;
+    struct stat st;
+    if (fromInput ? fstat(STDIN_FILENO, &st) != 0 : stat(source.c_str(), &st) != 0) {
+        Report(source, LookFailure(errno));
+        return false;
+    }
+    if (!fromInput && !S_ISREG(st.st_mode)) {
+        Report(source, S_ISDIR(st.st_mode) ? "ist ein Verzeichnis" : "ist keine gewöhnliche Datei");
+        return false;
+    }
+    if (!toOutput && !TargetAllowed(source, st, target, options, written)) return false;
+
+    // A pipe tells no size, and a bar without one would say nothing.
+    ProgressBarStart((uint64_t)st.st_size, !options.quiet && isatty(STDERR_FILENO) && S_ISREG(st.st_mode));
     WriteOutcome outcome = WriteSelfListingAtPaths(
         source, target, {options.margin, options.textColour, options.helpColour, options.wrap, options.encoding},
         {nullptr, ProgressBarUpdate});
@@ -179,21 +193,25 @@ bool ConvertOne(const std::string& source, const BatchOptions& options, std::vec
         Report(source, "kann nicht gelesen werden: " + Reason(outcome.error));
         return false;
     case WriteStep::CreateTarget:
-        Report(target, "kann nicht angelegt werden: " + Reason(outcome.error));
+        Report(target, (toOutput ? "kann nicht geschrieben werden: " : "kann nicht angelegt werden: ") +
+                           Reason(outcome.error));
         return false;
     case WriteStep::WriteTarget:
-        Report(target, "kann nicht geschrieben werden: " + Reason(outcome.error));
+        // Standard output may be a pipe whose reader has gone, no full disk.
+        Report(target, "kann nicht geschrieben werden: " +
+                           (toOutput ? std::string("Schreibfehler auf der Standardausgabe") : Reason(outcome.error)));
         return false;
     case WriteStep::ReplaceTarget:
         Report(target, "kann nicht ersetzt werden: " + Reason(outcome.error));
         return false;
     }
     struct stat result;
-    bool found = stat(target.c_str(), &result) == 0;
+    bool found = !toOutput && stat(target.c_str(), &result) == 0;
     if (found) written.push_back({result.st_dev, result.st_ino, source});
     if (!options.quiet) {
         uint64_t size = found ? (uint64_t)result.st_size : 0;
-        std::string said = "nach " + Shown(target) + " umgewandelt, " + Grouped(size) + " Bytes";
+        std::string said = toOutput ? "auf die Standardausgabe umgewandelt"
+                                    : "nach " + Shown(target) + " umgewandelt, " + Grouped(size) + " Bytes";
         TextEncoding read = outcome.reading.encoding;
         if (read != TextEncoding::Cp437 && read != TextEncoding::Detect)
             said += ", gelesen als " + Cp437ToUtf8(TextEncodingName(read));
@@ -214,6 +232,15 @@ int PrintText(const std::string& text) {
 }  // namespace
 
 int BatchConvert(const BatchOptions& options) {
+    if (options.output == StandardStreamPath) {
+        // The file's bytes would land on the screen as escape sequences.
+        if (isatty(STDOUT_FILENO)) {
+            Put("brevikon: -o -: die Standardausgabe ist ein Terminal (mit > oder | umleiten)\n");
+            return UsageFailed;
+        }
+        // A reader that stops early is a failed write, said as such.
+        signal(SIGPIPE, SIG_IGN);
+    }
     if (!options.machine.empty() && !ChooseViewerMachine(options.machine.c_str())) {
         std::string carried;
         for (unsigned i = 0; i < ViewerImageCount; ++i) carried += (i ? ", " : "") + std::string(ViewerImages[i]->machine);

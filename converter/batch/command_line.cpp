@@ -123,7 +123,7 @@ std::string MachineByName(const std::string& name) {
 
 bool ChoosesBatchMode(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
-        if (argv[i][0] == '-' && argv[i][1] != 0) return true;
+        if (argv[i][0] == '-') return true;
     return false;
 }
 
@@ -195,6 +195,8 @@ Command ParseCommandLine(int argc, char** argv) {
             version = true;
             break;
         case OptionName::EndOfOptions:  // getopt's own
+        case OptionName::StandardOutput:  // the value of -o
+        case OptionName::StandardInput:  // a source
             break;
         }
     }
@@ -202,6 +204,9 @@ Command ParseCommandLine(int argc, char** argv) {
     if (version) return Command{CommandKind::Version, {}, {}};
     for (int i = optind; i < argc; ++i) o.sources.push_back(argv[i]);
     if (o.sources.empty()) return Usage("keine Quelldatei angegeben");
+    for (const std::string& source : o.sources)
+        if (source == StandardStreamPath && o.output.empty())
+            return Usage("die Standardeingabe als Quelle braucht ein Ziel mit -o");
     if (!o.output.empty() && o.sources.size() > 1) return Usage("-o gilt für genau eine Quelldatei");
     if (!o.output.empty() && !o.directory.empty()) return Usage("-o und -d schließen einander aus");
     return command;

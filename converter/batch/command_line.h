@@ -1,10 +1,12 @@
 // The Converter's command line. Without an option the arguments are the
-// dialogue's [InFile] [OutFile]; any argument that starts with "-" (other than
-// "-" alone) chooses batch mode, `brevikon [OPTIONS] SOURCE...`, which converts
-// without a screen. Options follow the GNU conventions: short ones may be
-// bundled (-fq) and take their value attached or as the next argument, long
-// ones take it after "=" or as the next argument, options and sources may be
-// mixed, and "--" ends the options so that a source may look like one.
+// dialogue's [InFile] [OutFile]; any argument that starts with "-" chooses
+// batch mode, `brevikon [OPTIONS] SOURCE...`, which converts without a
+// screen. Options follow the GNU conventions: short ones may be bundled (-fq)
+// and take their value attached or as the next argument, long ones take it
+// after "=" or as the next argument, options and sources may be mixed, and
+// "--" ends the options so that a source may look like one. "-" is standard
+// input as the source (which then needs -o) and standard output as the
+// target of -o.
 #pragma once
 #include <stdint.h>
 
@@ -18,7 +20,7 @@
 // settings file, so that a script writes the same file everywhere.
 struct BatchOptions {
     std::vector<std::string> sources;  // as given (UTF-8 file-system names)
-    std::string output;                // -o: the one source's target, used exactly as given
+    std::string output;                // -o: the one source's target, used exactly as given ("-": standard output)
     std::string directory;             // -d: where targets without -o go; empty: the current directory
     unsigned margin = 0;
     uint8_t textColour = DefaultTextColour;

@@ -1,6 +1,7 @@
 #include "converter/batch/help_text.h"
 
 #include "converter/batch/option_table.h"
+#include "project_version.h"
 
 namespace {
 
@@ -101,4 +102,8 @@ std::string HelpText() {
            "Mehr in der Handbuchseite: man brevikon\n";
 }
 
-std::string VersionText() { return "brevikon (Redarudire) v2.0b, 1.3.1991\n"; }
+std::string VersionText() {
+    return std::string("brevikon ") + ProjectVersion + "\n"
+           "Copyright (c) the Brevikon authors\n"
+           "Lizenz MIT: <https://opensource.org/licenses/MIT>\n";
+}

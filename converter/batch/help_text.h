@@ -1,4 +1,5 @@
-// The texts of --help and --version.
+// The texts of --help and --version (the project's version, in the GNU form:
+// name and version, then the copyright and the licence).
 #pragma once
 #include <string>
 

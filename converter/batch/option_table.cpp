@@ -15,6 +15,8 @@ std::string Hex(uint8_t value) {
 
 const OptionEntry Entries[] = {
     {OptionName::Output, "-o", "--output", "ZIEL", "das Ziel der einen QUELLE, genau wie angegeben"},
+    {OptionName::StandardOutput, "-o -", nullptr, nullptr,
+     "das Ziel auf die Standardausgabe, die kein Terminal ist\n(brevikon -o - doc.txt | ssh rechner 'cat > DOC.EXE')"},
     {OptionName::Directory, "-d", "--directory", "VERZ", "Verzeichnis für die Ziele ohne -o"},
     {OptionName::Margin, "-m", "--margin", "N", "linker Rand, 0 bis 20 Spalten (Vorgabe 0)"},
     {OptionName::TextColour, nullptr, "--text-colour", "XX",
@@ -31,9 +33,10 @@ const OptionEntry Entries[] = {
     {OptionName::Arch, nullptr, "--arch", "MASCHINE",
      "der Viewer für x86-64 oder aarch64 (Vorgabe: diese\nMaschine), für Empfänger mit einem anderen Rechner"},
     {OptionName::Quiet, "-q", "--quiet", nullptr, "nur Fehler melden"},
-    {OptionName::Help, nullptr, "--help", nullptr, "diese Hilfe"},
-    {OptionName::Version, nullptr, "--version", nullptr, "die Version"},
+    {OptionName::Help, "-h", "--help", nullptr, "diese Hilfe"},
+    {OptionName::Version, "-V", "--version", nullptr, "die Version"},
     {OptionName::EndOfOptions, "--", nullptr, nullptr, "Ende der Optionen, für Quellen, die mit - beginnen"},
+    {OptionName::StandardInput, "-", nullptr, nullptr, "als QUELLE: die Standardeingabe (braucht -o)"},
 };
 
 }  // namespace

@@ -2,9 +2,9 @@
 // the parser's arrays (converter/batch/command_line.cpp) and the lines of
 // --help (converter/batch/help_text.cpp) are made; the names --arch takes
 // are one table too, and the encodings' names are in
-// converter/encoding/text_encoding.h. The manual pages and the bash
-// completion in docs/ are written by hand, and a test holds them to these
-// tables.
+// converter/encoding/text_encoding.h. The manual pages (docs/en, docs/de)
+// and the bash completion in docs/ are written by hand, and a test holds
+// them to these tables.
 #pragma once
 #include <stdint.h>
 #include <span>
@@ -23,12 +23,14 @@ enum class OptionName : uint8_t {
     Quiet,
     Help,
     Version,
-    EndOfOptions,  // "--": what follows is a source, also when it looks like an option
+    EndOfOptions,    // "--": what follows is a source, also when it looks like an option
+    StandardOutput,  // "-o -": the target is standard output
+    StandardInput,   // "-" as a source: standard input
 };
 
 struct OptionEntry {
     OptionName name;
-    const char* shortForm;  // "-o" (or "--" alone); null for none
+    const char* shortForm;  // "-o" (or what the parser reads itself: "--", "-o -", "-"); null for none
     const char* longForm;   // "--output"; null for none
     const char* value;      // the value's name ("ZIEL"); null when the option takes none
     // The option's lines in --help, "\n" between them; empty for another

@@ -3,7 +3,8 @@
 //   "Lese Codepage 437 ohne Umwandlung ..."
 //   "Lese Windows-1252 und wandle in Codepage 437 um ..."
 //   "Lese UTF-8 und wandle in Codepage 437 um ..."
-//   "Lese UTF-16 LE und wandle in Codepage 437 um ..." (and BE)
+//   "Lese UTF-16 LE und wandle in Codepage 437 um ..." (and BE, and the
+//   other code pages: "Lese KOI8-R und wandle in Codepage 437 um ...")
 // When a transcoded text has been read, the line gets the number of
 // characters written as the stand-in behind it: " 3 Zeichen als ¿".
 #pragma once

@@ -1,48 +1,49 @@
 // What a Unicode character becomes in code page 437, the one encoding of the
 // text inside a self-listing file. A character that the code page holds
 // becomes its code (ä 132, ─ 196, π 227, ½ 171); one it lacks becomes its
-// nearest plain form: typographic quotes " and ', dashes -, … "...", € "EUR",
-// every kind of space a blank, a letter with an accent the code page lacks
-// its base letter (ő o, č c, ł l, ș s), the heavy, rounded and dashed box
-// lines their light kin. Invisible characters (zero-width spaces, joiners,
-// variation selectors, byte-order marks) vanish; a combining mark after a
-// letter it composes with turns the letter into the composed one (u + U+0308
-// gives ü) and is dropped otherwise. Everything else (emoji, CJK, Cyrillic)
-// becomes the stand-in ¿.
+// nearest form, as the Unicode Character Database decomposes it and as
+// Brevikon chooses where that gives none or a worse one: typographic quotes
+// " and ', dashes -, … "...", € "EUR", every kind of space a blank, a letter
+// with an accent the code page lacks its base letter (ő o, č c, ł l) or the
+// letter it has (ấ â), ﬁ "fi", ⅛ " 1/8", the heavy, rounded and dashed box
+// lines their light kin; Cyrillic in Latin letters (Москва "Moskva"), Greek
+// too (Αθήνα "Athina"), while a Greek letter standing alone keeps the code
+// page's letter (α, β as ß, π, Σ, µ, Ω); ☺ ☻ ♥ ♦ ♣ ♠ ♪ ← ♂ the codes 1 to 8
+// and 11, whose pictures the Viewer shows. Invisible characters (zero-width
+// spaces, joiners, variation selectors, byte-order marks) vanish; a
+// combining mark after a letter it composes with turns the letter into the
+// composed one (u + U+0308 gives ü) and is dropped otherwise. Everything else
+// (emoji, CJK, Arabic) becomes the stand-in ¿.
 //
-// A form is packed into 32 bits: up to three codes in the low three bytes,
-// their number in bits 24 and 25, a flag for the stand-in and one for a
-// combining mark, whose index for Cp437Composed sits in the low byte.
+// The forms come from a generated table (see cp437_form_layout.h for how
+// one is packed, tools/cp437_forms_generator.cpp for how they are derived).
 #pragma once
 #include <stdint.h>
+
 #include <array>
 
-inline constexpr uint8_t StandInCode = 0xA8;  // ¿
+#include "converter/encoding/cp437_form_layout.h"
 
-inline constexpr unsigned FormLengthShift = 24;
-inline constexpr uint32_t FormStandIn = 1u << 26;
-inline constexpr uint32_t FormCombining = 1u << 27;
+extern const uint8_t FormCodes[];
+extern const uint8_t FormPageOf[FormPageCount];
+extern const uint32_t FormPages[][256];
 
-constexpr unsigned FormLength(uint32_t form) { return (form >> FormLengthShift) & 3; }
+// The form of a code point up to U+10FFFF.
+inline uint32_t Cp437Form(uint32_t codePoint) { return FormPages[FormPageOf[codePoint >> 8]][codePoint & 0xFF]; }
 
-// The hot ranges come from tables: Latin letters, Greek and the combining
-// marks (U+0080 to U+03FF); punctuation, currency, arrows, mathematical and
-// technical signs, box drawing and blocks (U+2000 to U+25FF).
-inline constexpr uint32_t LatinFormsFirst = 0x80, LatinFormsEnd = 0x400;
-inline constexpr uint32_t SymbolFormsFirst = 0x2000, SymbolFormsEnd = 0x2600;
-extern const std::array<uint32_t, LatinFormsEnd - LatinFormsFirst> LatinForms;
-extern const std::array<uint32_t, SymbolFormsEnd - SymbolFormsFirst> SymbolForms;
-uint32_t RareCp437Form(uint32_t codePoint);
+// The forms of U+0000 to U+07FF, the characters of two bytes in UTF-8, in
+// one run: the Latin letters, Greek, Cyrillic, one look-up each.
+inline constexpr uint32_t ShortFormsEnd = 0x800;
+extern const std::array<uint32_t, ShortFormsEnd> ShortForms;
 
-// The form of any code point from U+0080 on (ASCII stays itself and is left
-// to the callers).
-inline uint32_t Cp437Form(uint32_t codePoint) {
-    if (codePoint - LatinFormsFirst < LatinFormsEnd - LatinFormsFirst) return LatinForms[codePoint - LatinFormsFirst];
-    if (codePoint - SymbolFormsFirst < SymbolFormsEnd - SymbolFormsFirst)
-        return SymbolForms[codePoint - SymbolFormsFirst];
-    return RareCp437Form(codePoint);
-}
+// Where the codes of a form lie; FormMostCodes bytes may be read from there.
+// A form of one code points at that code in FormCodes, so its offset is
+// the code itself.
+inline const uint8_t* FormCodesOf(uint32_t form) { return FormCodes + (form & FormOffsetMask); }
 
 // The code of `base` with the combining mark of a FormCombining form, or 0
 // when code page 437 has no such letter.
 uint8_t Cp437Composed(uint8_t base, uint32_t combiningForm);
+
+// The version of the Unicode Character Database the table was made from.
+extern const char* const Cp437FormsVersion;

@@ -21,6 +21,7 @@ uint8_t* rawEnd = raw;
 bool rawEnded = false;      // the source has given all it has
 bool firstStretch = false;  // the stretch read for detection is still to be handed over
 uint64_t sourceBytes = 0;
+DecodeState decoding;
 
 // Transcoded text. A piece of the source is small enough for its codes to fit.
 alignas(64) uint8_t textBuffer[TextStretchSize + TextStretchSlack];
@@ -37,6 +38,7 @@ void BeginSourceText(DosFile& source, TextEncoding requested, TextReading& readi
     firstStretch = true;
     reading.encoding = requested == TextEncoding::Detect ? DetectTextEncoding(raw, n) : requested;
     reading.standIns = 0;
+    decoding = DecodeState{};
 }
 
 TextStretch NextTextStretch(DosFile& source, TextReading& reading) {
@@ -64,7 +66,8 @@ TextStretch NextTextStretch(DosFile& source, TextReading& reading) {
         size_t piece = left < Piece ? left : Piece;
         size_t consumed = 0;
         size_t made = DecodeToCp437(reading.encoding, rawBegin, piece, rawEnded && piece == left, textBuffer,
-                                    consumed, reading.standIns);
+                                    consumed, decoding);
+        reading.standIns = decoding.standIns;
         rawBegin += consumed;
         if (made) return TextStretch{textBuffer, made, sourceBytes};
     }

@@ -2,40 +2,73 @@
 
 #include <string.h>
 
+#include "converter/encoding/code_pages.h"
 #include "converter/encoding/cp437_forms.h"
+#include "converter/encoding/form_marks.h"
 #include "converter/encoding/utf8_lead.h"
 #include "platform/core/byte_vectors.h"
 #include "platform/core/control_bytes.h"
 
 namespace {
 
-// Windows-1252's characters at 80 to 9F; the five it leaves undefined stay
-// C1 control codes, which code page 437 lacks.
-constexpr uint16_t Windows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
+constexpr uint32_t StandInForm = StandInCode | 1u << FormLengthShift | FormStandIn;
 
-// Writes the form's codes at o (all four bytes of it: the room behind a
-// piece allows that) and gives the place behind them. A combining mark right
-// behind an ASCII letter (`afterAscii`: the character before it in the
-// source was ASCII, and so is o[-1]) turns the letter into the composed one,
-// when the code page has that; any other mark is dropped. A mark composes
-// with nothing further back, so that a piece whose last character is a mark
-// need hold back only the ASCII letter before it.
-inline uint8_t* Put(uint8_t* o, uint32_t form, uint64_t& standIns, bool afterAscii = false) {
+// Writes the codes of an ordinary form at o (a whole FormMostCodes of them:
+// the room behind a piece allows that), behind the mark and their number
+// when there are several (see converter/encoding/form_marks.h), and gives
+// the place behind them.
+inline uint8_t* PutCodes(uint8_t* o, uint32_t form, uint64_t& standIns) {
+    unsigned length = FormLength(form);
+    standIns += (form & FormStandIn) != 0;
+    o[0] = (uint8_t)form;  // the offset of a single code is the code
+    if (length > 1) {
+        o[0] = FormMark;
+        o[1] = (uint8_t)length;
+        memcpy(o + 2, FormCodesOf(form), FormMostCodes);
+        return o + 2 + length;
+    }
+    return o + length;
+}
+
+// Writes any form. A combining mark right behind an ASCII letter
+// (`afterAscii`: the character before it in the source was ASCII, and so is
+// o[-1]) turns the letter into the composed one, when the code page has
+// that; any other mark is dropped. A mark composes with nothing further
+// back, so that a piece whose last character is a mark need hold back only
+// the ASCII letter before it. A Greek letter that the code page has (α, π,
+// Σ ...) is that letter when it stands alone, neither right behind a Greek
+// letter (`afterGreek`) nor before one (`next` gives the form of the
+// character behind it, or 0), and its Latin form inside a Greek word.
+template <class Next>
+inline uint8_t* Put(uint8_t* o, uint32_t form, uint64_t& standIns, bool afterAscii, bool afterGreek, Next next) {
+    if (!(form & (FormCombining | FormGreekGlyph))) return PutCodes(o, form, standIns);
     if (form & FormCombining) {
         if (afterAscii)
             if (uint8_t composed = Cp437Composed(o[-1], form)) o[-1] = composed;
         return o;
     }
-    memcpy(o, &form, sizeof form);
-    standIns += (form & FormStandIn) != 0;
-    return o + FormLength(form);
+    if (afterGreek || (next() & FormGreek)) return PutCodes(o, form, standIns);
+    *o = (uint8_t)(form >> FormGlyphShift);
+    return o + 1;
 }
 
-constexpr uint32_t StandInForm = StandInCode | 1u << FormLengthShift | FormStandIn;
+// A form of one code that is no stand-in, mark or Greek letter: the bits
+// that tell, and what they are then.
+constexpr uint32_t PlainFormBits =
+    FormLengthMask << FormLengthShift | FormStandIn | FormCombining | FormGreek | FormGreekGlyph;
+constexpr uint32_t OnePlainCode = 1u << FormLengthShift;
+
+// Where the last Greek letter decoded ended, in the source: a character that
+// begins there stands right behind it. A mark behind a Greek letter carries
+// the place on.
+struct GreekTrail {
+    const uint8_t* end;
+    explicit GreekTrail(const uint8_t* start, bool afterGreek) : end(afterGreek ? start : nullptr) {}
+    bool Behind(const uint8_t* start) const { return start == end; }
+    void Passed(uint32_t form, const uint8_t* start, const uint8_t* behind) {
+        if ((form & FormGreek) || ((form & FormCombining) && start == end)) end = behind;
+    }
+};
 
 // Sixteen bytes at p are all ASCII other than Ctrl-Z: a bit for each that is not.
 inline unsigned NotPlainAscii(const uint8_t* p) {
@@ -43,12 +76,30 @@ inline unsigned NotPlainAscii(const uint8_t* p) {
     return TopBits(v) | ByteMask(v == CtrlZ);
 }
 
+// The forms of the 256 bytes of a single-byte code page, made once for the
+// code page last asked for.
+const uint32_t* ByteForms(TextEncoding encoding) {
+    static uint32_t forms[256];
+    static TextEncoding madeFor = TextEncoding::Detect;
+    if (madeFor != encoding) {
+        const uint32_t* characters = CodePageCharacters(encoding);
+        for (unsigned b = 0; b < 256; ++b)
+            forms[b] = characters ? Cp437Form(characters[b]) : b < 0x80 ? Cp437Form(b) : StandInForm;
+        madeFor = encoding;
+    }
+    return forms;
+}
+
 // Ctrl-Z ends the text, as in DOS text: the decoding stops behind it, so
-// that nothing after it is counted as a stand-in.
-size_t DecodeWindows1252(const uint8_t* bytes, size_t length, uint8_t* out, size_t& consumed, uint64_t& standIns) {
+// that nothing after it is counted as a stand-in. Bytes up to `end` are
+// decoded; the one at `end`, when there is one before dataEnd, is only
+// looked at.
+size_t DecodeSingleByte(const uint32_t* forms, const uint8_t* bytes, const uint8_t* end, const uint8_t* dataEnd,
+                        uint8_t* out, size_t& consumed, DecodeState& state) {
     const uint8_t* p = bytes;
-    const uint8_t* end = bytes + length;
     uint8_t* o = out;
+    uint64_t standIns = state.standIns;
+    GreekTrail greek(bytes, state.afterGreek);
     while (p < end) {
         if (end - p >= 16) {
             Store16(o, Load16(p));
@@ -63,16 +114,18 @@ size_t DecodeWindows1252(const uint8_t* bytes, size_t length, uint8_t* out, size
             o += ascii;
         }
         uint8_t c = *p++;
-        if (c == CtrlZ) {
+        if (c < 0x80) {
             *o++ = c;
-            break;
+            if (c == CtrlZ) break;
+            continue;
         }
-        if (c < 0x80)
-            *o++ = c;
-        else
-            o = Put(o, Cp437Form(c < 0xA0 ? Windows1252High[c - 0x80] : c), standIns);
+        uint32_t form = forms[c];
+        o = Put(o, form, standIns, false, greek.Behind(p - 1), [&] { return p < dataEnd ? forms[*p] : 0; });
+        greek.Passed(form, p - 1, p);
     }
     consumed = (size_t)(p - bytes);
+    state.standIns = standIns;
+    state.afterGreek = greek.Behind(p);
     return (size_t)(o - out);
 }
 
@@ -86,11 +139,14 @@ size_t LastUtf8Start(const uint8_t* bytes, size_t length) {
     return (bytes[i] & 0xC0) == 0x80 ? length : i;
 }
 
-// A piece that is not the last holds back its last character, and when that
-// is (or, cut off, may be) a composing mark, the ASCII letter right before
-// it. The composing marks all lie in U+0300 to U+033F, lead byte CC.
+// A piece that is not the last holds back its last character, and the one
+// before it too when the last is cut off, since a Greek letter must see the
+// whole character behind it; and when the first held back is (or, cut off,
+// may be) a composing mark, the ASCII letter right before it. The composing
+// marks all lie in U+0300 to U+033F, lead byte CC.
 size_t Utf8HoldBack(const uint8_t* bytes, size_t length) {
     size_t start = LastUtf8Start(bytes, length);
+    if (start < length && Utf8LeadOf(bytes[start]).more >= length - start) start = LastUtf8Start(bytes, start);
     if (start > 0 && start < length && bytes[start] == 0xCC && bytes[start - 1] < 0x80) --start;
     return start;
 }
@@ -103,12 +159,10 @@ size_t Utf8HoldBack(const uint8_t* bytes, size_t length) {
 inline uint32_t NextUtf8Form(const uint8_t*& p, const uint8_t* end) {
     auto continues = [](uint8_t b) { return (b & 0xC0) == 0x80; };
     uint8_t c = p[0];
-    // Two bytes: the Latin letters, Greek and the combining marks; from
-    // U+0400 on (Cyrillic, Hebrew, Arabic ...) nothing the code page has.
     if (c >= 0xC2 && c <= 0xDF && end - p >= 2 && continues(p[1])) {
         uint32_t cp = (uint32_t)(c & 0x1F) << 6 | (p[1] & 0x3F);
         p += 2;
-        return cp < LatinFormsEnd ? LatinForms[cp - LatinFormsFirst] : StandInForm;
+        return ShortForms[cp];
     }
     // Three bytes without the overlong forms (E0 80..9F) and surrogates (ED A0..BF).
     if (c >= 0xE0 && c <= 0xEF && end - p >= 3 && continues(p[1]) && continues(p[2]) &&
@@ -129,15 +183,35 @@ inline uint32_t NextUtf8Form(const uint8_t*& p, const uint8_t* end) {
     return Cp437Form(cp);
 }
 
-size_t DecodeUtf8(const uint8_t* bytes, size_t length, uint8_t* out, uint64_t& standIns) {
+// The form of the character at p, for a look ahead; 0 at the end or for ASCII.
+inline uint32_t PeekUtf8Form(const uint8_t* p, const uint8_t* end) {
+    return p < end && *p >= 0x80 ? NextUtf8Form(p, end) : 0;
+}
+
+size_t DecodeUtf8(const uint8_t* bytes, const uint8_t* end, const uint8_t* dataEnd, uint8_t* out,
+                  DecodeState& state) {
     const uint8_t* p = bytes;
-    const uint8_t* end = bytes + length;
     uint8_t* o = out;
+    uint64_t standIns = state.standIns;
+    GreekTrail greek(bytes, state.afterGreek);
     bool afterAscii = false;
     while (p < end) {
         uint8_t c = *p;
         if (c >= 0x80) {
-            o = Put(o, NextUtf8Form(p, end), standIns, afterAscii);
+            // The common case first: two bytes, one code (ä, é, ß).
+            if (c >= 0xC2 && c <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+                uint32_t form = ShortForms[(uint32_t)(c & 0x1F) << 6 | (p[1] & 0x3F)];
+                if ((form & PlainFormBits) == OnePlainCode) {
+                    *o++ = (uint8_t)form;
+                    p += 2;
+                    afterAscii = false;
+                    continue;
+                }
+            }
+            const uint8_t* start = p;
+            uint32_t form = NextUtf8Form(p, end);
+            o = Put(o, form, standIns, afterAscii, greek.Behind(start), [&] { return PeekUtf8Form(p, dataEnd); });
+            greek.Passed(form, start, p);
             afterAscii = false;
             continue;
         }
@@ -154,6 +228,8 @@ size_t DecodeUtf8(const uint8_t* bytes, size_t length, uint8_t* out, uint64_t& s
         *o++ = c == CtrlZ ? ' ' : c;
         ++p;
     }
+    state.standIns = standIns;
+    state.afterGreek = greek.Behind(p);
     return (size_t)(o - out);
 }
 
@@ -175,10 +251,14 @@ size_t LastUtf16Start(const uint8_t* bytes, size_t length) {
     return i;
 }
 
-// As for UTF-8: the last character, and the ASCII letter before a composing mark.
+// As for UTF-8: the last character (with half a unit behind it, if there
+// is one), the one before when the last is a high surrogate without its low
+// one, and the ASCII letter before a composing mark.
 template <bool BigEndian>
 size_t Utf16HoldBack(const uint8_t* bytes, size_t length) {
     size_t start = LastUtf16Start<BigEndian>(bytes, length & ~(size_t)1);
+    if (start + 2 == length && IsHighSurrogate(Unit<BigEndian>(bytes + start)))
+        start = LastUtf16Start<BigEndian>(bytes, start);
     if (start >= 2 && start + 1 < length) {
         unsigned u = Unit<BigEndian>(bytes + start);
         if (u >= 0x0300 && u <= 0x033F && Unit<BigEndian>(bytes + start - 2) < 0x80) start -= 2;
@@ -186,11 +266,29 @@ size_t Utf16HoldBack(const uint8_t* bytes, size_t length) {
     return start;
 }
 
+// The form of the character of more than one unit's worth at p (u its first
+// unit, at least 0x80), with p moved behind it.
 template <bool BigEndian>
-size_t DecodeUtf16(const uint8_t* bytes, size_t length, uint8_t* out, uint64_t& standIns) {
+inline uint32_t NextUtf16Form(unsigned u, const uint8_t*& p, const uint8_t* end) {
+    if (IsHighSurrogate(u)) {
+        if (p < end && IsLowSurrogate(Unit<BigEndian>(p))) {
+            uint32_t form = Cp437Form(0x10000 + ((u - 0xD800) << 10) + (Unit<BigEndian>(p) - 0xDC00));
+            p += 2;
+            return form;
+        }
+        return StandInForm;
+    }
+    return IsLowSurrogate(u) ? StandInForm : Cp437Form(u);
+}
+
+template <bool BigEndian>
+size_t DecodeUtf16(const uint8_t* bytes, size_t length, const uint8_t* dataEnd, uint8_t* out, DecodeState& state) {
     const uint8_t* p = bytes;
     const uint8_t* end = bytes + (length & ~(size_t)1);
+    const uint8_t* peekEnd = bytes + ((size_t)(dataEnd - bytes) & ~(size_t)1);
     uint8_t* o = out;
+    uint64_t standIns = state.standIns;
+    GreekTrail greek(bytes, state.afterGreek);
     bool afterAscii = false;
     while (p < end) {
         if (end - p >= 16) {
@@ -208,6 +306,7 @@ size_t DecodeUtf16(const uint8_t* bytes, size_t length, uint8_t* out, uint64_t& 
                 continue;
             }
         }
+        const uint8_t* start = p;
         unsigned u = Unit<BigEndian>(p);
         p += 2;
         if (u < 0x80) {
@@ -215,52 +314,56 @@ size_t DecodeUtf16(const uint8_t* bytes, size_t length, uint8_t* out, uint64_t& 
             afterAscii = true;
             continue;
         }
-        uint32_t form = StandInForm;
-        if (IsHighSurrogate(u)) {
-            if (p < end && IsLowSurrogate(Unit<BigEndian>(p))) {
-                form = Cp437Form(0x10000 + ((u - 0xD800) << 10) + (Unit<BigEndian>(p) - 0xDC00));
-                p += 2;
-            }
-        } else if (!IsLowSurrogate(u)) {
-            form = Cp437Form(u);
-        }
-        o = Put(o, form, standIns, afterAscii);
+        uint32_t form = NextUtf16Form<BigEndian>(u, p, end);
+        o = Put(o, form, standIns, afterAscii, greek.Behind(start), [&] {
+            if (p >= peekEnd) return 0u;
+            const uint8_t* q = p;
+            unsigned next = Unit<BigEndian>(q);
+            q += 2;
+            return next < 0x80 ? 0u : NextUtf16Form<BigEndian>(next, q, peekEnd);
+        });
+        greek.Passed(form, start, p);
         afterAscii = false;
     }
-    if (length & 1) o = Put(o, StandInForm, standIns);  // half a unit at the end of the text
+    if (length & 1) o = PutCodes(o, StandInForm, standIns);  // half a unit at the end of the text
+    state.standIns = standIns;
+    state.afterGreek = greek.Behind(p);
     return (size_t)(o - out);
+}
+
+size_t Decode(TextEncoding encoding, const uint8_t* bytes, size_t length, bool last, uint8_t* out, size_t& consumed,
+              DecodeState& state) {
+    const uint8_t* dataEnd = bytes + length;
+    switch (encoding) {
+    case TextEncoding::Utf8:
+        consumed = last ? length : Utf8HoldBack(bytes, length);
+        return DecodeUtf8(bytes, bytes + consumed, dataEnd, out, state);
+    case TextEncoding::Utf16Le:
+        consumed = last ? length : Utf16HoldBack<false>(bytes, length);
+        return DecodeUtf16<false>(bytes, consumed, dataEnd, out, state);
+    case TextEncoding::Utf16Be:
+        consumed = last ? length : Utf16HoldBack<true>(bytes, length);
+        return DecodeUtf16<true>(bytes, consumed, dataEnd, out, state);
+    case TextEncoding::Cp437:
+    case TextEncoding::Detect:
+        consumed = length;
+        memcpy(out, bytes, length);
+        return length;
+    default:
+        // The last byte waits for the next piece, which a Greek letter before
+        // it may have to see.
+        return DecodeSingleByte(ByteForms(encoding), bytes, last || length == 0 ? dataEnd : dataEnd - 1, dataEnd,
+                                out, consumed, state);
+    }
 }
 
 }  // namespace
 
 size_t DecodeToCp437(TextEncoding encoding, const uint8_t* bytes, size_t length, bool last, uint8_t* out,
-                     size_t& consumed, uint64_t& standIns) {
-    // Counted here, where nothing written through `out` can change the count.
-    uint64_t count = 0;
-    size_t made = 0;
-    switch (encoding) {
-    case TextEncoding::Windows1252:
-        made = DecodeWindows1252(bytes, length, out, consumed, count);
-        break;
-    case TextEncoding::Utf8:
-        consumed = last ? length : Utf8HoldBack(bytes, length);
-        made = DecodeUtf8(bytes, consumed, out, count);
-        break;
-    case TextEncoding::Utf16Le:
-        consumed = last ? length : Utf16HoldBack<false>(bytes, length);
-        made = DecodeUtf16<false>(bytes, consumed, out, count);
-        break;
-    case TextEncoding::Utf16Be:
-        consumed = last ? length : Utf16HoldBack<true>(bytes, length);
-        made = DecodeUtf16<true>(bytes, consumed, out, count);
-        break;
-    case TextEncoding::Cp437:
-    case TextEncoding::Detect:
-        consumed = length;
-        memcpy(out, bytes, length);
-        made = length;
-        break;
-    }
-    standIns += count;
+                     size_t& consumed, DecodeState& state) {
+    // Kept here, where nothing written through `out` can change it.
+    DecodeState local = state;
+    size_t made = Decode(encoding, bytes, length, last, out, consumed, local);
+    state = local;
     return made;
 }

@@ -14,6 +14,15 @@ enum class TextEncoding : uint8_t {
     Utf8,
     Utf16Le,
     Utf16Be,
+    // Code pages that glibc's iconv decodes.
+    Iso8859_15,   // Western European with €
+    Iso8859_2,    // Central European
+    Windows1250,  // Central European on Windows
+    Windows1251,  // Cyrillic on Windows
+    Koi8R,        // Russian on Unix
+    Iso8859_7,    // Greek
+    Cp850,        // Western European DOS
+    Cp852,        // Central European DOS
 };
 
 // The names of the encodings as users write them ("auto" for Detect): the
@@ -34,7 +43,9 @@ bool TextEncodingFromName(const char* name, TextEncoding& encoding);
 std::string TextEncodingChoices();
 
 // The name shown to the user: "Codepage 437", "Windows-1252", "UTF-8",
-// "UTF-16 LE", "UTF-16 BE" (empty for Detect).
+// "UTF-16 LE", "UTF-16 BE", "ISO-8859-15", "ISO-8859-2", "Windows-1250",
+// "Windows-1251", "KOI8-R", "ISO-8859-7", "Codepage 850", "Codepage 852"
+// (empty for Detect).
 StringRef TextEncodingName(TextEncoding encoding);
 
 // What the reading of a source found: the encoding it was read in, and how

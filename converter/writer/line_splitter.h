@@ -4,14 +4,17 @@
 // 31 become blanks. The splitter takes the text stretch by stretch (a CR at
 // the end of one and a LF at the start of the next are one line end) and
 // hands the layout each line as it begins, its characters in one or more
-// pieces, and its end:
+// pieces, the forms of several codes that transcoded text marks
+// (converter/encoding/form_marks.h), and its end:
 //   bool BeginLine();                                  false: the target failed, stop
 //   void Characters(const uint8_t* data, size_t size); no line end among them
+//   void Form(const uint8_t* codes, unsigned count);   to be kept whole
 //   void EndLine();
 // Nothing behind a Ctrl-Z reaches the layout.
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
+#include "converter/encoding/form_marks.h"
 #include "platform/core/byte_vectors.h"
 #include "platform/core/control_bytes.h"
 
@@ -20,7 +23,11 @@ struct LineSplitter {
     bool afterCr = false;    // the last stretch ended with a CR: a LF next belongs to it
     bool textEnded = false;  // a Ctrl-Z ended the text
     uint64_t lines = 0;      // lines ended so far
+    bool forms = false;      // the text is transcoded: a Ctrl-Z and a number of codes mark a form
 };
+
+// A form's mark at p (the code behind it may be the stop mark).
+inline bool FormAt(const LineSplitter& s, const uint8_t* p) { return s.forms && *p == FormMark && IsFormLength(p[1]); }
 
 // A code as the written line holds it: 14 to 31 a blank.
 inline uint8_t Blanked(uint8_t c) { return c >= 14 && c <= 31 ? ' ' : c; }
@@ -57,7 +64,7 @@ bool SplitLines(LineSplitter& s, uint8_t* data, size_t size, Layout& layout) {
     for (;;) {
         if (!s.inLine) {
             if (p == end) return true;
-            if (*p == CtrlZ) {
+            if (*p == CtrlZ && !FormAt(s, p)) {
                 s.textEnded = true;
                 return true;
             }
@@ -68,6 +75,11 @@ bool SplitLines(LineSplitter& s, uint8_t* data, size_t size, Layout& layout) {
         if (lineEnd > p) layout.Characters(p, (size_t)(lineEnd - p));
         p = lineEnd;
         if (p == end) return true;  // the line goes on in the next stretch
+        if (FormAt(s, p)) {
+            layout.Form(p + 2, p[1]);
+            p += 2 + p[1];
+            continue;
+        }
         uint8_t c = *p++;
         layout.EndLine();
         s.inLine = false;

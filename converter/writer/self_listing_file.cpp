@@ -66,6 +66,16 @@ struct CutLayout {
         o += take;
         kept += (unsigned)take;
     }
+    // A form that would cross the 80th column is left out, with the rest.
+    void Form(const uint8_t* codes, unsigned count) {
+        if (kept + count > keep) {
+            kept = keep;
+            return;
+        }
+        memcpy(o, codes, count);
+        o += count;
+        kept += count;
+    }
     void EndLine() {
         o[0] = CarriageReturn;
         o[1] = LineFeed;
@@ -114,22 +124,37 @@ struct WrappedLayout {
     void Characters(const uint8_t* data, size_t size) {
         for (size_t i = 0; i < size; ++i) {
             uint8_t c = Blanked(data[i]);
-            if (filled == keep) {
-                unsigned blank = filled;
-                while (blank > 0 && row[blank - 1] != ' ') --blank;
-                if (c == ' ' || blank <= 1) {
-                    // The row breaks at its end; a blank right behind it is the break.
-                    WriteRow(filled);
-                    filled = 0;
-                    if (c == ' ') continue;
-                } else {
-                    WriteRow(blank - 1);
-                    filled -= blank;
-                    memmove(row, row + blank, filled);
-                }
+            if (filled == keep && (c == ' ' || !BreakBehindBlank())) {
+                // The row breaks at its end; a blank right behind it is the break.
+                WriteRow(filled);
+                filled = 0;
+                if (c == ' ') continue;
             }
             row[filled++] = c;
         }
+    }
+    // A form goes whole onto the next row when it does not fit this one:
+    // the row breaks behind its last blank, or else at its end.
+    void Form(const uint8_t* codes, unsigned count) {
+        if (filled + count > keep) BreakBehindBlank();
+        if (filled + count > keep) {
+            WriteRow(filled);
+            filled = 0;
+        }
+        memcpy(row + filled, codes, count);
+        filled += count;
+    }
+    // Breaks the row behind its last blank, which is dropped, and carries
+    // what follows it into the next row; false when the row has no blank but
+    // at its start to break at.
+    bool BreakBehindBlank() {
+        unsigned blank = filled;
+        while (blank > 0 && row[blank - 1] != ' ') --blank;
+        if (blank <= 1) return false;
+        WriteRow(blank - 1);
+        filled -= blank;
+        memmove(row, row + blank, filled);
+        return true;
     }
     void EndLine() { WriteRow(filled); }
     void EndDocument() { WriteBuffered(target, DocumentEnd, sizeof DocumentEnd - 1); }
@@ -154,6 +179,7 @@ template <class Layout>
 void ConvertText(DosFile& source, TextReading& reading, Layout& layout, Progress& progress) {
     if (!layout.Start()) return;
     LineSplitter lines;
+    lines.forms = reading.encoding != TextEncoding::Cp437;
     while (!lines.textEnded) {
         TextStretch stretch = NextTextStretch(source, reading);
         if (source.error) return;
@@ -188,13 +214,22 @@ void GiveBackUnusedRoom(DosFile& target) {
         target.error = DosErrorFromErrno(errno, true);
 }
 
+// Standard input or output as the file: a copy of its descriptor, so that
+// closing the file leaves the stream itself open.
+void OpenStandardStream(DosFile& f, int stream) {
+    f.handle = fcntl(stream, F_DUPFD_CLOEXEC, 0);
+    if (f.handle < 0) f.error = DosErrorFromErrno(errno, stream == STDOUT_FILENO);
+}
+
 }  // namespace
 
 WriteOutcome WriteSelfListingAtPaths(const std::string& sourcePath, const std::string& targetPath,
                                      const TextLayout& layout, const WriteReports& reports) {
     DosFile target;
     TemporaryFile temporary;
-    CreateTemporaryFileAtPath(target, targetPath, temporary);
+    bool toOutput = targetPath == StandardStreamPath;
+    if (toOutput) OpenStandardStream(target, STDOUT_FILENO);
+    else CreateTemporaryFileAtPath(target, targetPath, temporary);
     if (target.error) return {WriteStep::CreateTarget, target.error};
 
     BuildViewerArea(layout.textColour, layout.helpColour);
@@ -208,9 +243,15 @@ WriteOutcome WriteSelfListingAtPaths(const std::string& sourcePath, const std::s
     }
 
     DosFile source;
-    OpenForReadingAtPath(source, sourcePath);
-    RequireOrdinaryFile(source);
-    int64_t sourceSize = FileSize(source);
+    bool fromInput = sourcePath == StandardStreamPath;
+    if (fromInput) {
+        OpenStandardStream(source, STDIN_FILENO);
+    } else {
+        OpenForReadingAtPath(source, sourcePath);
+        RequireOrdinaryFile(source);
+    }
+    // Standard input may stand anywhere in a file: no size to hold it to.
+    int64_t sourceSize = fromInput ? -1 : FileSize(source);
     if (source.error) {
         DiscardTemporaryFile(target, temporary);
         return {WriteStep::OpenSource, source.error};
@@ -220,7 +261,7 @@ WriteOutcome WriteSelfListingAtPaths(const std::string& sourcePath, const std::s
     if (reports.opened) reports.opened(reading.encoding);
 
     Progress progress{reports.progress};
-    bool reserved = ReserveRoomForText(target, source);
+    bool reserved = !toOutput && ReserveRoomForText(target, source);
     unsigned margin = layout.margin < MaxMargin ? layout.margin : MaxMargin;
     if (layout.wrap) {
         WrappedLayout wrapped(target, margin);
@@ -243,6 +284,11 @@ WriteOutcome WriteSelfListingAtPaths(const std::string& sourcePath, const std::s
         DiscardTemporaryFile(target, temporary);
         return outcome;
     }
-    if (uint16_t error = CommitTemporaryFile(target, temporary)) return {WriteStep::ReplaceTarget, error, reading};
+    if (toOutput) {
+        CloseFile(target);
+        if (target.error) return {WriteStep::WriteTarget, target.error, reading};
+    } else if (uint16_t error = CommitTemporaryFile(target, temporary)) {
+        return {WriteStep::ReplaceTarget, error, reading};
+    }
     return outcome;
 }

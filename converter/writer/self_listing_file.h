@@ -23,6 +23,10 @@ struct TextLayout {
     TextEncoding encoding = TextEncoding::Detect;  // what the source is read in
 };
 
+// The path that stands for standard input as the source and for standard
+// output as the target, as in most Unix tools.
+inline constexpr char StandardStreamPath[] = "-";
+
 // The step at which a write stopped, with the DOS error code of the failure.
 enum class WriteStep : uint8_t {
     Done,
@@ -55,6 +59,8 @@ struct WriteReports {
 // written in place, in a directory the user may not write, is left
 // incomplete). The lines follow the rules of converter/writer/line_splitter.h.
 // The paths are real ones, used as they stand: of two names that differ only
-// in case, the one the user named.
+// in case, the one the user named. StandardStreamPath reads standard input,
+// whatever it is (a pipe too), or writes standard output, where a failure
+// cannot take back what was written.
 WriteOutcome WriteSelfListingAtPaths(const std::string& sourcePath, const std::string& targetPath,
                                      const TextLayout& layout, const WriteReports& reports);

@@ -1,6 +1,7 @@
-// The manual pages and the bash completion are written by hand; they name
-// every option that --help shows, and no other, every encoding name and
-// every machine that the command line offers.
+// The manual pages (English and German) and the bash completion are written
+// by hand; they name every option that --help shows, and no other, every
+// encoding name and every machine that the command line offers. The pages
+// the build makes of them carry the project's version.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,11 +11,15 @@
 
 #include "converter/batch/option_table.h"
 #include "converter/encoding/text_encoding.h"
+#include "project_version.h"
 #include "tests/support/file_contents.h"
 
 namespace {
 
 const std::filesystem::path Docs = BREVIKON_DOCS;
+const std::filesystem::path BuiltDocs = BREVIKON_BUILT_DOCS;
+// The pages, each in its language's folder.
+const char* const Languages[] = {"en", "de"};
 
 // A roff line as the reader sees it: the font changes gone, "\-" a minus;
 // a macro line's arguments joined, with blanks for .B and .I, without them
@@ -88,9 +93,11 @@ std::string ManualTag(const OptionEntry& entry) {
     return tag;
 }
 
-// The words that the completion offers for an option: "-o" and "--output=".
+// The words that the completion offers for an option: "-o" and "--output=";
+// none for "-o -" and "-", which are a value and a source.
 std::vector<std::string> CompletionWords(const OptionEntry& entry) {
     std::vector<std::string> words;
+    if (entry.name == OptionName::StandardOutput || entry.name == OptionName::StandardInput) return words;
     if (entry.shortForm) words.push_back(entry.shortForm);
     if (entry.longForm) words.push_back(entry.longForm + std::string(entry.value ? "=" : ""));
     return words;
@@ -98,8 +105,7 @@ std::vector<std::string> CompletionWords(const OptionEntry& entry) {
 
 std::vector<std::filesystem::path> ManualPages() {
     std::vector<std::filesystem::path> pages;
-    for (const auto& file : std::filesystem::directory_iterator(Docs))
-        if (file.path().extension() == ".1") pages.push_back(file.path());
+    for (const char* language : Languages) pages.push_back(Docs / language / "brevikon.1.in");
     return pages;
 }
 
@@ -111,7 +117,7 @@ struct Offers {
 Offers CompletionOffers() {
     std::string script = ReadFile(Docs / "brevikon.bash-completion");
     Offers offers;
-    size_t optionCase = script.find("-*)");
+    size_t optionCase = script.find("$cur == -*");
     for (size_t at = 0; (at = script.find("-W '", at)) != std::string::npos;) {
         size_t end = script.find('\'', at + 4);
         std::string list = script.substr(at + 4, end - at - 4);
@@ -161,6 +167,17 @@ TEST(ManualPage, DescribesEveryOptionOfTheHelpAndNoOther) {
     }
 }
 
+TEST(ManualPage, BuiltPagesCarryTheProjectVersion) {
+    for (const char* language : Languages) {
+        SCOPED_TRACE(language);
+        std::string page = ReadFile(BuiltDocs / language / "brevikon.1");
+        std::string head = page.substr(0, page.find('\n'));
+        EXPECT_EQ(head.rfind(".TH BREVIKON 1 ", 0), 0u) << head;
+        EXPECT_NE(head.find(std::string("\"brevikon ") + ProjectVersion + "\""), std::string::npos) << head;
+        EXPECT_EQ(page.find("@PROJECT_VERSION@"), std::string::npos) << "the placeholder is left";
+    }
+}
+
 TEST(ManualPage, NamesEveryOfferedEncodingAndMachine) {
     for (const auto& page : ManualPages()) {
         SCOPED_TRACE(page.string());
@@ -189,8 +206,9 @@ TEST(Completion, OffersEveryOfferedEncodingAndMachine) {
 // The help of --arch is written by hand as well.
 TEST(OptionTable, ArchHelpNamesEveryMachine) {
     for (const OptionEntry& entry : CommandLineOptions)
-        if (entry.name == OptionName::Arch && !entry.help.empty())
+        if (entry.name == OptionName::Arch && !entry.help.empty()) {
             for (const char* name : OwnMachineNames()) EXPECT_NE(entry.help.find(name), std::string::npos) << name;
+        }
 }
 
 TEST(OptionTable, EveryEncodingHasAnOfferedName) {

@@ -62,7 +62,7 @@ TEST_P(FaultEndToEnd, ReportStaysOnTheNormalScreenAndTheTerminalIsCookedAgain) {
     EXPECT_EQ(hit, first + 9);
     EXPECT_GT(end, hit);
 
-    std::string screen = " " + tmux.Capture();
+    std::string screen = ' ' + tmux.Capture();
     std::replace(screen.begin(), screen.end(), '\n', ' ');
     for (const char* flag : {"icanon", "echo", "isig", "icrnl", "ixon", "iexten", "opost"}) {
         EXPECT_NE(screen.find(std::string(" ") + flag + " "), std::string::npos) << flag << " is off\n" << screen;

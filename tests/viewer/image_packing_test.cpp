@@ -121,7 +121,9 @@ TEST(ImagePacking, ScanAgreesWithTheFilterWhereverItIsAsked) {
         packing::FieldScan every, sometimes;
         for (uint32_t i = 0; i < b.size(); ++i) {
             unsigned place = every.Field(f.data(), i, (uint32_t)f.size());
-            if (f[i] != b[i]) EXPECT_NE(place, 0u) << "round " << round << ", byte " << i;
+            if (f[i] != b[i]) {
+                EXPECT_NE(place, 0u) << "round " << round << ", byte " << i;
+            }
             if (random() % 3) continue;
             Bytes decoded(f.begin(), f.begin() + i);
             decoded.resize(f.size(), 0);

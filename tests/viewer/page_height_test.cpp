@@ -232,7 +232,9 @@ TEST(PageHeight, ResizeAfterAnEndFromTheFileEnd) {
         ExpectPage(c.rows, c.top, Rows, Width);
         // The rows came from the file's end: the view's row shows once the blocks are measured.
         SettleEnd();
-        if (c.up) EXPECT_EQ(ViewRow(), c.top);
+        if (c.up) {
+            EXPECT_EQ(ViewRow(), c.top);
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <string>
 
+#include "project_version.h"
 #include "tests/converter/converter_test_support.h"
 #include "tests/support/tmux_session.h"
 
@@ -83,8 +84,58 @@ TEST(BatchEndToEnd, HelpGoesToStandardOutputAndEndsWith0) {
                                "--bar-colour=XX", "--encoding=NAME", "--wrap", "--force", "--quiet", "--version"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     EXPECT_EQ(ReadFile(dir / "stderr"), "");
-    EXPECT_EQ(Shell(dir, ShellQuote(Converter) + " --version > stdout"), 0);
-    EXPECT_EQ(ReadFile(dir / "stdout").rfind("brevikon ", 0), 0u);
+    for (const char* version : {"--version", "-V"}) {
+        EXPECT_EQ(Shell(dir, ShellQuote(Converter) + " " + version + " > stdout"), 0);
+        std::string said = ReadFile(dir / "stdout");
+        EXPECT_EQ(said.substr(0, said.find('\n')), std::string("brevikon ") + ProjectVersion) << version;
+        EXPECT_NE(said.find("\nCopyright (c) the Brevikon authors\n"), std::string::npos) << said;
+    }
+    EXPECT_EQ(Shell(dir, ShellQuote(Converter) + " -h > stdout"), 0);
+    EXPECT_EQ(ReadFile(dir / "stdout"), help);
+}
+
+// "-" in a pipe: the source from standard input, the file to standard
+// output, or both, give the bytes of the named forms; the encoding is judged
+// from what the pipe brings as from a file.
+TEST(BatchEndToEnd, StandardInputAndOutputGiveTheFileOfTheNamedForms) {
+    TemporaryDirectory dir;
+    WriteFile(dir / "doc.txt", "Grüße aus Köln\n\tmit Tab\n");
+    ASSERT_EQ(Shell(dir, ShellQuote(Converter) + " -q -m 2 -o named doc.txt"), 0);
+    std::string named = ReadFile(dir / "named");
+    const std::string c = ShellQuote(Converter) + " -m 2";
+    struct Case {
+        std::string command, file, said;
+    } cases[] = {
+        {"cat doc.txt | " + c + " -o piped -", "piped", "brevikon: -: nach piped umgewandelt, 13.042 Bytes, gelesen als UTF-8\n"},
+        {c + " -o - doc.txt > redirected", "redirected", "brevikon: doc.txt: auf die Standardausgabe umgewandelt, gelesen als UTF-8\n"},
+        {"cat doc.txt | " + c + " -q -o - - | cat > both", "both", ""},
+        {c + " -q -o - -- - < doc.txt > fromfile", "fromfile", ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.command);
+        EXPECT_EQ(Shell(dir, k.command + " 2> stderr"), 0);
+        EXPECT_EQ(ReadFile(dir / k.file), named);
+        EXPECT_EQ(ReadFile(dir / "stderr"), k.said);
+    }
+}
+
+// A write to standard output that fails (a full disk, a closed stream) ends
+// with 1 and says so; standard output on a terminal is refused with 2 before
+// anything is written to it.
+TEST(BatchEndToEnd, StandardOutputThatCannotTakeTheFileEndsWithItsCode) {
+    TemporaryDirectory dir;
+    WriteFile(dir / "doc.txt", "x\n");
+    EXPECT_EQ(Shell(dir, ShellQuote(Converter) + " -o - doc.txt > /dev/full 2> stderr"), 1);
+    EXPECT_EQ(ReadFile(dir / "stderr"), "brevikon: -: kann nicht geschrieben werden: Schreibfehler auf der Standardausgabe\n");
+    EXPECT_EQ(Shell(dir, ShellQuote(Converter) + " -o - doc.txt >&- 2> stderr"), 1);
+    EXPECT_EQ(ReadFile(dir / "stderr"), "brevikon: -: kann nicht geschrieben werden: nicht offen\n");
+    REQUIRE_TMUX();
+    TmuxSession tmux("cd " + ShellQuote(dir.Path()) + " && clear && " + ShellQuote(Converter) +
+                     " -o - doc.txt; echo ENDE $?; sleep 30");
+    ASSERT_TRUE(tmux.WaitFor("ENDE")) << tmux.Capture();
+    std::vector<std::string> lines = tmux.Lines();
+    EXPECT_EQ(lines[0], "brevikon: -o -: die Standardausgabe ist ein Terminal (mit > oder | umleiten)");
+    EXPECT_EQ(lines[1], "ENDE 2") << tmux.Capture();
 }
 
 TEST(BatchEndToEnd, UsageErrorIsOneLineAndAHint) {

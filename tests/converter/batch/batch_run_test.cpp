@@ -243,7 +243,9 @@ TEST_F(BatchRun, SignalWipesTheRowAndRemovesTheTemporaryFile) {
         ASSERT_NE(rowEnd, std::string::npos) << out;
         size_t width = 0;
         for (unsigned char ch : out.substr(1, rowEnd - 1)) width += (ch & 0xC0) != 0x80;
-        if (c.rowWidth) EXPECT_EQ(width, c.rowWidth) << out;
+        if (c.rowWidth) {
+            EXPECT_EQ(width, c.rowWidth) << out;
+        }
         EXPECT_EQ(out.substr(rowEnd), "\r" + std::string(c.wiped ? c.wiped : width + 2, ' ') + "\r");
     }
 }

@@ -21,7 +21,7 @@ Command Parse(std::vector<std::string> args) {
 }
 
 TEST(CommandLine, WithoutAnOptionTheDialogueRuns) {
-    for (auto args : std::vector<std::vector<std::string>>{{}, {"doc.txt"}, {"doc.txt", "out"}, {"-"}, {"a", "b", "c"}}) {
+    for (auto args : std::vector<std::vector<std::string>>{{}, {"doc.txt"}, {"doc.txt", "out"}, {"a", "b", "c"}}) {
         EXPECT_EQ(Parse(args).kind, CommandKind::Dialogue);
     }
 }
@@ -56,7 +56,10 @@ TEST(CommandLine, OptionsInEveryForm) {
          }},
         {{"-q", "--", "-x.txt", "--help"}, [](auto& o) { return o.sources == std::vector<std::string>{"-x.txt", "--help"}; }},
         {{"--", "a.txt"}, [](auto& o) { return o.sources == std::vector<std::string>{"a.txt"}; }},
-        {{"-q", "-", "a.txt"}, [](auto& o) { return o.sources == std::vector<std::string>{"-", "a.txt"}; }},
+        // "-": standard input as the source, standard output as the target.
+        {{"-o", "out", "-"}, [](auto& o) { return o.output == "out" && o.sources == std::vector<std::string>{"-"}; }},
+        {{"-o", "-", "a.txt"}, [](auto& o) { return o.output == "-" && o.sources == std::vector<std::string>{"a.txt"}; }},
+        {{"-o-", "--", "-"}, [](auto& o) { return o.output == "-" && o.sources == std::vector<std::string>{"-"}; }},
     };
     for (auto& c : cases) {
         std::string shown;
@@ -72,6 +75,8 @@ TEST(CommandLine, HelpAndVersionWinOverEverythingElse) {
     EXPECT_EQ(Parse({"--help"}).kind, CommandKind::Help);
     EXPECT_EQ(Parse({"-q", "a.txt", "--help"}).kind, CommandKind::Help);
     EXPECT_EQ(Parse({"--version"}).kind, CommandKind::Version);
+    EXPECT_EQ(Parse({"-h"}).kind, CommandKind::Help);
+    EXPECT_EQ(Parse({"-V", "-q", "a.txt"}).kind, CommandKind::Version);
     EXPECT_EQ(Parse({"--he"}).kind, CommandKind::Help);  // a unique abbreviation, as GNU tools take it
 }
 
@@ -96,11 +101,15 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong) {
         {{"--text-colour=123", "a.txt"}, "Farbe »123«: erwartet sind zwei Hex-Ziffern wie 1E"},
         {{"--bar-colour=g0", "a.txt"}, "Farbe »g0«: erwartet sind zwei Hex-Ziffern wie 1E"},
         {{"-e", "ebcdic", "a.txt"},
-         "unbekannte Kodierung »ebcdic« (bekannt: auto, cp437, windows-1252 (latin1), utf-8, utf-16le, utf-16be)"},
+         "unbekannte Kodierung »ebcdic« (bekannt: auto, cp437, windows-1252 (latin1), utf-8, utf-16le, utf-16be, "
+         "iso-8859-15 (latin9), iso-8859-2 (latin2), windows-1250, windows-1251, koi8-r, iso-8859-7, cp850, cp852)"},
         {{"-q"}, "keine Quelldatei angegeben"},
         {{"-o", "out", "a.txt", "b.txt"}, "-o gilt für genau eine Quelldatei"},
         {{"-o", "out", "-d", "dir", "a.txt"}, "-o und -d schließen einander aus"},
         {{"-o", "", "a.txt"}, "das Ziel von -o ist leer"},
+        {{"-"}, "die Standardeingabe als Quelle braucht ein Ziel mit -o"},
+        {{"-q", "a.txt", "-"}, "die Standardeingabe als Quelle braucht ein Ziel mit -o"},
+        {{"-d", "dir", "-"}, "die Standardeingabe als Quelle braucht ein Ziel mit -o"},
     };
     for (auto& c : cases) {
         std::string shown;

@@ -9,6 +9,23 @@
 
 namespace {
 
+// Where the options' help begins.
+constexpr size_t HelpColumn = 25;
+
+// The line whose forms, left of the help column, are the option's: "--wrap"
+// alone or behind "-w, "; "-" is its own line and no end of "-o -".
+std::string OptionLine(const std::string& help, const std::string& forms) {
+    size_t start = 0;
+    for (size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1) {
+        std::string line = help.substr(start, end - start);
+        std::string head = line.substr(0, HelpColumn);
+        head.erase(0, head.find_first_not_of(' '));
+        head.erase(head.find_last_not_of(' ') + 1);
+        if (head == forms || (head.size() > forms.size() + 2 && head.ends_with(", " + forms))) return line;
+    }
+    return {};
+}
+
 TEST(HelpText, EveryOptionHeadsALineAndEveryLineFitsEightyColumns) {
     std::string help = HelpText();
     for (const OptionEntry& entry : CommandLineOptions) {
@@ -16,10 +33,9 @@ TEST(HelpText, EveryOptionHeadsALineAndEveryLineFitsEightyColumns) {
         std::string first = entry.help.substr(0, entry.help.find('\n'));
         std::string forms = entry.longForm ? entry.longForm : entry.shortForm;
         if (entry.longForm && entry.value) forms += std::string("=") + entry.value;
-        size_t at = help.find(forms + " ");
-        ASSERT_NE(at, std::string::npos) << forms;
-        size_t lineEnd = help.find('\n', at);
-        EXPECT_EQ(help.substr(lineEnd - first.size(), first.size()), first) << forms;
+        std::string line = OptionLine(help, forms);
+        ASSERT_FALSE(line.empty()) << forms;
+        EXPECT_EQ(line.substr(HelpColumn), first) << forms;
     }
     size_t start = 0;
     for (size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1) {

@@ -33,7 +33,7 @@ bool HasLine(const std::vector<std::string>& lines, const std::string& text) {
     return std::find(lines.begin(), lines.end(), text) != lines.end();
 }
 
-std::string Screen(const TmuxSession& tmux) { return "\n" + tmux.Capture(); }
+std::string Screen(const TmuxSession& tmux) { return '\n' + tmux.Capture(); }
 
 // The margin typed over what its field offers (none given: Enter takes the
 // offer), then Enter in both colour pickers.

@@ -26,6 +26,18 @@ const std::string DosFrame =
     "\xc8\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xbc\r\n"
     "\xc4\xc4\xc4Titel\xc4\xc4\xc4\r\n";
 
+// Letters with high bytes of every value among them, as no language writes.
+std::string RandomHighBytes() {
+    std::string s;
+    unsigned seed = 1991;
+    while (s.size() < 100000) {
+        seed = seed * 1103515245 + 12345;
+        unsigned r = seed >> 16;
+        s += r % 64 == 2 ? (char)(128 + r / 64 % 128) : (char)('A' + r / 64 % 58);
+    }
+    return s;
+}
+
 TEST(EncodingDetection, JudgesTheFirstBytesAsTheRulesSay) {
     const std::string prefixOfA(DetectionPrefix, 'a');
     const struct {
@@ -59,6 +71,40 @@ TEST(EncodingDetection, JudgesTheFirstBytesAsTheRulesSay) {
         {"code page 437 box drawing around Windows-looking words", DosFrame + "\xc4\xc4\xc4" "Caf\xe9\xc4\xc4\xc4",
          TextEncoding::Cp437},
         {"the bundled sample", ReadFile(BREVIKON_SAMPLE), TextEncoding::Cp437},
+        {"code page 437 Spanish", "Est\xa0 aqu\xa1 el ni\xa4o, \xa8qu\x82 m\xa0s?", TextEncoding::Cp437},
+        {"code page 437 French", "L'\x82t\x82 d\x82j\x85 pass\x82, o\x97 \x88tes-vous?", TextEncoding::Cp437},
+        {"UTF-8 with one stray Latin-1 byte", "Gr\u00fc\u00dfe aus K\u00f6ln, die Stra\xdf" "e tr\u00e4gt \u00dcberh\u00e4nge",
+         TextEncoding::Utf8},
+        {"UTF-8 with as many valid sequences as four times the broken ones", "\u00e4\u00f6\u00fc\u00df\xe4", TextEncoding::Utf8},
+        {"fewer valid UTF-8 sequences than four for each broken one",
+         "Gr\xfc\xdf" "e aus K\xf6ln, sch\xf6ne \xc4pfel im Caf\xc3\xa9", TextEncoding::Windows1252},
+        {"random high bytes between letters", RandomHighBytes(), TextEncoding::Cp437},
+        {"Portuguese in code page 850", "A informa\x87\xc6o n\xc6o est\xa0 dispon\xa1vel, ent\xc6o m\xc6" "e e irm\xc6o esperam.", TextEncoding::Cp850},
+        {"Polish in code page 852", "Za\xbe\xa2\x88\x86 g\xa9\x98l\xa5 ja\xab\xe4, powiedzia\x88 pan \x9dukasz.", TextEncoding::Cp852},
+        {"Czech in code page 852", "P\xfd\xa1li\xe7 \xa7lu\x9cou\x9fk\xec k\x85\xe5 \xa3p\xd8l \xd4\xa0" "belsk\x82 \xa2" "dy.", TextEncoding::Cp852},
+        {"Polish in ISO-8859-2", "Za\xbf\xf3\xb3\xe6 g\xea\xb6l\xb1 ja\xbc\xf1, powiedzia\xb3 pan \xa3ukasz.", TextEncoding::Iso8859_2},
+        {"Czech in ISO-8859-2", "P\xf8\xedli\xb9 \xbelu\xbbou\xe8k\xfd k\xf9\xf2 \xfap\xecl \xef\xe1" "belsk\xe9 \xf3" "dy.", TextEncoding::Iso8859_2},
+        {"Polish in Windows-1250", "Za\xbf\xf3\xb3\xe6 g\xea\x9cl\xb9 ja\x9f\xf1, powiedzia\xb3 pan \xa3ukasz.", TextEncoding::Windows1250},
+        {"Czech in Windows-1250, no letter Windows-1252 lacks", "P\xf8" "e\xe8" "etl jsem knihu, kterou mi dal u\xe8itel p\xf8" "ed t\xfd" "dnem.", TextEncoding::Windows1250},
+        {"Hungarian in Windows-1250", "\xc1rv\xedzt\xfbr\xf5 t\xfck\xf6rf\xfar\xf3g\xe9p, az \xf5si k\xf5 h\xfbv\xf6s.", TextEncoding::Windows1250},
+        {"Croatian in Windows-1250", "Ovo je re\xe8" "enica o gradu \xd0" "akovu i \xe6" "evap\xe8i\xe6ima.", TextEncoding::Windows1250},
+        {"Russian in Windows-1251", "\xcc\xee\xf1\xea\xe2\xe0 - \xf1\xf2\xee\xeb\xe8\xf6\xe0 \xd0\xee\xf1\xf1\xe8\xe8, \xea\xf0\xf3\xef\xed\xe5\xe9\xf8\xe8\xe9 \xe3\xee\xf0\xee\xe4 \xf1\xf2\xf0\xe0\xed\xfb.", TextEncoding::Windows1251},
+        {"Russian in KOI8-R", "\xed\xcf\xd3\xcb\xd7\xc1 - \xd3\xd4\xcf\xcc\xc9\xc3\xc1 \xf2\xcf\xd3\xd3\xc9\xc9, \xcb\xd2\xd5\xd0\xce\xc5\xca\xdb\xc9\xca \xc7\xcf\xd2\xcf\xc4 \xd3\xd4\xd2\xc1\xce\xd9.", TextEncoding::Koi8R},
+        {"Ukrainian in Windows-1251", "\xca\xe8\xbf\xe2 \xba \xf1\xf2\xee\xeb\xe8\xf6\xe5\xfe \xd3\xea\xf0\xe0\xbf\xed\xe8, \xbf\xbf \xed\xe0\xe9\xe1\xb3\xeb\xfc\xf8\xe8\xec \xec\xb3\xf1\xf2\xee\xec.", TextEncoding::Windows1251},
+        {"Greek in ISO-8859-7", "\xc7 \xc1\xe8\xde\xed\xe1 \xe5\xdf\xed\xe1\xe9 \xe7 \xf0\xf1\xf9\xf4\xe5\xfd\xef\xf5\xf3\xe1 \xf4\xe7\xf2 \xc5\xeb\xeb\xdc\xe4\xe1\xf2.", TextEncoding::Iso8859_7},
+        {"the euro sign of ISO-8859-15", "Preis: 5 \xa4 pro St\xfc" "ck", TextEncoding::Iso8859_15},
+        {"Spanish más, ß in code page 437", "Es m\xe1s o menos as\xed", TextEncoding::Windows1252},
+        {"a word-final á", "Todo est\xe1 bien.", TextEncoding::Windows1252},
+        {"œ between letters", "Un c\x9cur d'or", TextEncoding::Windows1252},
+        {"dashes between words", "Berlin \x96 Hamburg \x97 M\xfcnchen", TextEncoding::Windows1252},
+        {"š between letters, read alike in Windows-1250", "Du\x9a" "an je doma", TextEncoding::Windows1250},
+        {"a word-final à", "Voil\xe0.", TextEncoding::Windows1252},
+        {"a word-initial Ç", "\xc7" "a va?", TextEncoding::Windows1252},
+        {"a word-final ù", "O\xf9 est-il?", TextEncoding::Windows1252},
+        {"a word-final ý", "Nov\xfd", TextEncoding::Windows1252},
+        {"an apostrophe between letters", "You aren\x92t here", TextEncoding::Windows1252},
+        {"an Italian apostrophe", "Per l\x92uso corretto", TextEncoding::Windows1252},
+        {"only typographic quotes", "see the \x93manpage\x94 and \x91info\x92 \x96 all of them", TextEncoding::Windows1252},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -121,8 +121,8 @@ TEST_F(SourceEncoding, Utf8CharactersBecomeTheirCodesOrTheirNearestPlainForms) {
         {"umlauts and accented letters", "äöüÄÖÜß éèêëàâçñÑ åÅæÆ ÿíóú", Cp437("äöüÄÖÜß éèêëàâçñÑ åÅæÆ ÿíóú"), 0},
         {"box drawing and blocks", "┌─┬─┐│├┼┤└┴┘═║╔╦╗╠╬╣╚╩╝╒╕╓╖░▒▓█▀▄▌▐■",
          Cp437("┌─┬─┐│├┼┤└┴┘═║╔╦╗╠╬╣╚╩╝╒╕╓╖░▒▓█▀▄▌▐■"), 0},
-        {"Greek letters and mathematical signs", "αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²",
-         Cp437("αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²"), 0},
+        {"Greek letters standing alone, and mathematical signs", "α ß Γ π Σ σ µ τ Φ Θ Ω δ ∞ φ ε ∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²",
+         Cp437("α ß Γ π Σ σ µ τ Φ Θ Ω δ ∞ φ ε ∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²"), 0},
         {"signs the code page holds", "¢£¥₧ƒªº¿⌐¬½¼¡«»", Cp437("¢£¥₧ƒªº¿⌐¬½¼¡«»"), 0},
         {"the same letter in another script's dress", "β μ • Ω ∈ ∑", Cp437("ß µ ∙ Ω ε Σ"), 0},
         {"typographic quotes and dashes", "„Zitat“ “quote” ‘a’ ‚b‘ x–y z—w −1", "\"Zitat\" \"quote\" 'a' 'b' x-y z-w -1", 0},
@@ -133,7 +133,7 @@ TEST_F(SourceEncoding, Utf8CharactersBecomeTheirCodesOrTheirNearestPlainForms) {
         {"combining marks with no composed form", "x\u0308 q\u0301 a\u0308\u0308 \u0301z", Cp437("x q ä z"), 0},
         {"invisible characters", "a\u200bb\ufeffc\u00add\u200de\u2060f", "abcdef", 0},
         {"heavy, rounded and dashed box lines", "╭━┳━╮┃┆╰─┸╌╯", Cp437("┌─┬─┐││└─┴─┘"), 0},
-        {"emoji, CJK and Cyrillic", "ok 😀 👍\ufe0f 中文 Привет", "ok \xa8 \xa8 \xa8\xa8 \xa8\xa8\xa8\xa8\xa8\xa8", 10},
+        {"emoji and CJK", "ok 😀 👍\ufe0f 中文 Привет", "ok \xa8 \xa8 \xa8\xa8 Privet", 4},
         {"bytes that are no UTF-8", "a\xff" "b\xc3(c\xf0\x9f\x98 d\xe2\x82", "a\xa8" "b\xa8(c\xa8 d\xa8", 4},
         {"a mark of UTF-8 at the start is dropped", "\xef\xbb\xbfStart", "Start", 0},
         {"Ctrl-Z is an ordinary control code in UTF-8", "\u00e4\x1a" "b\r\nnext", Cp437("ä b\r\nnext"), 0},
@@ -166,12 +166,33 @@ TEST_F(SourceEncoding, ColumnCutCountsCharactersOfTheResult) {
     for (int i = 0; i < 100; ++i) umlauts += "\u00e4";
     EXPECT_EQ(Convert(umlauts + "\r\nnext\r\n", TextEncoding::Detect, 0), std::string(80, '\x84') + "\r\nnext\r\n");
     EXPECT_EQ(Convert(umlauts, TextEncoding::Detect, 5), std::string(5, ' ') + std::string(75, '\x84') + "\r\n");
-    // Characters that become several codes count as several columns.
+    // Characters that become several codes count as several columns, and a
+    // form that would cross the 80th column is left out whole.
     std::string euros;
     for (int i = 0; i < 30; ++i) euros += "\u20ac";
     std::string eur;
-    for (int i = 0; i < 30; ++i) eur += "EUR";
-    EXPECT_EQ(Convert(euros), eur.substr(0, 80) + "\r\n");
+    for (int i = 0; i < 26; ++i) eur += "EUR";
+    EXPECT_EQ(Convert(euros), eur + "\r\n");
+    EXPECT_EQ(Convert(std::string(79, 'a') + "\u20ac\r\n" + std::string(77, 'b') + "\u20ac"),
+              std::string(79, 'a') + "\r\n" + std::string(77, 'b') + "EUR\r\n");
+    EXPECT_EQ(Convert(std::string(76, 'a') + "\u0429" + "\u2153"), std::string(76, 'a') + "Shch\r\n");
+    // The mark of such a form is Ctrl-Z and their number, which no source
+    // can forge: Ctrl-Z is a blank in UTF-8 and ends the text in a code page.
+    EXPECT_EQ(Convert("a\x1a\x03" "bcd\u00e4"), "a \x03" "bcd\x84\r\n");
+    EXPECT_EQ(Convert("a\xe4\x1a\x03" "bcd", TextEncoding::Windows1252), "a\x84\r\n");
+    EXPECT_EQ(Convert("\u20ac" "5\r\n\u2026"), "EUR5\r\n...\r\n");
+}
+
+TEST_F(SourceEncoding, ContinuedLinesTakeAFormWholeIntoTheNextRow) {
+    request.wrap = true;
+    EXPECT_EQ(Convert("\u20ac" "5\r\n\u2026"), "EUR5\r\n...\r\n");
+    EXPECT_EQ(Convert("a\xe4\x1a\x03" "bcd", TextEncoding::Windows1252), "a\x84\r\n");
+    EXPECT_EQ(Convert(std::string(79, 'a') + "\u20ac\r\n"), std::string(79, 'a') + "\r\nEUR\r\n");
+    // A row with a blank breaks behind it, and the word goes on with the form.
+    EXPECT_EQ(Convert(std::string(70, 'a') + " bbbbbbb\u2026x\r\n"),
+              std::string(70, 'a') + "\r\nbbbbbbb...x\r\n");
+    // Whole means with the blank that a fraction's form begins with.
+    EXPECT_EQ(Convert(std::string(77, 'a') + "1\u215b\r\n"), std::string(77, 'a') + "1\r\n 1/8\r\n");
 }
 
 TEST_F(SourceEncoding, ContinuedLinesAreTranscodedToo) {
@@ -229,7 +250,7 @@ TEST_F(SourceEncoding, CharactersAcrossReadStretchesComeOutWhole) {
     };
     const Token tokens[] = {
         {u"Wort", "Wort", "Wort"},       {u" ", " ", " "},
-        {u"\u00e4", "\u00e4", "\x84"},   {u"\u20ac", "\u20ac", "EUR"},
+        {u"\u00e4", "\u00e4", "\x84"},   {u"\u00bd", "\u00bd", "\xab"},
         {u"\u2500", "\u2500", "\xc4"},   {u"\U0001F600", "\U0001F600", "\xa8"},
         {u"u\u0308", "u\u0308", "\x81"}, {u"\r\n", "\r\n", "\r\n"},
         {u"\n", "\n", "\n"},             {u"\t", "\t", "\t"},
@@ -270,6 +291,28 @@ TEST_F(SourceEncoding, CharactersAcrossReadStretchesComeOutWhole) {
     }
 }
 
+TEST_F(SourceEncoding, EachCodePageIsReadAsTold) {
+    const struct {
+        TextEncoding encoding;
+        std::string source, expected;
+    } cases[] = {
+        {TextEncoding::Iso8859_15, "5 \xa4 pro St\xfc" "ck, \xbd" "uvre", "5 EUR pro St\x81" "ck, oeuvre"},
+        {TextEncoding::Iso8859_2, "Za\xbf\xf3\xb3\xe6 g\xea\xb6l\xb1", "Zaz\xa2lc gesla"},
+        {TextEncoding::Windows1250, "P\xf8\xedli\x9a \x9elu\x9dou\xe8k\xfd", "Pr\xa1lis zlutoucky"},
+        {TextEncoding::Windows1251, "\xcc\xee\xf1\xea\xe2\xe0, \xff\xe1\xeb\xee\xea\xee", "Moskva, yabloko"},
+        {TextEncoding::Koi8R, "\xed\xcf\xd3\xcb\xd7\xc1, \xd1\xc2\xcc\xcf\xcb\xcf", "Moskva, yabloko"},
+        {TextEncoding::Iso8859_7, "\xc1\xe8\xde\xed\xe1, \xe1 + \xe2", "Athina, \xe0 + \xe1"},
+        {TextEncoding::Cp850, "n\xc6o est\xa0", "nao est\xa0"},
+        {TextEncoding::Cp852, "Za\xbe\xa2\x88\x86", "Zaz\xa2lc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((int)c.encoding);
+        EXPECT_EQ(Convert(c.source + "\x1a" "behind", c.encoding), c.expected + "\r\n");
+        EXPECT_EQ(outcome.reading.encoding, c.encoding);
+        EXPECT_EQ(outcome.reading.standIns, 0u);
+    }
+}
+
 TEST_F(SourceEncoding, ProgressLineNamesTheEncodingAndTheStandInCount) {
     const struct {
         const char* name;
@@ -281,6 +324,10 @@ TEST_F(SourceEncoding, ProgressLineNamesTheEncodingAndTheStandInCount) {
         {"UTF-8", "K\u00f6ln \U0001F600\U0001F600\r\n", "Lese UTF-8 und wandle in Codepage 437 um ... 2 Zeichen als ¿"},
         {"UTF-16 LE", Utf16(u"x", false), "Lese UTF-16 LE und wandle in Codepage 437 um ... 0 Zeichen als ¿"},
         {"UTF-16 BE", Utf16(u"x", true), "Lese UTF-16 BE und wandle in Codepage 437 um ... 0 Zeichen als ¿"},
+        {"KOI8-R", "\xed\xcf\xd3\xcb\xd7\xc1 \xd3\xd4\xcf\xcc\xc9\xc3\xc1\r\n",
+         "Lese KOI8-R und wandle in Codepage 437 um ... 0 Zeichen als ¿"},
+        {"code page 852", "Za\xbe\xa2\x88\x86 g\xa9\x98l\xa5 ja\xab\xe4\r\n",
+         "Lese Codepage 852 und wandle in Codepage 437 um ... 0 Zeichen als ¿"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
