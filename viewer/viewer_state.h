@@ -55,11 +55,6 @@ struct ViewerState {
     // buffer is marked meanwhile; the start of the document, a search from
     // the view or a test measures the blocks (SettleEnd) and ends it.
     bool EndPending;
-    // While EndPending: where buffer rows 0 and 100 begin, where the
-    // buffer's last row ends, and the rows from row 0 to the document's end.
-    uint64_t HalfStart[2];
-    uint64_t BufferEnd;
-    unsigned long EndRows;
 
     // The page: fitted to the terminal by page_layout.cpp, moved by
     // navigation.cpp and the search.
@@ -105,6 +100,13 @@ struct ViewerState {
     uint8_t HelpLineColour;      // the attribute of the status bar and the key line on a colour
                                  // adapter (page_layout.h: BarColour)
     uint64_t FileEnd;            // the own file's size (set by ResetBlocks)
+
+    // The rows from the file's end, while EndPending: block_format.cpp and
+    // navigation.cpp. Where buffer rows 0 and 100 begin, where the buffer's
+    // last row ends, and the rows from row 0 to the document's end.
+    uint64_t HalfStart[2];
+    uint64_t BufferEnd;
+    unsigned long EndRows;
 };
 
 extern ViewerState Viewer;
