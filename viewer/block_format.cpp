@@ -165,9 +165,20 @@ uint64_t WalkTo(unsigned long block, uint64_t offset) {
     while (KnownStarts[k] > offset) --k;
     uint64_t start = KnownStarts[k];
     Viewer.WalkedBlock = k * Viewer.StartStride;
+    uint64_t data = 0;  // where the file holds data again, as last asked
     for (; Viewer.WalkedBlock < block; ++Viewer.WalkedBlock) {
         uint64_t end = start;
-        if (LayOutRowsUpTo(end, Viewer.FileEnd, BlockRows, nullptr) < BlockRows) {
+        // A block that begins with a zero byte (in the chunk, which mostly
+        // holds it) may lie in a hole of a sparse file; a block wholly in one
+        // (zero bytes, shown as @, no line end) is 100 rows of 80 of them,
+        // counted unread. No data after a hole is the file's end.
+        if (data < start + FileBufferSize && !Chunk[(start - Viewer.ChunkStart) % ChunkSize]) {
+            data = (uint64_t)OwnFileDataFrom(start);
+            if (data > Viewer.FileEnd) data = Viewer.FileEnd;
+        }
+        if (data >= start + FileBufferSize)
+            end += BlockRows * RowCells;
+        else if ((Viewer.LastRows = LayOutRowsUpTo(end, Viewer.FileEnd, BlockRows, nullptr)) < BlockRows) {
             Viewer.FrontIsLast = true;  // the first block with fewer rows, at the front
             break;
         }

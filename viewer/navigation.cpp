@@ -1,6 +1,7 @@
 #include "viewer/navigation.h"
 
 #include "viewer/block_format.h"
+#include "viewer/file_layout.h"
 #include "viewer/viewer_state.h"
 #include "platform/core/backend.h"
 #include "platform/core/video_adapter.h"
@@ -43,9 +44,10 @@ void ShowPage() {
 
 void ScrollUp(int n) {
     if (Viewer.EndPending) {
-        // At the document's start the blocks are measured before the move.
-        uint64_t first;
-        if (Viewer.TopRow < n && LayOutRowsBefore(Viewer.HalfStart[0], nullptr, first) < BlockRows)
+        // Near the document's start, where fewer than a block's bytes may
+        // hold fewer than 100 rows before the buffer, the blocks are
+        // measured before the move.
+        if (Viewer.TopRow < n && Viewer.HalfStart[0] < DocumentOffset + FileBufferSize)
             SettleEnd();
         else
             FollowBlocks(-n);
@@ -142,8 +144,7 @@ void GoEnd() {
 // are formatted afresh (no row was marked since the End).
 void SettleEnd() {
     MeasureToEnd();
-    uint64_t last = Viewer.FrontOffset;
-    unsigned long rows = Viewer.FrontBlock * BlockRows + LayOutRowsUpTo(last, Viewer.FileEnd, BlockRows, nullptr);
+    unsigned long rows = Viewer.FrontBlock * BlockRows + Viewer.LastRows;
     unsigned long rowsToEnd = BlockRowsToEnd[rows % BlockRows];
     long fromTop = (long)Viewer.EndRows - Viewer.TopRow;
     Viewer.EndPending = false;

@@ -91,6 +91,7 @@ struct ViewerState {
     uint64_t FrontOffset;
     unsigned long StartStride;  // KnownStarts holds the start of every StartStride-th block
     unsigned long WalkedBlock;  // the block where the last walk stopped
+    unsigned long LastRows;     // the rows of the last block a walk laid out
 
     // The own file: LoadDocument (viewer_start.cpp).
     const char* OwnFile;         // the file to read instead of the running program's own

@@ -119,6 +119,21 @@ TEST(End, MoreBlocksThanTheTableKeepsStarts) {
               "");
 }
 
+// A sparse document: text, a hole of 8 MiB begun in the middle of a line
+// (the test file holds aligned zero pages as holes; the Viewer counts the
+// blocks in it without reading them), text with the words looked for.
+// Searches behind the hole, moves back into it and out again, End and F8
+// from the end: the same rows, marks and blocks as the reference.
+TEST(End, HoleOfASparseFileMatchesTheReference) {
+    std::string doc = ConvertedDocument(NumberedLines(150));
+    doc.insert(doc.size() - 12, "Anfang der L\x81" "cke" + std::string(8 << 20, '\0') + "\r\nSchluss\r\n");
+    for (const std::vector<Step>& steps : std::vector<std::vector<Step>>{
+             {{A::Search, "schluss"}, {A::PageUp, ""}, {A::PageUp, ""}, {A::Up, ""}, {A::SearchAgain, ""}},
+             {{A::End, ""}, {A::SearchAgain, ""}, {A::PageUp, ""}, {A::Search, "@@@"}, {A::End, ""}, {A::PageUp, ""}},
+             {{A::End, ""}, {A::PageUp, ""}, {A::PageUp, ""}, {A::Search, "ende"}, {A::Up, ""}, {A::Home, ""}}})
+        EXPECT_EQ(CheckRun(doc, steps), "");
+}
+
 // Random documents of up to a few hundred KB, with long lines, tabs, runs
 // of zero bytes that the test file holds as holes, and a word near the end;
 // random keys that go to the end and around it: up past the buffer and to

@@ -48,7 +48,8 @@ std::string WriteRawFile(const std::string& bytes) {
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     for (size_t at = 0; fd >= 0 && at < bytes.size(); at += Page) {
         size_t n = std::min(Page, bytes.size() - at);
-        if (bytes.find_first_not_of('\0', at) >= at + n && n == Page) continue;
+        static const std::string ZeroPage(Page, '\0');
+        if (n == Page && bytes.compare(at, Page, ZeroPage) == 0) continue;
         if (pwrite(fd, bytes.data() + at, n, (off_t)at) != (ssize_t)n) break;
     }
     if (fd < 0 || ftruncate(fd, (off_t)bytes.size()) != 0 || close(fd) != 0) abort();
