@@ -18,7 +18,6 @@ void LastPage() {
     if (Viewer.TopRow < 0) Viewer.TopRow = 0;
 }
 
-
 // While the buffer's rows come from the file's end: where a walk through
 // every block would hold its buffer after a move of `step` rows (negative:
 // up), for every count of rows its last block may have. Such a walk moves
