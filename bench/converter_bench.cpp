@@ -308,25 +308,33 @@ int main(int argc, char** argv) {
     auto shell = [&](const std::string& command, const char* what) {
         return [=] {
             Outcome o = RunShell(command);
-            if (!WIFEXITED(o.status) || WEXITSTATUS(o.status) != 0) Fail(std::string(what) + " failed (is it installed?)");
+            if (!WIFEXITED(o.status) || WEXITSTATUS(o.status) != 0)
+                Fail(std::string(what) + " failed (is it installed?)");
             return o;
         };
     };
     Contender contenders[] = {
         {[&] { return RunShell("cat " + Quoted(source) + " > " + Quoted(out)); }, {}},
         {shell("cat < " + Quoted(source) + " | cat > " + Quoted(out), "cat | cat"), {}},
-        {shell("dd bs=64K status=none if=" + Quoted(source) + " | dd bs=64K status=none of=" + Quoted(out), "dd | dd"), {}},
+        {shell("dd bs=64K status=none if=" + Quoted(source) + " | dd bs=64K status=none of=" + Quoted(out), "dd | dd"),
+         {}},
         {shell("mawk '{print}' " + Quoted(source) + " > " + Quoted(out), "mawk '{print}'"), {}},
         {[&] {
              Outcome o = RunShell("mawk -v m=" + std::to_string(Margin) + " -f " + Quoted(awkFile) + " " +
                                   Quoted(source) + " > " + Quoted(out));
              if (!WIFEXITED(o.status) || WEXITSTATUS(o.status) != 0) Fail("mawk failed (is it installed?)");
              return o;
-         }, {}},
-        {converter([&] { return RunBatchPiped(directory, "source.txt", "OUT.EXE"); }, "batch mode without a terminal"), {}},
-        {converter([&] { return RunBatchPiped(directory, "utf8.txt", "OUT.EXE"); }, "batch mode on the UTF-8 source"), {}},
-        {converter([&] { return RunBatchInTmux(self, directory, "source.txt", "OUT.EXE"); }, "batch mode under tmux"), {}},
-        {converter([&] { return RunConverterInTmux(self, directory, "source.txt", "OUT.EXE"); }, "the Converter under tmux"), {}},
+         },
+         {}},
+        {converter([&] { return RunBatchPiped(directory, "source.txt", "OUT.EXE"); }, "batch mode without a terminal"),
+         {}},
+        {converter([&] { return RunBatchPiped(directory, "utf8.txt", "OUT.EXE"); }, "batch mode on the UTF-8 source"),
+         {}},
+        {converter([&] { return RunBatchInTmux(self, directory, "source.txt", "OUT.EXE"); }, "batch mode under tmux"),
+         {}},
+        {converter([&] { return RunConverterInTmux(self, directory, "source.txt", "OUT.EXE"); },
+                   "the Converter under tmux"),
+         {}},
     };
     constexpr int Count = sizeof contenders / sizeof *contenders;
     for (int round = 0; round < runs; ++round)
@@ -370,8 +378,10 @@ int main(int argc, char** argv) {
         std::sort(r.begin(), r.end());
         printf("  %.2f x (%.2f-%.2f)", r[r.size() / 2], r.front(), r.back());
     };
-    printf("Ratios (throughput; median of the rounds, min-max), beside cat | cat, dd | dd, mawk '{print}', the mawk script:\n");
-    for (auto [name, run] : {std::pair<const char*, int>{"batch, no terminal:  ", Piped}, {"batch, progress bar: ", BatchTmux},
+    printf(
+        "Ratios (throughput; median of the rounds, min-max), beside cat | cat, dd | dd, mawk '{print}', the mawk script:\n");
+    for (auto [name, run] : {std::pair<const char*, int>{"batch, no terminal:  ", Piped},
+                             {"batch, progress bar: ", BatchTmux},
                              {"dialogue (tmux):     ", DialogueTmux}}) {
         printf("  %s", name);
         for (int anchor : {CatPipe, DdPipe, MawkPrint, MawkScript}) ratio(run, anchor);

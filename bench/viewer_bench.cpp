@@ -52,6 +52,7 @@ double Seconds(Clock::time_point since) { return std::chrono::duration<double>(C
 
 // Words of German text in code page 437 (ä 84h, ö 94h, ü 81h, ß E1h, Ä 8Eh,
 // Ö 99h, Ü 9Ah).
+// clang-format off
 const char* const Words[] = {
     "der", "die", "das", "und", "ein", "eine", "mit", "von", "auf", "den", "dem", "nicht", "sich", "auch",
     "Haus", "Garten", "Wasser", "Stra\xe1" "e", "Bahnhof", "Fenster", "Abend", "Morgen", "Winter", "Sommer",
@@ -61,6 +62,7 @@ const char* const Words[] = {
     "zeigt", "gibt", "nimmt", "bringt", "stellt", "sucht", "findet", "liest", "schreibt", "rechnet",
     "f\x81r", "\x81" "ber", "Gr\x94\xe1" "e", "T\x81r", "sch\x94n", "M\x84rz", "\x8erger", "\x99l", "\x9a" "bung",
 };
+// clang-format on
 constexpr unsigned WordCount = sizeof Words / sizeof Words[0];
 constexpr int FirstPageRows = 23;  // the Viewer's page at 25 rows; less shows one more line
 
@@ -87,9 +89,9 @@ std::string Line(uint64_t& state, unsigned long long i) {
 
 // The UTF-8 of a line of code page 437 (only the letters above use bytes of 128 and more).
 std::string Utf8(const std::string& cp437) {
-    static const std::map<unsigned char, const char*> Letters = {
-        {0x84, "\u00e4"}, {0x94, "\u00f6"}, {0x81, "\u00fc"}, {0xe1, "\u00df"},
-        {0x8e, "\u00c4"}, {0x99, "\u00d6"}, {0x9a, "\u00dc"}};
+    static const std::map<unsigned char, const char*> Letters = {{0x84, "\u00e4"}, {0x94, "\u00f6"}, {0x81, "\u00fc"},
+                                                                 {0xe1, "\u00df"}, {0x8e, "\u00c4"}, {0x99, "\u00d6"},
+                                                                 {0x9a, "\u00dc"}};
     std::string out;
     for (unsigned char c : cp437) out += c < 0x80 ? std::string(1, (char)c) : Letters.at(c);
     return out;
@@ -347,7 +349,8 @@ double MemchrSeconds(const std::string& path) {
     fstat(fd, &st);
     void* map = mmap(nullptr, (size_t)st.st_size, PROT_READ, MAP_PRIVATE, fd, 0);
     const char* bytes = (const char*)map + DocumentOffset;
-    if (map == MAP_FAILED || std::memchr(bytes, 1, (size_t)st.st_size - DocumentOffset)) std::fprintf(stderr, "memchr found a 1\n");
+    if (map == MAP_FAILED || std::memchr(bytes, 1, (size_t)st.st_size - DocumentOffset))
+        std::fprintf(stderr, "memchr found a 1\n");
     munmap(map, (size_t)st.st_size);
     close(fd);
     return Seconds(start);
@@ -366,9 +369,9 @@ Spread Of(std::vector<double> v) {
 // The medians of every field of a program's runs.
 Figures Medians(const std::vector<Figures>& runs) {
     Figures m;
-    for (double Figures::*field : {&Figures::firstPage, &Figures::end, &Figures::upAfterEnd, &Figures::search,
-                                   &Figures::present, &Figures::idleCpu, &Figures::rowBytes, &Figures::pageBytes,
-                                   &Figures::peakKb}) {
+    for (double Figures::*field :
+         {&Figures::firstPage, &Figures::end, &Figures::upAfterEnd, &Figures::search, &Figures::present,
+          &Figures::idleCpu, &Figures::rowBytes, &Figures::pageBytes, &Figures::peakKb}) {
         std::vector<double> v;
         for (const Figures& f : runs) v.push_back(f.*field);
         m.*field = Of(v).median;
@@ -410,8 +413,8 @@ void Compare(const std::string& title, const Document& d, int rounds, bool lessS
         std::vector<std::function<void()>> turns = {
             [&] { viewer.push_back(Measure({d.selfListing}, viewerKeys, lastRow, true)); },
             [&] {
-                less.push_back(Measure({"less", d.text}, lessKeys, "Zeile " + std::to_string(FirstPageRows + 1),
-                                       lessSearches));
+                less.push_back(
+                    Measure({"less", d.text}, lessKeys, "Zeile " + std::to_string(FirstPageRows + 1), lessSearches));
             },
             [&] { grep.push_back(CommandSeconds("LC_ALL=C grep -c -i " + Absent + " " + d.text)); },
             [&] { grepPresent.push_back(CommandSeconds("LC_ALL=C grep -m1 -c -i '" + Present + "' " + d.text)); },
@@ -429,25 +432,31 @@ void Compare(const std::string& title, const Document& d, int rounds, bool lessS
                 "present", "peak memory", "Down bytes", "PgDn bytes", "idle CPU");
     PrintRow("Viewer", v);
     PrintRow("less", l);
-    std::printf("grep -c -i %.3f s, grep -m1 (present) %.4f s; rg -c -i %.3f s (UTF-8), %.3f s (own bytes); "
-                "mmap + memchr %.3f s\n",
-                Of(grep).median, Of(grepPresent).median, Of(rg).median, Of(rgOwn).median, Of(memchr).median);
-    std::printf("Search throughput: Viewer %.2f GB/s, rg %.2f GB/s, memchr %.2f GB/s\n", (double)d.bytes / v.search / 1e9,
-                (double)d.bytes / Of(rg).median / 1e9, (double)d.bytes / Of(memchr).median / 1e9);
+    std::printf(
+        "grep -c -i %.3f s, grep -m1 (present) %.4f s; rg -c -i %.3f s (UTF-8), %.3f s (own bytes); "
+        "mmap + memchr %.3f s\n",
+        Of(grep).median, Of(grepPresent).median, Of(rg).median, Of(rgOwn).median, Of(memchr).median);
+    std::printf("Search throughput: Viewer %.2f GB/s, rg %.2f GB/s, memchr %.2f GB/s\n",
+                (double)d.bytes / v.search / 1e9, (double)d.bytes / Of(rg).median / 1e9,
+                (double)d.bytes / Of(memchr).median / 1e9);
     std::printf("Ratios (median of the rounds' ratios, their min and max):\n");
-    PrintRatio("first page, Viewer / less", Field(viewer, &Figures::firstPage), Field(less, &Figures::firstPage), "goal <= 0.9");
+    PrintRatio("first page, Viewer / less", Field(viewer, &Figures::firstPage), Field(less, &Figures::firstPage),
+               "goal <= 0.9");
     PrintRatio("End, Viewer / less", Field(viewer, &Figures::end), Field(less, &Figures::end), "");
-    PrintRatio("first Up after End, Viewer / less", Field(viewer, &Figures::upAfterEnd), Field(less, &Figures::upAfterEnd), "");
+    PrintRatio("first Up after End, Viewer / less", Field(viewer, &Figures::upAfterEnd),
+               Field(less, &Figures::upAfterEnd), "");
     std::printf("  %-44s %7.2f ms (min %.2f, max %.2f)  goal <= 5 ms\n", "first Up after End, Viewer",
-                Of(Field(viewer, &Figures::upAfterEnd)).median * 1000, Of(Field(viewer, &Figures::upAfterEnd)).min * 1000,
-                Of(Field(viewer, &Figures::upAfterEnd)).max * 1000);
+                Of(Field(viewer, &Figures::upAfterEnd)).median * 1000,
+                Of(Field(viewer, &Figures::upAfterEnd)).min * 1000, Of(Field(viewer, &Figures::upAfterEnd)).max * 1000);
     PrintRatio("absent search, rg (UTF-8) / Viewer", rg, Field(viewer, &Figures::search), "goal >= 1.0");
     PrintRatio("absent search, rg (own bytes) / Viewer", rgOwn, Field(viewer, &Figures::search), "goal >= 1.0");
     PrintRatio("absent search, memchr / Viewer", memchr, Field(viewer, &Figures::search), "goal >= 0.6");
     PrintRatio("absent search, grep / Viewer", grep, Field(viewer, &Figures::search), "");
-    PrintRatio("present word, Viewer / its absent search", Field(viewer, &Figures::present), Field(viewer, &Figures::search), "goal <= 1.2");
+    PrintRatio("present word, Viewer / its absent search", Field(viewer, &Figures::present),
+               Field(viewer, &Figures::search), "goal <= 1.2");
     PrintRatio("present word, Viewer / grep -m1", Field(viewer, &Figures::present), grepPresent, "goal <= 2 (sparse)");
-    if (lessSearches) PrintRatio("absent search, Viewer / less", Field(viewer, &Figures::search), Field(less, &Figures::search), "");
+    if (lessSearches)
+        PrintRatio("absent search, Viewer / less", Field(viewer, &Figures::search), Field(less, &Figures::search), "");
     PrintRatio("peak memory, Viewer / less", Field(viewer, &Figures::peakKb), Field(less, &Figures::peakKb), "");
 }
 

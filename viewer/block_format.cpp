@@ -132,7 +132,6 @@ const uint8_t* BlockBytes(uint64_t offset, unsigned& got) {
     return Chunk + (offset - Viewer.ChunkStart);
 }
 
-
 }  // namespace
 
 unsigned long LayOutRowsUpTo(uint64_t& from, uint64_t to, unsigned long most, uint16_t* cells) {

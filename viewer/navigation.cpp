@@ -105,7 +105,6 @@ void MoveBufferTo(unsigned long first) {
     Viewer.RowsInBuffer += BlockRows;
 }
 
-
 // With the rest of the document unmeasured and more than two blocks' bytes
 // of it behind the front, the last 100 rows are laid out from the file's
 // end at once: a walk through the blocks would format its last two afresh
@@ -116,7 +115,7 @@ void MoveBufferTo(unsigned long first) {
 // the last block only when it is not in the buffer yet.
 void GoEnd() {
     bool fromAfar = Viewer.RowsInBuffer == BufferRows && !Viewer.FrontIsLast &&
-                    Viewer.FileEnd >= Viewer.FrontOffset + 2 * FileBufferSize;
+        Viewer.FileEnd >= Viewer.FrontOffset + 2 * FileBufferSize;
     if (fromAfar || Viewer.EndPending) {
         // A walk's buffer that is full moves on to the last block (of `rows`
         // rows) and the one before it; from afar every walk's buffer is full.

@@ -126,7 +126,10 @@ TEST(End, MoreBlocksThanTheTableKeepsStarts) {
 // from the end: the same rows, marks and blocks as the reference.
 TEST(End, HoleOfASparseFileMatchesTheReference) {
     std::string doc = ConvertedDocument(NumberedLines(150));
-    doc.insert(doc.size() - 12, "Anfang der L\x81" "cke" + std::string(8 << 20, '\0') + "\r\nSchluss\r\n");
+    doc.insert(doc.size() - 12,
+               "Anfang der L\x81"
+               "cke" +
+                   std::string(8 << 20, '\0') + "\r\nSchluss\r\n");
     for (const std::vector<Step>& steps : std::vector<std::vector<Step>>{
              {{A::Search, "schluss"}, {A::PageUp, ""}, {A::PageUp, ""}, {A::Up, ""}, {A::SearchAgain, ""}},
              {{A::End, ""}, {A::SearchAgain, ""}, {A::PageUp, ""}, {A::Search, "@@@"}, {A::End, ""}, {A::PageUp, ""}},
@@ -162,15 +165,24 @@ TEST(End, RandomWalksAroundTheEndMatchTheReference) {
         std::vector<Step> steps;
         for (int i = 0, n = 6 + pick(30); i < n; ++i) {
             int a = pick(100);
-            if (a < 15) steps.push_back({A::End, ""});
-            else if (a < 30) for (int j = pick(30); j >= 0; --j) steps.push_back({A::Up, ""});
-            else if (a < 55) for (int j = pick(12); j >= 0; --j) steps.push_back({A::PageUp, ""});
-            else if (a < 65) for (int j = pick(30); j >= 0; --j) steps.push_back({A::Down, ""});
-            else if (a < 80) for (int j = pick(12); j >= 0; --j) steps.push_back({A::PageDown, ""});
-            else if (a < 85) steps.push_back({A::Search, pick(2) ? "wort am" : "ende"});
-            else if (a < 93) steps.push_back({A::SearchAgain, ""});
-            else if (a < 96) steps.push_back({A::Home, ""});
-            else steps.push_back({A::Resize, "", 20 + pick(90)});
+            if (a < 15)
+                steps.push_back({A::End, ""});
+            else if (a < 30)
+                for (int j = pick(30); j >= 0; --j) steps.push_back({A::Up, ""});
+            else if (a < 55)
+                for (int j = pick(12); j >= 0; --j) steps.push_back({A::PageUp, ""});
+            else if (a < 65)
+                for (int j = pick(30); j >= 0; --j) steps.push_back({A::Down, ""});
+            else if (a < 80)
+                for (int j = pick(12); j >= 0; --j) steps.push_back({A::PageDown, ""});
+            else if (a < 85)
+                steps.push_back({A::Search, pick(2) ? "wort am" : "ende"});
+            else if (a < 93)
+                steps.push_back({A::SearchAgain, ""});
+            else if (a < 96)
+                steps.push_back({A::Home, ""});
+            else
+                steps.push_back({A::Resize, "", 20 + pick(90)});
         }
         for (size_t n : {steps.size() / 3, 2 * steps.size() / 3, steps.size()})
             ASSERT_EQ(CheckRun(doc, {steps.begin(), steps.begin() + (long)n}), "")
