@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
     DosFile f;
     TemporaryFile temp;
     CreateTemporaryFile(f, name, temp);
+    StartReplacement(f, temp);
     for (size_t n = 0; n < total; n += sizeof line) WriteBuffered(f, line, sizeof line);
     uint16_t commit = CommitTemporaryFile(f, temp);
     double written = Seconds(start);

@@ -1,7 +1,10 @@
-// Each Viewer image of the build: its size, and the time from starting a
-// self-listing file made from it to its first page, on a pseudo-terminal of
-// 80 × 25; the host's image runs natively, another machine's under qemu-user
-// (an emulator, so its time is for information only). Median of 15 runs.
+// Each Viewer image of the build, a row per system and machine: its size,
+// and the time from starting a self-listing file made from it to its first
+// page, on a pseudo-terminal of 80 × 25. The host's image runs natively,
+// another Linux machine's under qemu-user, the Windows image under wine (in
+// the build tree's prefix, made first when it is missing); an emulator's or
+// wine's time is for information only, beside the native one. Median of 15
+// runs.
 //
 //   viewer_machines_bench [directory]
 #include <poll.h>
@@ -27,8 +30,28 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int Runs = 15;
 
-// qemu-user names the machines as the kernel does.
-std::string Emulator(const std::string& machine) { return "qemu-" + (machine == "x86-64" ? "x86_64" : machine); }
+// How a file of the image starts here: the words in front of its path and
+// what they are, or why it cannot start (empty words and a reason).
+struct Start {
+    std::vector<std::string> words;
+    std::string how;
+};
+
+Start StartFor(const ViewerImage& image, bool host) {
+    if (host) return {{}, "natively"};
+    std::string machine = image.machine;
+    if (machine == "windows") {
+        if (std::system("command -v wine >/dev/null") != 0) return {{}, "wine: not installed"};
+        std::string prefix = BREVIKON_WINE_PREFIX;
+        if (std::system((std::string(BREVIKON_WINE_PREFIX_SCRIPT) + " " + prefix).c_str()) != 0)
+            return {{}, "wine: no prefix"};
+        return {{"env", "WINEPREFIX=" + prefix, "WINEDEBUG=-all", "wine"}, "under wine"};
+    }
+    // qemu-user names the machines as the kernel does.
+    std::string emulator = "qemu-" + (machine == "x86-64" ? "x86_64" : machine);
+    if (std::system(("command -v " + emulator + " >/dev/null").c_str()) != 0) return {{}, emulator + ": not installed"};
+    return {{emulator}, "under " + emulator};
+}
 
 // Seconds to the first page (the text of the page's last row written), or
 // a negative value when it did not come within 10 seconds.
@@ -79,7 +102,7 @@ int main(int argc, char** argv) {
     document += "\r\n--Ende--\r\n";
 
     std::printf("Viewer images: first page on a pseudo-terminal of 80 x 25, median of %d runs\n", Runs);
-    std::printf("%-9s %8s   %-20s %10s\n", "machine", "size", "started", "first page");
+    std::printf("%-9s %8s   %-20s %10s\n", "system", "size", "started", "first page");
     for (unsigned i = 0; i < ViewerImageCount; ++i) {
         const ViewerImage& image = *ViewerImages[i];
         std::string path = dir + "/viewer_machines_bench_" + image.machine;
@@ -87,18 +110,16 @@ int main(int argc, char** argv) {
         std::ofstream(path, std::ios::binary) << area << document;
         chmod(path.c_str(), 0755);
 
-        std::vector<std::string> args{path};
-        std::string started = "natively";
-        if (i > 0) {  // the first image is the host's
-            std::string emulator = Emulator(image.machine);
-            if (std::system(("command -v " + emulator + " >/dev/null").c_str()) != 0) {
-                std::printf("%-9s %6u B   %-20s %10s\n", image.machine, image.size, emulator.c_str(), "not installed");
-                std::remove(path.c_str());
-                continue;
-            }
-            args.insert(args.begin(), emulator);
-            started = "under " + emulator;
+        // The first image is the host's.
+        Start start = StartFor(image, i == 0);
+        if (i > 0 && start.words.empty()) {
+            std::printf("%-9s %6u B   %-20s %10s\n", image.machine, image.size, start.how.c_str(), "-");
+            std::remove(path.c_str());
+            continue;
         }
+        std::vector<std::string> args = start.words;
+        args.push_back(path);
+        const std::string& started = start.how;
         std::vector<double> times;
         for (int run = 0; run < Runs; ++run) times.push_back(FirstPage(args));
         std::sort(times.begin(), times.end());

@@ -69,10 +69,17 @@ if(NOT PLATFORM_TERMINAL_SOURCES)
   message(FATAL_ERROR "No terminal backend (PLATFORM_TERMINAL_SOURCES): the Viewer image cannot be built")
 endif()
 
-set(viewer_image_sources ${PLATFORM_SHARED_SOURCES} ${PLATFORM_TERMINAL_SOURCES} ${TOOLKIT_SOURCES}
-  ${VIEWER_SOURCES} viewer/viewer_entry.cpp viewer/viewer_runtime.cpp)
+set(viewer_image_sources ${PLATFORM_SHARED_SOURCES} ${PLATFORM_LINUX_SOURCES} ${PLATFORM_TERMINAL_SOURCES}
+  ${TOOLKIT_SOURCES} ${VIEWER_SOURCES} viewer/viewer_entry.cpp viewer/viewer_runtime.cpp)
+# Each machine's block copies and fills, which the Windows image of x86-64
+# shares; the x86-64 decoder that both x86-64 unpackers include
+# (viewer/x86_64/decoder.s) is no source of its own.
+set(viewer_runtime_x86_64 viewer/x86_64/runtime.cpp)
+set(viewer_runtime_aarch64 viewer/linux/aarch64/runtime.cpp)
+set(viewer_decoder_x86_64 ${CMAKE_SOURCE_DIR}/viewer/x86_64/decoder.s)
+set(viewer_decoder_aarch64)
 # The groups whose shares the size report shows; the last takes the rest.
-string(REPLACE ";" "," platform_files "${PLATFORM_SHARED_SOURCES}")
+string(REPLACE ";" "," platform_files "${PLATFORM_SHARED_SOURCES};${PLATFORM_LINUX_SOURCES}")
 string(REPLACE ";" "," terminal_files "${PLATFORM_TERMINAL_SOURCES}")
 string(REPLACE ";" "," toolkit_files "${TOOLKIT_SOURCES}")
 
@@ -105,12 +112,12 @@ endfunction()
 function(viewer_image_native machine)
   set(dir ${viewer_image_dir}/${machine})
   set(options ${viewer_freestanding_options} ${viewer_size_options} ${viewer_machine_options_${machine}})
-  set(sources ${viewer_image_sources} viewer/linux/${machine}/start.cpp viewer/linux/${machine}/runtime.cpp)
+  set(sources ${viewer_image_sources} viewer/linux/${machine}/start.cpp ${viewer_runtime_${machine}})
   list(TRANSFORM sources PREPEND ${CMAKE_SOURCE_DIR}/)
   add_library(viewer_image_objects OBJECT ${sources})
   set_target_properties(viewer_image_objects PROPERTIES POSITION_INDEPENDENT_CODE OFF)
   target_compile_options(viewer_image_objects PRIVATE ${options} -flto -ffat-lto-objects)
-  set_source_files_properties(${CMAKE_SOURCE_DIR}/viewer/linux/${machine}/runtime.cpp ${CMAKE_SOURCE_DIR}/viewer/viewer_runtime.cpp
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/${viewer_runtime_${machine}} ${CMAKE_SOURCE_DIR}/viewer/viewer_runtime.cpp
     PROPERTIES COMPILE_OPTIONS -fno-lto)
 
   add_executable(viewer_elf $<TARGET_OBJECTS:viewer_image_objects>)
@@ -123,7 +130,9 @@ function(viewer_image_native machine)
 
   add_executable(viewer_unpacker ${CMAKE_SOURCE_DIR}/viewer/linux/${machine}/unpacker.cpp)
   set_target_properties(viewer_unpacker PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir} POSITION_INDEPENDENT_CODE OFF)
-  target_compile_options(viewer_unpacker PRIVATE ${options} -fno-tree-loop-distribute-patterns)
+  target_compile_options(viewer_unpacker PRIVATE ${options} -fno-tree-loop-distribute-patterns -Wa,-I${CMAKE_SOURCE_DIR})
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/viewer/linux/${machine}/unpacker.cpp PROPERTIES
+    OBJECT_DEPENDS "${viewer_decoder_${machine}}")
   target_link_options(viewer_unpacker PRIVATE ${viewer_static_options} -Wl,-Ttext=${VIEWER_UNPACKER_TEXT})
 
   viewer_image_from(${machine} ${dir} $<TARGET_FILE:viewer_elf> ${dir}/viewer.map $<TARGET_FILE:viewer_unpacker>
@@ -137,7 +146,7 @@ function(viewer_image_cross machine compiler)
   set(options -std=c++20 -Wall -Wextra ${viewer_freestanding_options} ${viewer_size_options} ${viewer_machine_options_${machine}}
     -I${CMAKE_SOURCE_DIR} -I${CMAKE_SOURCE_DIR}/platform/linux/${machine})
   set(objects)
-  foreach(source ${viewer_image_sources} viewer/linux/${machine}/start.cpp viewer/linux/${machine}/runtime.cpp)
+  foreach(source ${viewer_image_sources} viewer/linux/${machine}/start.cpp ${viewer_runtime_${machine}})
     # Objects named after their sources, folders included, as the size
     # report finds them in the map.
     set(object ${dir}/objects/${source}.o)
@@ -169,10 +178,91 @@ function(viewer_image_cross machine compiler)
   add_custom_command(OUTPUT ${dir}/viewer_unpacker
     COMMAND ${compiler} ${options} -MD -MF ${dir}/viewer_unpacker.d ${unpacker_source} ${viewer_static_options}
       -Wl,-Ttext=${VIEWER_UNPACKER_TEXT} -o ${dir}/viewer_unpacker
-    DEPENDS ${unpacker_source}
+    DEPENDS ${unpacker_source} ${viewer_decoder_${machine}}
     DEPFILE ${dir}/viewer_unpacker.d
     VERBATIM)
   viewer_image_from(${machine} ${dir} ${dir}/viewer_elf ${dir}/viewer.map ${dir}/viewer_unpacker ${dir}/viewer.map)
+endfunction()
+
+# The Windows image (x86-64, PE32+ console program) with Debian's mingw
+# cross compiler, and nasm for its DOS stub: the shared sources with the
+# Windows system layer (platform/windows) in place of the terminal backend
+# and the Linux files (the terminal codec only for the glyphs of the text
+# written into a pipe), its start code and unpacker
+# (viewer/windows), linked once with the unpacker by viewer/windows/viewer.ld
+# and packed by viewer_pe_image_tool. Its options are x86-64's but the
+# 8-byte stack (Windows' calling convention keeps the stack on 16 bytes
+# across every call into kernel32), with the small code model: the program
+# lies in the low 2 GiB, and external data needs no pointer of its own;
+# and code without alignment: mingw's compiler aligns functions to 16 bytes
+# even at -Os, and so does its assembler each function's own section, which
+# the link-time optimisation therefore makes none of (450 bytes less); and
+# no stack probes: the stack's megabyte is committed whole when the program
+# starts (--stack), so no page of it waits behind a guard page.
+set(viewer_image_name_windows ViewerImageWindows)
+set(viewer_windows_sources ${PLATFORM_SHARED_SOURCES} ${PLATFORM_WINDOWS_SOURCES} ${PLATFORM_TERMINAL_CODEC_SOURCES}
+  ${TOOLKIT_SOURCES} ${VIEWER_SOURCES} viewer/viewer_runtime.cpp viewer/windows/start.cpp ${viewer_runtime_x86_64}
+  viewer/windows/unpacker.cpp)
+# Outside link-time optimisation: the runtime functions, and the unpacker's
+# part of the image, which the linker script places by its sections.
+set(viewer_windows_plain viewer/viewer_runtime.cpp ${viewer_runtime_x86_64} viewer/windows/unpacker.cpp
+  platform/windows/console_alone.cpp)
+set(viewer_windows_link_options -nostdlib -static -Wl,--gc-sections -Wl,-T,${CMAKE_SOURCE_DIR}/viewer/windows/viewer.ld
+  -Wl,-e,UnpackEntry -Wl,-u,ViewerWindowsStart -Wl,--image-base,0x400000 -Wl,--disable-dynamicbase
+  -Wl,--disable-high-entropy-va -Wl,--disable-reloc-section -Wl,--subsystem,console -Wl,--file-alignment,0x200
+  -Wl,--section-alignment,0x1000 -Wl,--no-insert-timestamp -Xlinker --stack -Xlinker 0x100000,0x100000)
+function(viewer_image_windows compiler nasm)
+  set(machine windows)
+  set(dir ${viewer_image_dir}/${machine})
+  set(options -std=c++20 -Wall -Wextra ${viewer_freestanding_options} ${viewer_size_options}
+    -fcf-protection=none -malign-data=abi -fno-forward-propagate -fno-tree-slsr -mcmodel=small
+    -falign-functions=1 -falign-jumps=1 -falign-loops=1 -falign-labels=1 -mno-stack-arg-probe -I${CMAKE_SOURCE_DIR} -I${CMAKE_SOURCE_DIR}/platform/linux/x86_64)
+  # mingw's compiler puts zeroed data into .data$NAME sections with
+  # -fdata-sections, where it would take room in the file.
+  list(REMOVE_ITEM options -fno-pic -fno-pie -fno-stack-clash-protection -fdata-sections)
+  set(objects)
+  foreach(source ${viewer_windows_sources})
+    set(object ${dir}/objects/${source}.o)
+    get_filename_component(folder ${object} DIRECTORY)
+    file(MAKE_DIRECTORY ${folder})
+    set(lto -flto -ffat-lto-objects)
+    if(source IN_LIST viewer_windows_plain)
+      set(lto -fno-lto -fno-tree-loop-distribute-patterns -Wa,-I${CMAKE_SOURCE_DIR})
+    endif()
+    add_custom_command(OUTPUT ${object}
+      COMMAND ${compiler} ${options} ${lto} -MD -MF ${object}.d -c ${CMAKE_SOURCE_DIR}/${source} -o ${object}
+      DEPENDS ${CMAKE_SOURCE_DIR}/${source} ${viewer_decoder_x86_64}
+      DEPFILE ${object}.d
+      COMMENT "Viewer (${machine}): ${source}"
+      VERBATIM)
+    list(APPEND objects ${object})
+  endforeach()
+  set(script ${CMAKE_SOURCE_DIR}/viewer/windows/viewer.ld)
+  set(link_options ${options})
+  list(REMOVE_ITEM link_options -ffunction-sections)
+  add_custom_command(OUTPUT ${dir}/viewer.exe
+    COMMAND ${compiler} ${link_options} -flto ${objects} ${viewer_windows_link_options} -lkernel32 -o ${dir}/viewer.exe
+    DEPENDS ${objects} ${script}
+    COMMENT "Viewer (${machine}): linking"
+    VERBATIM)
+  add_custom_command(OUTPUT ${dir}/viewer_shares.exe ${dir}/viewer.map
+    COMMAND ${compiler} -fno-lto ${objects} ${viewer_windows_link_options} -Wl,-Map=${dir}/viewer.map -lkernel32
+      -o ${dir}/viewer_shares.exe
+    DEPENDS ${objects} ${script}
+    VERBATIM)
+  add_custom_command(OUTPUT ${dir}/dos_stub.bin
+    COMMAND ${nasm} -f bin ${CMAKE_SOURCE_DIR}/viewer/windows/dos_stub.asm -o ${dir}/dos_stub.bin
+    DEPENDS ${CMAKE_SOURCE_DIR}/viewer/windows/dos_stub.asm
+    VERBATIM)
+  string(REPLACE ";" "," platform "${PLATFORM_SHARED_SOURCES};platform/windows/system_files.cpp")
+  string(REPLACE ";" "," backend "platform/windows/console_backend.cpp;platform/windows/console_keys.cpp;${PLATFORM_TERMINAL_CODEC_SOURCES}")
+  add_custom_command(OUTPUT ${dir}/viewer.img ${dir}/viewer_image.cpp
+    COMMAND viewer_pe_image_tool ${dir}/viewer.exe ${dir}/viewer.map ${dir}/dos_stub.bin ${VIEWER_IMAGE_LIMIT}
+      ${dir}/viewer.img ${dir}/viewer_image.cpp ${viewer_image_name_${machine}} ViewerWindowsStart
+      "platform=${platform}" "console backend=${backend}" "toolkit=${toolkit_files}" "viewer="
+    DEPENDS ${dir}/viewer.exe ${dir}/viewer.map ${dir}/dos_stub.bin viewer_pe_image_tool
+    COMMENT "Viewer image (${machine})"
+    VERBATIM)
 endfunction()
 
 # Every machine whose image this build can make; the host's first, as the
@@ -198,6 +288,16 @@ foreach(machine ${BREVIKON_HOST_MACHINE} ${BREVIKON_MACHINES})
   list(APPEND viewer_image_sources_built ${viewer_image_dir}/${machine}/viewer_image.cpp)
   list(APPEND viewer_image_names ${viewer_image_name_${machine}})
 endforeach()
+find_program(BREVIKON_CXX_windows x86_64-w64-mingw32-g++)
+find_program(BREVIKON_NASM nasm)
+if(BREVIKON_CXX_windows AND BREVIKON_NASM)
+  viewer_image_windows(${BREVIKON_CXX_windows} ${BREVIKON_NASM})
+  list(APPEND viewer_image_sources_built ${viewer_image_dir}/windows/viewer_image.cpp)
+  list(APPEND viewer_image_names ${viewer_image_name_windows})
+else()
+  message(WARNING "No x86_64-w64-mingw32-g++ or no nasm: the Converter of this build carries no Viewer for "
+    "Windows. tools/install_test_deps.sh installs g++-mingw-w64-x86-64 and nasm.")
+endif()
 
 # A table of the images built, the first of the names first: the one that a
 # Converter built for that machine writes by default.

@@ -30,8 +30,8 @@
 
 #include "tools/elf_reading.h"
 #include "tools/image_files.h"
+#include "tools/image_report.h"
 #include "tools/packer.h"
-#include "tools/share_map.h"
 #include "tools/tool_failure.h"
 #include "viewer/image_packing.h"
 
@@ -135,29 +135,12 @@ int main(int argc, char** argv) {
     if (std::string(unpacker[0].bytes.begin(), unpacker[0].bytes.end()).find(packing::CorruptMessage) == std::string::npos)
         Fail("the unpacker lacks the message for a damaged file");
 
-    // The share of every group, as linked and as packed (in proportion).
-    std::vector<Group> groups;
-    for (int i = 8; i < argc; ++i) groups.push_back(ParseGroup(argv[i]));
+    std::vector<std::string> groups(argv + 8, argv + argc);
     std::vector<unsigned char> mapBytes = ReadAll(argv[2]);
-    unsigned long fill = ShareOut(std::string(mapBytes.begin(), mapBytes.end()), groups);
-    // The map is of a link without link-time optimisation: its shares, in
-    // proportion, make up the packed program.
-    unsigned long mapped = fill;
-    for (const Group& g : groups) mapped += g.bytes;
-    double ratio = (double)packed.size() / (double)(mapped ? mapped : 1);
     const char* name = arm ? "aarch64" : "x86-64";
-    std::printf("Viewer image (%s): %zu bytes of %lu (%ld to spare); program %zu bytes, packed %zu (%.1f %%)\n",
-                name, image.size(), limit, (long)limit - (long)image.size(), memory.size(), packed.size(),
-                100.0 * (double)packed.size() / (double)memory.size());
-    std::printf("  %-18s %6s %7s\n", "share", "plain", "packed");
-    for (const Group& g : groups)
-        std::printf("  %-18s %6lu %7.0f\n", g.name.c_str(), g.bytes, (double)g.bytes * ratio);
-    std::printf("  %-18s %6lu %7.0f\n", "alignment fill", fill, (double)fill * ratio);
-    std::printf("  %-18s %6s %7zu\n", "unpacker, headers", "", image.size() - packed.size());
-    std::fflush(stdout);
-    if (image.size() > limit)
-        Fail("the image has " + std::to_string(image.size()) + " bytes, more than the " + std::to_string(limit) +
-             " that fit before the colour bytes");
+    ReportImage({name, (unsigned long)image.size(), limit, (unsigned long)memory.size(), (unsigned long)packed.size(),
+                 "unpacker, headers", ""},
+                std::string(mapBytes.begin(), mapBytes.end()), groups);
 
     std::ofstream(argv[5], std::ios::binary).write((const char*)image.data(), (std::streamsize)image.size());
     WriteImageSource(image, argv[6], argv[7], name);

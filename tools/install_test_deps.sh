@@ -14,13 +14,18 @@
 #                          dependencies read from the binary, and checked
 #   unicode-data           the Unicode Character Database, from which the test
 #                          of the code page 437 forms regenerates their table
+#   g++-mingw-w64-x86-64   builds the Windows Viewer image (with nasm for its
+#   nasm                   DOS stub)
+#   wine, wine64           run the Windows image in the end-to-end tests
+#   dosbox                 runs the Windows image's DOS stub, as DOS would
 # With package names it installs those instead: the benchmark scripts ask
 # for the programs they compare with.
 set -euo pipefail
 
 cross=g++-aarch64-linux-gnu
 [ "$(uname -m)" = aarch64 ] && cross=g++-x86-64-linux-gnu
-packages=(libgtest-dev "$cross" qemu-user tmux screen groff-base man-db file dpkg-dev lintian unicode-data)
+packages=(libgtest-dev "$cross" qemu-user tmux screen groff-base man-db file dpkg-dev lintian unicode-data
+  g++-mingw-w64-x86-64 nasm wine wine64 dosbox)
 [ $# -gt 0 ] && packages=("$@")
 
 missing=()

@@ -139,8 +139,9 @@ struct Item {
 // finds it (all 0 but on x86-64).
 std::vector<unsigned char> FieldPlaces(packing::Machine machine, const std::vector<unsigned char>& data) {
     std::vector<unsigned char> fields(data.size(), 0);
-    if (machine != packing::Machine::X86_64) return fields;
+    if (!packing::IsX86(machine)) return fields;
     packing::FieldScan scan;
+    scan.opcodes = &packing::OperandOpcodes(machine);
     for (size_t i = 0; i < data.size(); ++i) fields[i] = (unsigned char)scan.Field(data.data(), (uint32_t)i, (uint32_t)data.size());
     return fields;
 }

@@ -45,7 +45,9 @@ unsigned long ShareOut(const std::string& mapText, std::vector<Group>& groups) {
         if (line.empty()) continue;
         if (line[0] == '.') {  // an output section
             std::string name = line.substr(0, line.find_first_of(" \t"));
-            inFileBytes = name != ".bss" && name != ".tbss" && name.rfind(".comment", 0) != 0 &&
+            // A Windows image's .idata holds the import table and the
+            // unpacker, which stay outside the packed program.
+            inFileBytes = name != ".bss" && name != ".tbss" && name != ".idata" && name.rfind(".comment", 0) != 0 &&
                           name.rfind(".debug", 0) != 0 && name != ".symtab" && name != ".strtab" &&
                           name != ".shstrtab" && name.rfind(".note.GNU-stack", 0) != 0;
             continue;

@@ -55,7 +55,10 @@ inline constexpr unsigned AdaptShift = 4;
 inline constexpr unsigned TopValue = 1u << 24;
 inline constexpr unsigned NumberPositions = 24;  // bits of a gamma-coded number
 
-enum class Machine { X86_64, Aarch64 };
+// X86_64Windows is x86-64 code of the Windows image, which differs in the
+// filter's opcodes alone (RelativeOperandOpcodes).
+enum class Machine { X86_64, X86_64Windows, Aarch64 };
+inline constexpr bool IsX86(Machine m) { return m != Machine::Aarch64; }
 
 // Where each probability lives in the model. The literal trees start at
 // 256 (one tree of 256 per context), so that a tree index is the context in
@@ -115,17 +118,28 @@ inline constexpr uint8_t RelativeOperandOpcodeList[] = {
     0x29, 0x2A, 0x2B, 0x30, 0x31, 0x33, 0x38, 0x39, 0x3A, 0x3B, 0x63, 0x6B, 0x80, 0x81, 0x83, 0x84,
     0x85, 0x86, 0x87, 0x88, 0x89, 0x8A, 0x8B, 0x94, 0x95, 0xB6, 0xB7, 0xC6, 0xC7, 0xF6, 0xF7,
 };
-// The same as a bit string, bit n for opcode n (byte n / 8, bit n % 8), as
-// the unpacker's bit test reads it.
+// The Windows image's code (mingw's) takes every address relative to the
+// next instruction, where the Linux code moves a constant: lea (8Dh) is
+// added, and FFh, the calls through the import table (call [rip+X]); 200
+// bytes less of packed program.
+inline constexpr uint8_t WindowsOperandOpcodes[] = {0x8D, 0xFF};
+// The opcodes as a bit string, bit n for opcode n (byte n / 8, bit n % 8),
+// as the unpacker's bit test reads it.
 struct OpcodeBits {
     uint8_t bits[32];
-    constexpr OpcodeBits() : bits() {
+    constexpr explicit OpcodeBits(bool windows) : bits() {
         for (uint8_t op : RelativeOperandOpcodeList) bits[op >> 3] = (uint8_t)(bits[op >> 3] | 1u << (op & 7));
+        for (uint8_t op : WindowsOperandOpcodes)
+            if (windows) bits[op >> 3] = (uint8_t)(bits[op >> 3] | 1u << (op & 7));
     }
 };
-inline constexpr OpcodeBits RelativeOperandOpcodes;
-inline constexpr bool RelativeOperand(uint8_t op, uint8_t modrm) {
-    return (RelativeOperandOpcodes.bits[op >> 3] >> (op & 7) & 1) && (modrm & 0xC7) == 0x05;
+inline constexpr OpcodeBits RelativeOperandOpcodes{false};
+inline constexpr OpcodeBits WindowsRelativeOperandOpcodes{true};
+inline constexpr const OpcodeBits& OperandOpcodes(Machine m) {
+    return m == Machine::X86_64Windows ? WindowsRelativeOperandOpcodes : RelativeOperandOpcodes;
+}
+inline constexpr bool RelativeOperand(const OpcodeBits& opcodes, uint8_t op, uint8_t modrm) {
+    return (opcodes.bits[op >> 3] >> (op & 7) & 1) && (modrm & 0xC7) == 0x05;
 }
 
 // Where the 32-bit field of an instruction with the opcode op and the byte
@@ -141,14 +155,14 @@ inline constexpr bool RelativeOperand(uint8_t op, uint8_t modrm) {
 // both ways.
 inline bool OpcodeAloneField(uint8_t op) { return (op & 0xFE) == 0xE8 || (op & 0xF8) == 0xB8; }
 inline bool ConstantField(uint8_t op) { return (op & 0xF8) == 0xB8; }
-inline unsigned FieldOffset(uint8_t op, uint8_t after) {
+inline unsigned FieldOffset(const OpcodeBits& opcodes, uint8_t op, uint8_t after) {
     if (OpcodeAloneField(op)) return 1;
-    return (op == 0x0F && (after & 0xF0) == 0x80) || RelativeOperand(op, after) ? 2 : 0;
+    return (op == 0x0F && (after & 0xF0) == 0x80) || RelativeOperand(opcodes, op, after) ? 2 : 0;
 }
 
-inline void FilterCalls(uint8_t* start, uint32_t size, bool forward) {
+inline void FilterCalls(const OpcodeBits& opcodes, uint8_t* start, uint32_t size, bool forward) {
     for (uint32_t at = 0; at + 6 <= size;) {
-        unsigned offset = FieldOffset(start[at], start[at + 1]);
+        unsigned offset = FieldOffset(opcodes, start[at], start[at + 1]);
         if (!offset) {
             ++at;
             continue;
@@ -173,6 +187,7 @@ inline void FilterCalls(uint8_t* start, uint32_t size, bool forward) {
 // scan waits where it needs the byte after an opcode that is not a call's; a
 // field never begins at that byte.
 struct FieldScan {
+    const OpcodeBits* opcodes = &RelativeOperandOpcodes;
     uint32_t next = 0;           // the next opcode the scan looks at
     uint32_t field = ~0u - 4;    // the last field's first byte
     unsigned kind = 0;           // 4 when that field is an operand's
@@ -181,7 +196,7 @@ struct FieldScan {
         while (next < known && next + 6 <= size) {
             uint8_t op = start[next];
             if (!OpcodeAloneField(op) && next + 1 >= known) break;
-            unsigned offset = FieldOffset(op, start[next + 1]);
+            unsigned offset = FieldOffset(*opcodes, op, start[next + 1]);
             if (!offset) {
                 ++next;
                 continue;
@@ -212,7 +227,7 @@ inline void Filter(Machine m, uint8_t* start, uint32_t size, bool forward) {
     if (m == Machine::Aarch64)
         FilterBranches(start, size, forward);
     else
-        FilterCalls(start, size, forward);
+        FilterCalls(OperandOpcodes(m), start, size, forward);
 }
 
 // What follows the unpacker's own bytes in the image.
@@ -241,17 +256,18 @@ inline uint32_t ImageSum(const uint8_t* image, unsigned long size) {
     return sum;
 }
 
-// Sets the word at BalanceOffset so that the fold gives 0: the fold up to
-// it, and the value it must reach for the later words to end at 0 (each
-// step undone from the end: before a word w the sum was rotr(after - w)).
-inline void BalanceImage(uint8_t* image, unsigned long size) {
+// Sets the word at `at` (BalanceOffset in an ELF image) so that the fold
+// gives 0: the fold up to it, and the value it must reach for the later
+// words to end at 0 (each step undone from the end: before a word w the sum
+// was rotr(after - w)).
+inline void BalanceImage(uint8_t* image, unsigned long size, unsigned at = BalanceOffset) {
     uint32_t need = 0;
-    for (unsigned long i = size; i > BalanceOffset + 4; i -= 4) {
+    for (unsigned long i = size; i > at + 4; i -= 4) {
         uint32_t v = need - Word(image + i - 4);
         need = v >> 1 | v << 31;
     }
-    uint32_t balance = need - Rotate(ImageSum(image, BalanceOffset));
-    __builtin_memcpy(image + BalanceOffset, &balance, 4);
+    uint32_t balance = need - Rotate(ImageSum(image, at));
+    __builtin_memcpy(image + at, &balance, 4);
 }
 
 // The decoder, as the packer runs it on its own output to prove it; the
@@ -305,10 +321,11 @@ struct Decoder {
         uint8_t* const end = out + size;
         unsigned offset = 0, afterMatch = 0;
         FieldScan scan;
+        scan.opcodes = &OperandOpcodes(machine);
         while (out < end) {
             uint32_t place = (uint32_t)(out - start);
             if (!Bit(MatchContext(machine, place, afterMatch))) {
-                unsigned field = machine == Machine::X86_64 ? scan.Field(start, place, size) : 0;
+                unsigned field = IsX86(machine) ? scan.Field(start, place, size) : 0;
                 unsigned context = LiteralContext(machine, place, out[-1], field);
                 unsigned symbol = 1;
                 while (symbol < 256) symbol = symbol * 2 + Bit(context + symbol);

@@ -64,8 +64,7 @@ void LoadDocument() {
 
     ResetWindows();
     // The name, from the path's last part.
-    unsigned long name = length;
-    while (name > 0 && bytes[name - 1] != '/') --name;
+    unsigned long name = PathNameStart(bytes, length);
     Viewer.FileName.Assign(Cp437FromUtf8(bytes + name, length - name));
     if (Viewer.FileName.len > MaxBarName) Viewer.FileName.len = MaxBarName;
 

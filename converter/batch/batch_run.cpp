@@ -1,6 +1,7 @@
 #include "converter/batch/batch_run.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -93,6 +94,12 @@ std::string LookFailure(int errnoValue) {
     return errnoValue == ENAMETOOLONG ? "Name zu lang" : Reason(DosErrorFromErrno(errnoValue, false));
 }
 
+// An ordinary file that the user may not write.
+bool ReadOnlyFile(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
+}
+
 // A target written in this run, so that a later source of the same target
 // name (kapitel.txt and kapitel.md) does not take its place unnoticed.
 struct WrittenTarget {
@@ -158,7 +165,7 @@ bool TargetAllowed(const std::string& source, const struct stat& st, const std::
 }
 
 bool ConvertOne(const std::string& source, const BatchOptions& options, std::vector<WrittenTarget>& written) {
-    std::string target = options.output.empty() ? DefaultTarget(source, options.directory) : options.output;
+    std::string target = options.output.empty() ? DefaultTarget(source, options.directory, options.machine) : options.output;
     if (target.empty()) {
         Report(source, "hat keine Endung, also kein eigenes Ziel; das Ziel mit -o angeben");
         return false;
@@ -179,10 +186,17 @@ bool ConvertOne(const std::string& source, const BatchOptions& options, std::vec
 
     // A pipe tells no size, and a bar without one would say nothing.
     ProgressBarStart((uint64_t)st.st_size, !options.quiet && isatty(STDERR_FILENO) && S_ISREG(st.st_mode));
-    WriteOutcome outcome = WriteSelfListingAtPaths(
-        source, target, {options.margin, options.textColour, options.helpColour, options.wrap, options.encoding},
-        {nullptr, ProgressBarUpdate});
+    WriteOutcome outcome = WriteSelfListingAtPaths(source, target,
+                                                   {options.margin, options.textColour, options.helpColour,
+                                                    options.wrap, options.encoding, options.force},
+                                                   {nullptr, ProgressBarUpdate});
     ProgressBarEnd();
+    // Written in place (its directory allows no new file beside it), the old
+    // target is lost with the failure.
+    std::string damaged = outcome.targetDamaged ? "; das alte Ziel " + Shown(target) +
+                                                      " ist dabei beschädigt worden (an seinem Platz geschrieben, da "
+                                                      "sein Verzeichnis keine neue Datei erlaubt)"
+                                                : "";
     switch (outcome.failed) {
     case WriteStep::Done:
         break;
@@ -190,19 +204,25 @@ bool ConvertOne(const std::string& source, const BatchOptions& options, std::vec
         Report(source, "kann nicht geöffnet werden: " + Reason(outcome.error));
         return false;
     case WriteStep::ReadSource:
-        Report(source, "kann nicht gelesen werden: " + Reason(outcome.error));
+        Report(source, "kann nicht gelesen werden: " + Reason(outcome.error) + damaged);
         return false;
     case WriteStep::CreateTarget:
-        Report(target, (toOutput ? "kann nicht geschrieben werden: " : "kann nicht angelegt werden: ") +
-                           Reason(outcome.error));
+        if (toOutput) {
+            Report(target, "kann nicht geschrieben werden: " + Reason(outcome.error));
+        } else if (outcome.error == DosError::AccessDenied && ReadOnlyFile(target)) {
+            Report(target, "ist schreibgeschützt");  // -f may replace it, but its directory does not let it
+        } else {
+            Report(target, "kann nicht angelegt werden: " + Reason(outcome.error));
+        }
         return false;
     case WriteStep::WriteTarget:
         // Standard output may be a pipe whose reader has gone, no full disk.
         Report(target, "kann nicht geschrieben werden: " +
-                           (toOutput ? std::string("Schreibfehler auf der Standardausgabe") : Reason(outcome.error)));
+                           (toOutput ? std::string("Schreibfehler auf der Standardausgabe") : Reason(outcome.error)) +
+                           damaged);
         return false;
     case WriteStep::ReplaceTarget:
-        Report(target, "kann nicht ersetzt werden: " + Reason(outcome.error));
+        Report(target, "kann nicht ersetzt werden: " + Reason(outcome.error) + damaged);
         return false;
     }
     struct stat result;
@@ -222,11 +242,12 @@ bool ConvertOne(const std::string& source, const BatchOptions& options, std::vec
     return true;
 }
 
-// Help and version on standard output; a failed write (a closed pipe, a full
-// disk) is not passed off as success.
+// Help and version on standard output; a failed write (a full disk, a
+// closed standard output) is not passed off as success, and is told.
 int PrintText(const std::string& text) {
-    return fwrite(text.data(), 1, text.size(), stdout) == text.size() && fflush(stdout) == 0 ? AllWritten
-                                                                                             : SourceFailed;
+    if (fwrite(text.data(), 1, text.size(), stdout) == text.size() && fflush(stdout) == 0) return AllWritten;
+    Report("Standardausgabe", "kann nicht geschrieben werden: " + Reason(DosErrorFromErrno(errno, true)));
+    return SourceFailed;
 }
 
 }  // namespace
@@ -247,6 +268,19 @@ int BatchConvert(const BatchOptions& options) {
         Put("brevikon: --arch=" + options.machine + ": dieses brevikon enthält keinen Viewer für " + options.machine +
             " (enthalten: " + carried + ")\n");
         return UsageFailed;
+    }
+    // The directory of -d, once for all sources. ENOTDIR: a file stands
+    // where it or a directory on the way to it should be.
+    if (!options.directory.empty()) {
+        struct stat st;
+        int failure = stat(options.directory.c_str(), &st) == 0 ? 0 : errno;
+        if (failure == 0 && !S_ISDIR(st.st_mode)) failure = ENOTDIR;
+        if (failure) {
+            Report(options.directory, failure == ENOTDIR  ? "ist kein Verzeichnis"
+                                      : failure == ENOENT ? Reason(DosError::PathNotFound)
+                                                          : LookFailure(failure));
+            return SourceFailed;
+        }
     }
     bool allWritten = true;
     std::vector<WrittenTarget> written;

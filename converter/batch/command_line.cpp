@@ -212,12 +212,19 @@ Command ParseCommandLine(int argc, char** argv) {
     return command;
 }
 
-std::string DefaultTarget(const std::string& source, const std::string& directory) {
+std::string DefaultTarget(const std::string& source, const std::string& directory, const std::string& machine) {
     size_t slash = source.rfind('/');
     std::string name = slash == std::string::npos ? source : source.substr(slash + 1);
     size_t dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0) return {};
     name.resize(dot);
+    for (const MachineName& m : MachineNames)
+        if (machine == m.machine && m.exeFile) {
+            for (char& c : name)
+                if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
+            name += ".EXE";
+            break;
+        }
     if (directory.empty()) return name;
     return directory.back() == '/' ? directory + name : directory + "/" + name;
 }

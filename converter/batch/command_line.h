@@ -26,7 +26,7 @@ struct BatchOptions {
     uint8_t textColour = DefaultTextColour;
     uint8_t helpColour = DefaultHelpColour;
     TextEncoding encoding = TextEncoding::Detect;
-    std::string machine;  // --arch: whose Viewer the targets carry ("x86-64", "aarch64"); empty: this machine's
+    std::string machine;  // --arch: whose Viewer the targets carry (MachineNames); empty: this machine's
     bool wrap = false;
     bool force = false;
     bool quiet = false;
@@ -40,9 +40,10 @@ struct Command {
     std::string problem;   // for UsageError: what is wrong, in German, one line
 };
 
-// The machine that --arch names, under its own name or the one uname -m or
-// Debian gives it ("x86_64", "amd64"; "arm64"): "x86-64" or "aarch64"; empty
-// when the name is none of them.
+// The machine that --arch names, under its own name or another it is known
+// by, in any case (MachineNames: "x86_64", "amd64", "arm64", "win64"): its
+// own name ("x86-64", "aarch64", "windows"); empty when the name is none of
+// them.
 std::string MachineByName(const std::string& name);
 
 // Whether the arguments choose batch mode.
@@ -53,6 +54,8 @@ bool ChoosesBatchMode(int argc, char** argv);
 Command ParseCommandLine(int argc, char** argv);
 
 // The target of a source without -o: its file name without its last
-// extension, in the directory (none: the current directory). Empty when the
-// file name has no extension; a leading dot (".profile") is none.
-std::string DefaultTarget(const std::string& source, const std::string& directory);
+// extension, in the directory (none: the current directory); for a machine
+// whose files are programs named NAME.EXE (Windows), that name upper-cased
+// with .EXE. Empty when the file name has no extension; a leading dot
+// (".profile") is none.
+std::string DefaultTarget(const std::string& source, const std::string& directory, const std::string& machine = "");

@@ -42,13 +42,17 @@ struct OptionEntry {
 extern const std::span<const OptionEntry> CommandLineOptions;
 
 // The machines --arch knows: each under its own name, which the help and
-// the manual page offer, and under those that uname -m or Debian give it.
+// the manual page offer, and under those that uname -m or Debian give it;
+// and whether its files are programs named NAME.EXE (Windows and DOS find
+// programs by that extension).
 struct MachineName {
     const char* name;
     const char* machine;  // its own name
+    bool exeFile = false;
 };
 inline constexpr MachineName MachineNames[] = {
-    {"x86-64", "x86-64"}, {"x86_64", "x86-64"}, {"amd64", "x86-64"}, {"aarch64", "aarch64"}, {"arm64", "aarch64"},
+    {"x86-64", "x86-64"}, {"x86_64", "x86-64"},        {"amd64", "x86-64"}, {"aarch64", "aarch64"},
+    {"arm64", "aarch64"}, {"windows", "windows", true}, {"win64", "windows", true},
 };
 
 // The machines' own names, ", " between them.

@@ -247,7 +247,8 @@ void AskOverwrite() {
 // Gives whether the report tells of a success. The report names the
 // characters written as the stand-in, since the progress line that counts
 // them goes with the main window.
-bool ShowReport(bool written, const TextReading& reading) {
+bool ShowReport(const WriteOutcome& outcome) {
+    const TextReading& reading = outcome.reading;
     CloseWindow();
     ShowTitleBanner();
     MoveCursor(1, 8);
@@ -256,7 +257,7 @@ bool ShowReport(bool written, const TextReading& reading) {
 
     uint8_t attributes = 0;
     int64_t size = 0;
-    bool success = written && GetPathInfo(Target.path, attributes, size) == 0;
+    bool success = outcome.failed == WriteStep::Done && GetPathInfo(Target.path, attributes, size) == 0;
     if (success) {
         WriteText("Habe erfolgreich "_cp);
         WriteName(Source.shown);
@@ -278,6 +279,9 @@ bool ShowReport(bool written, const TextReading& reading) {
         WriteText(" konnte nicht zu "_cp);
         WriteName(Target.shown);
         WriteLine("umgewandelt werden."_cp);
+        // Written in place (its directory allows no new file beside it), the
+        // old target could not be kept.
+        if (outcome.targetDamaged) WriteLine("Die alte Zieldatei ist dabei beschädigt worden!"_cp);
     }
     WriteLine("Programm Brevikon beendet!"_cp);
     return success;
@@ -316,13 +320,12 @@ int ConverterRun(int, char**) {
     EndLine();
     AskOverwrite();
 
-    TextReading reading;
-    bool written = WriteSelfListingFile(Source, Target, Margin, Settings.TextColour, Settings.HelpColour, &reading);
+    WriteOutcome outcome = WriteSelfListingFile(Source, Target, Margin, Settings.TextColour, Settings.HelpColour);
 
     // A file that could not be written ends with 1, so that a script can
     // trust the end code; the run still reached its report and keeps the
     // answers.
-    bool success = ShowReport(written, reading);
-    SaveSettings(Source.shown, Target.shown, Margin);
+    bool success = ShowReport(outcome);
+    SaveSettings(Source.shown, Source.path, Target.shown, Margin);
     ExitProgram(success ? 0 : 1);
 }

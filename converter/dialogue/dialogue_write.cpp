@@ -42,6 +42,7 @@ void ShowProgressRow(uint64_t lines, uint64_t) {
 // The progress lines of the dialogue, once source and target are open.
 const RunFile* shownSource;
 const RunFile* shownTarget;
+bool writingShown;
 // When the terminal was last brought up to date while writing.
 uint64_t lastDrawnMs;
 
@@ -68,6 +69,7 @@ void ShowWriting(TextEncoding read) {
     EndLine();
     WriteEncodingLine(read);
     EndLine();
+    writingShown = true;
     BringToTerminal(true);
 }
 
@@ -78,29 +80,28 @@ void ShowProgress(uint64_t lines, uint64_t bytes) {
 
 }  // namespace
 
-bool WriteSelfListingFile(const RunFile& source, const RunFile& target, unsigned margin, uint8_t textColour,
-                          uint8_t helpColour, TextReading* reading) {
+WriteOutcome WriteSelfListingFile(const RunFile& source, const RunFile& target, unsigned margin, uint8_t textColour,
+                                  uint8_t helpColour) {
     shownSource = &source;
     shownTarget = &target;
     firstDigitCell = -1;
+    writingShown = false;
     // The empty line that ends the current line of the text area stands
     // before the source is opened; a screen that ends the run clears it.
     EndLine();
     WriteOutcome outcome = WriteSelfListingAtPaths(source.path, target.path, {margin, textColour, helpColour, false},
                                                    {ShowWriting, ShowProgress});
-    if (reading) *reading = outcome.reading;
     // The encoding line, then an empty one, then the progress row.
-    if (outcome.failed != WriteStep::CreateTarget && outcome.failed != WriteStep::OpenSource)
-        ShowStandInCount(outcome.reading, 2);
+    if (writingShown) ShowStandInCount(outcome.reading, 2);
     switch (outcome.failed) {
     case WriteStep::Done:
-        return true;
+        return outcome;
     case WriteStep::CreateTarget:
         ShowFileError("Ziel"_cp, source, target);
     case WriteStep::OpenSource:
         ShowFileError("Quell"_cp, source, target);
     default:
         ShowOperatorError(FileNotClosed);
-        return false;
+        return outcome;
     }
 }

@@ -29,7 +29,14 @@ extern std::string SettingsFileName;
 // PATH; a file that cannot be read gives operator error 5, and so does one
 // that is no ordinary file (a pipe, a device), which is never read.
 void LoadSettings();
-// Stores the source name (cut to 79 characters), the target's base name (the
-// part before its first ".", cut to 8), the margin and the record's colours;
-// a file that cannot be written gives operator error 5.
-void SaveSettings(StringRef sourceName, StringRef targetName, unsigned margin);
+// Stores the source name, the target's base name (the part before its first
+// ".", cut to 8), the margin and the record's colours; a file that cannot be
+// written gives operator error 5. The source is stored in a form that the
+// source field of the next run finds it by (a cut name would name another
+// file, or none): its name relative to the current directory when the
+// settings file is the one in the current directory and that name fits the
+// 79 characters, otherwise its full name (`shownName`, the full name the
+// screens show) if that fits, each upper-cased, or in its real case where
+// the upper-cased name finds a twin that differs only in case; otherwise
+// nothing, so that the next run asks. `realPath` is the file's real path.
+void SaveSettings(StringRef shownName, const std::string& realPath, StringRef targetName, unsigned margin);

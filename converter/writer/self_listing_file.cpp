@@ -183,9 +183,10 @@ void ConvertText(DosFile& source, TextReading& reading, Layout& layout, Progress
     while (!lines.textEnded) {
         TextStretch stretch = NextTextStretch(source, reading);
         if (source.error) return;
+        // Also at the end: a byte-order mark alone gives no text, but it was read.
+        progress.bytes = stretch.sourceBytes;
         progress.reachedEnd = stretch.size == 0;
         if (stretch.size == 0) break;
-        progress.bytes = stretch.sourceBytes;
         if (!SplitLines(lines, stretch.data, stretch.size, layout)) return;
         progress.Show(lines);
     }
@@ -207,8 +208,23 @@ bool ReserveRoomForText(DosFile& target, DosFile& source) {
     off_t room = st.st_size < (off_t)st.st_blocks * 512 ? st.st_size : (off_t)st.st_blocks * 512;
     return room > 0 && fallocate(target.handle, FALLOC_FL_KEEP_SIZE, ViewerAreaSize, room) == 0;
 }
+bool SameFile(DosFile& a, DosFile& b) {
+    struct stat sa, sb;
+    return fstat(a.handle, &sa) == 0 && fstat(b.handle, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// A source whose reading ended before the size it had at the opening: cut
+// short by another program meanwhile when it is smaller now, which gives a
+// document without its end and so no conversion. A file that reports more
+// bytes than it holds (the files of /sys say 4096) still has that size, and
+// what it held is its text.
+bool Shrank(DosFile& source, int64_t sizeAtOpening) {
+    struct stat st;
+    return fstat(source.handle, &st) != 0 || (int64_t)st.st_size < sizeAtOpening;
+}
+
+// Once every byte is written out: the room beyond the file's size goes.
 void GiveBackUnusedRoom(DosFile& target) {
-    FlushFile(target);
     struct stat st;
     if (target.error == 0 && fstat(target.handle, &st) == 0 && ftruncate(target.handle, st.st_size) != 0)
         target.error = DosErrorFromErrno(errno, true);
@@ -225,22 +241,12 @@ void OpenStandardStream(DosFile& f, int stream) {
 
 WriteOutcome WriteSelfListingAtPaths(const std::string& sourcePath, const std::string& targetPath,
                                      const TextLayout& layout, const WriteReports& reports) {
+    // Standard output is taken first: were it closed, the source would be
+    // opened on its number.
     DosFile target;
-    TemporaryFile temporary;
     bool toOutput = targetPath == StandardStreamPath;
     if (toOutput) OpenStandardStream(target, STDOUT_FILENO);
-    else CreateTemporaryFileAtPath(target, targetPath, temporary);
     if (target.error) return {WriteStep::CreateTarget, target.error};
-
-    BuildViewerArea(layout.textColour, layout.helpColour);
-    WriteBytes(target, viewerArea, ViewerAreaSize);
-    // A failed write of the viewer area counts like a failed write of the
-    // lines: nothing more is written and the old target stays.
-    if (target.error) {
-        uint16_t error = target.error;
-        DiscardTemporaryFile(target, temporary);
-        return {WriteStep::WriteTarget, error};
-    }
 
     DosFile source;
     bool fromInput = sourcePath == StandardStreamPath;
@@ -252,12 +258,31 @@ WriteOutcome WriteSelfListingAtPaths(const std::string& sourcePath, const std::s
     }
     // Standard input may stand anywhere in a file: no size to hold it to.
     int64_t sourceSize = fromInput ? -1 : FileSize(source);
-    if (source.error) {
-        DiscardTemporaryFile(target, temporary);
-        return {WriteStep::OpenSource, source.error};
-    }
+    if (source.error) return {WriteStep::OpenSource, source.error};
     TextReading reading;
     BeginSourceText(source, layout.encoding, reading);
+    if (source.error) return {WriteStep::ReadSource, source.error, reading};
+
+    TemporaryFile temporary;
+    if (!toOutput) CreateTemporaryFileAtPath(target, targetPath, temporary, layout.replaceReadOnly);
+    if (target.error) return {WriteStep::CreateTarget, target.error, reading};
+    // Emptied in place, the target would take the text it is being written from.
+    if (temporary.inPlace && SameFile(source, target)) {
+        DiscardTemporaryFile(target, temporary);
+        return {WriteStep::CreateTarget, DosError::AccessDenied, reading};
+    }
+    StartReplacement(target, temporary);
+    bool damagedByFailure = temporary.inPlace;
+
+    BuildViewerArea(layout.textColour, layout.helpColour);
+    WriteBytes(target, viewerArea, ViewerAreaSize);
+    // A failed write of the viewer area counts like a failed write of the
+    // lines: nothing more is written and the old target stays.
+    if (target.error) {
+        WriteOutcome outcome{WriteStep::WriteTarget, target.error, reading, damagedByFailure};
+        DiscardTemporaryFile(target, temporary);
+        return outcome;
+    }
     if (reports.opened) reports.opened(reading.encoding);
 
     Progress progress{reports.progress};
@@ -270,16 +295,17 @@ WriteOutcome WriteSelfListingAtPaths(const std::string& sourcePath, const std::s
         CutLayout cut(target, margin);
         ConvertText(source, reading, cut, progress);
     }
+    // The last bytes are written here, so that a failure to write them is
+    // told as a failed write, not as a failed replacement.
+    FlushFile(target);
     if (reserved && target.error == 0) GiveBackUnusedRoom(target);
-    // A source that another program cut short while it was read gives a
-    // document without its end, which is no conversion.
-    if (source.error == 0 && progress.reachedEnd && (int64_t)progress.bytes < sourceSize)
+    if (source.error == 0 && progress.reachedEnd && (int64_t)progress.bytes < sourceSize && Shrank(source, sourceSize))
         source.error = DosError::DiskReadError;
 
     CloseFile(source);
     WriteOutcome outcome{WriteStep::Done, 0, reading};
-    if (source.error) outcome = {WriteStep::ReadSource, source.error, reading};
-    else if (target.error) outcome = {WriteStep::WriteTarget, target.error, reading};
+    if (source.error) outcome = {WriteStep::ReadSource, source.error, reading, damagedByFailure};
+    else if (target.error) outcome = {WriteStep::WriteTarget, target.error, reading, damagedByFailure};
     if (outcome.failed != WriteStep::Done) {
         DiscardTemporaryFile(target, temporary);
         return outcome;
@@ -288,7 +314,7 @@ WriteOutcome WriteSelfListingAtPaths(const std::string& sourcePath, const std::s
         CloseFile(target);
         if (target.error) return {WriteStep::WriteTarget, target.error, reading};
     } else if (uint16_t error = CommitTemporaryFile(target, temporary)) {
-        return {WriteStep::ReplaceTarget, error, reading};
+        return {WriteStep::ReplaceTarget, error, reading, damagedByFailure};
     }
     return outcome;
 }

@@ -21,6 +21,7 @@ struct TextLayout {
     uint8_t helpColour;
     bool wrap;  // continue long lines on further rows instead of cutting them
     TextEncoding encoding = TextEncoding::Detect;  // what the source is read in
+    bool replaceReadOnly = false;  // an existing target the user may not write is replaced too
 };
 
 // The path that stands for standard input as the source and for standard
@@ -40,6 +41,9 @@ struct WriteOutcome {
     WriteStep failed;
     uint16_t error;
     TextReading reading = {};  // the encoding read and the stand-ins written, once the source was read
+    // The failure came after a target written in place had been emptied: the
+    // old target is gone, and what stands there is no complete file.
+    bool targetDamaged = false;
 };
 
 // Told the lines begun (read, and the one under way) and the source bytes
@@ -53,11 +57,14 @@ struct WriteReports {
 
 // Writes the target from the source without showing anything itself: the
 // one writer of the dialogue (converter/dialogue/dialogue_write.h) and of
-// batch mode. The new file is written beside the target and replaces it
-// only when everything went well; after a failure nothing of it is left and
-// the old target stays (platform/files/dos_files.h: TemporaryFile; a target
-// written in place, in a directory the user may not write, is left
-// incomplete). The lines follow the rules of converter/writer/line_splitter.h.
+// batch mode. The source is opened and its first stretch read before the
+// target is touched. The new file is written beside the target and replaces
+// it only when everything went well; after a failure nothing of it is left
+// and the old target stays (platform/files/dos_files.h: TemporaryFile). A
+// target in a directory the user may not write is written in place: a
+// failure after the writing began leaves it damaged (targetDamaged), and a
+// target that is the source itself is not written there at all.
+// The lines follow the rules of converter/writer/line_splitter.h.
 // The paths are real ones, used as they stand: of two names that differ only
 // in case, the one the user named. StandardStreamPath reads standard input,
 // whatever it is (a pipe too), or writes standard output, where a failure

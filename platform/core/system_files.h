@@ -10,6 +10,10 @@
 // (UTF-8) into buffer, NUL-terminated; gives its length, 0 when it cannot be
 // told or does not fit.
 unsigned OwnPathBytes(char* buffer, unsigned size);
+// Where the file's own name begins in such a path of length bytes: behind
+// its last directory separator ('/' on Linux; '\\', '/' or a drive's ':' on
+// Windows), 0 when it has none.
+unsigned long PathNameStart(const char* path, unsigned long length);
 
 // Opens the own file for reading only (a running program's file cannot be
 // opened for writing, and the document may lie on read-only media): the file

@@ -187,7 +187,7 @@ int64_t FreeBytes(StringRef name) { return FreeBytesAtPath(ResolveName(name)); }
 
 int64_t FreeBytesAtPath(const std::string& path) {
     struct statvfs v;
-    if (statvfs(path.empty() ? "." : path.c_str(), &v) != 0) return -1;
+    if (statvfs(path.empty() ? "." : path.c_str(), &v) != 0 || v.f_blocks == 0) return -1;
     unsigned __int128 bytes = (unsigned __int128)v.f_bavail * v.f_frsize;
     return bytes > (unsigned __int128)INT64_MAX ? INT64_MAX : (int64_t)bytes;
 }

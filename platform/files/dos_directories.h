@@ -63,7 +63,9 @@ String CurrentDirectory();
 uint16_t ChangeDirectory(StringRef name);
 
 // Bytes available to the user on the file system that holds the named file
-// or directory; -1 when it cannot be told (no such path).
+// or directory; -1 when it cannot be told (no such path, or a file system of
+// no size: /proc, /sys and the like, and tmpfs without a limit, report 0
+// blocks in all, which says nothing of the room they have).
 int64_t FreeBytes(StringRef name);
 
 // The full name of a name: "/" and the path from the root, the current

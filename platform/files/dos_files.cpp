@@ -374,7 +374,7 @@ void CreateTemporaryFile(DosFile& f, StringRef target, TemporaryFile& temp) {
     CreateTemporaryFileAtPath(f, ResolveName(target), temp);
 }
 
-void CreateTemporaryFileAtPath(DosFile& f, const std::string& target, TemporaryFile& temp) {
+void CreateTemporaryFileAtPath(DosFile& f, const std::string& target, TemporaryFile& temp, bool replaceReadOnly) {
     DiscardTemporaryFile(f, temp);
     f.error = 0;
     std::string real = target;
@@ -407,9 +407,10 @@ void CreateTemporaryFileAtPath(DosFile& f, const std::string& target, TemporaryF
             free(resolved);
         }
         if (stat(real.c_str(), &st) == 0) {
-            // Only an ordinary file that the user may write is replaced: not a
-            // directory, a device or a read-only file.
-            if (!S_ISREG(st.st_mode) || faccessat(AT_FDCWD, real.c_str(), W_OK, AT_EACCESS) != 0) {
+            // Only an ordinary file is replaced, not a directory or a device;
+            // a read-only one only when the caller says so.
+            bool writable = faccessat(AT_FDCWD, real.c_str(), W_OK, AT_EACCESS) == 0;
+            if (!S_ISREG(st.st_mode) || (!writable && !replaceReadOnly)) {
                 f.error = DosError::AccessDenied;
                 return;
             }
@@ -451,8 +452,9 @@ void CreateTemporaryFileAtPath(DosFile& f, const std::string& target, TemporaryF
         break;
     }
     if (fd < 0 && exists && (failure == EACCES || failure == EPERM)) {
-        // No new file beside the target: the target itself is written.
-        fd = open(real.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+        // No new file beside the target: the target itself is written, but
+        // emptied only when the writing starts.
+        fd = open(real.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
         failure = fd < 0 ? errno : 0;
         temp.inPlace = fd >= 0;
     }
@@ -462,6 +464,11 @@ void CreateTemporaryFileAtPath(DosFile& f, const std::string& target, TemporaryF
     }
     f.handle = fd;
     temp.open = true;
+}
+
+void StartReplacement(DosFile& f, const TemporaryFile& temp) {
+    if (!temp.inPlace || !Ready(f)) return;
+    if (ftruncate(f.handle, 0) != 0) f.error = DosErrorFromErrno(errno, true);
 }
 
 uint16_t CommitTemporaryFile(DosFile& f, TemporaryFile& temp) {

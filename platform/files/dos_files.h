@@ -131,8 +131,10 @@ void CloseFile(DosFile& f);
 // every way out: the exit path, and every signal whose default action ends
 // the process (only async-signal-safe calls on that path). Where no file can
 // be created beside the target (a directory the user may not write) but the
-// target itself may be written, the target is written in place; a failure
-// then leaves it incomplete, which the caller must report.
+// target itself may be written, the target is written in place: it is
+// opened as it stands and only emptied by StartReplacement, so that the
+// caller can first make sure of everything else; a failure after that
+// leaves it damaged, which the caller must report.
 struct TemporaryFile {
     std::string target;  // the real full path it is to replace
     std::string path;    // the named temporary file; empty when unnamed or in place
@@ -145,12 +147,18 @@ extern bool UnnamedTemporaryFiles;
 
 // Create the new file for the target (a DOS name, looked up as ResolveName
 // does) and open f on it for writing. An existing target that the user may
-// not write, a directory or any other file that is not an ordinary one, is
-// AccessDenied (nothing is created); so is a symbolic link that points nowhere.
-// A target that is a symbolic link is replaced where the link points.
+// not write is AccessDenied (nothing is created), unless `replaceReadOnly`
+// says to replace it all the same, as `cp -f` does where the directory
+// allows; a directory or any other file that is not an ordinary one is
+// AccessDenied always, and so is a symbolic link that points nowhere. A
+// target that is a symbolic link is replaced where the link points.
 void CreateTemporaryFile(DosFile& f, StringRef target, TemporaryFile& temp);
 // The same for a real (UTF-8) path, used as it stands.
-void CreateTemporaryFileAtPath(DosFile& f, const std::string& target, TemporaryFile& temp);
+void CreateTemporaryFileAtPath(DosFile& f, const std::string& target, TemporaryFile& temp,
+                               bool replaceReadOnly = false);
+// The writing begins: a target written in place is emptied now (nothing
+// happens to any other). Called once, before the first byte is written.
+void StartReplacement(DosFile& f, const TemporaryFile& temp);
 // Write what f holds, give the file its permissions, put it in the target's
 // place and close f. Permissions: a new target gets 0777 less the umask (so
 // it can be run at once); an existing one keeps its own (0777 bits) and gains

@@ -2,24 +2,6 @@
 
 #include <string.h>
 
-namespace {
-
-// Every signal whose default action ends the process, but SIGXFSZ. The
-// real-time signals are counted from the kernel's first (32).
-constexpr int EndingSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS, SIGFPE,
-                                 SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT,
-                                 SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
-constexpr int FirstRealTimeSignal = 32;
-
-template <typename Act>
-void ForEachEndingSignal(Act act) {
-    for (int s : EndingSignals) act(s);
-    for (int s = FirstRealTimeSignal; s <= LastSignalNumber; ++s)
-        if (s >= SIGRTMIN) act(s);  // the C library keeps the first few for itself
-}
-
-}  // namespace
-
 void InstallEndingSignalHandler(EndingSignalHandler& h) {
     if (h.installed) return;
     h.installed = true;

@@ -23,6 +23,11 @@ unsigned OwnPathBytes(char* buffer, unsigned size) {
     return (unsigned)n;
 }
 
+unsigned long PathNameStart(const char* path, unsigned long length) {
+    while (length > 0 && path[length - 1] != '/') --length;
+    return length;
+}
+
 bool OpenOwnFile(const char* path) {
     long file = sys::Open(path ? path : "/proc/self/exe", sys::kO_RDONLY);
     OwnFile = file < 0 ? -1 : (int)file;

@@ -1,6 +1,9 @@
 #include "tests/converter/converter_test_support.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -38,6 +41,50 @@ std::vector<std::string> DirectoryNames(const std::string& path) {
     return names;
 }
 
+std::string AsOrdinaryUser(const std::function<std::string()>& work) {
+    int ends[2];
+    if (pipe(ends) != 0) return "child failed";
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(ends[0]);
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
+        std::string result = work();
+        _exit(write(ends[1], result.data(), result.size()) == (ssize_t)result.size() ? 0 : 101);
+    }
+    close(ends[1]);
+    std::string result;
+    char buffer[4096];
+    for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) result.append(buffer, (size_t)n);
+    close(ends[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? result : "child failed";
+}
+
+GrowingFile::GrowingFile(const std::string& path, bool fromFirstOpening) : fd(open(path.c_str(), O_WRONLY)) {
+    // Told of the first opening of the file (the free-space check only
+    // looks at its size).
+    int watch = fromFirstOpening ? inotify_init1(IN_CLOEXEC) : -1;
+    if (watch >= 0) inotify_add_watch(watch, path.c_str(), IN_OPEN);
+    constexpr off_t Step = (off_t)1 << 30;
+    struct stat st;
+    off_t size = fd >= 0 && fstat(fd, &st) == 0 ? st.st_size : 0;
+    // Grown at once, before the caller goes on, where nothing is waited for.
+    if (!fromFirstOpening && ftruncate(fd, size += Step) != 0) ADD_FAILURE() << "cannot grow " << path;
+    grower = std::thread([this, watch, size]() mutable {
+        pollfd opened = {watch, POLLIN, 0};
+        while (watch >= 0 && !stop && poll(&opened, 1, 10) == 0) {
+        }
+        if (watch >= 0) close(watch);
+        for (size += Step; !stop && ftruncate(fd, size) == 0; size += Step) usleep(10000);
+    });
+}
+
+GrowingFile::~GrowingFile() {
+    stop = true;
+    grower.join();
+    if (fd >= 0) close(fd);
+}
 
 const std::string& SealedImage() {
     static std::string path = [] {

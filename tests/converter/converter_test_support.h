@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/counted_string.h"
@@ -43,6 +46,32 @@ private:
 // source: the new file, named or not.
 bool WritesInto(pid_t pid, const std::string& directory, const std::string& source);
 
+
+// Runs `work` in a child process without the rights of root (when the tests
+// run as root, whom no mode bits stop, the child becomes the user nobody)
+// and gives back what it returned; "child failed" when the child could not
+// give the rights up or did not end normally.
+std::string AsOrdinaryUser(const std::function<std::string()>& work);
+
+// A source of one endless line of zeros, for conversions that must last
+// until a test ends them: a file of holes that grows by a GiB every 10 ms,
+// far faster than any reading of holes goes, until this object ends. So
+// that the Converter's free-space check passes on any disk, it is small while
+// the check looks: made after the check (a dialogue asks its questions in
+// between), or, with `fromFirstOpening`, made GrowingFile::Start bytes long
+// by the test and growing only from the Converter's opening of it on (batch
+// mode opens it right after the check), while it reads those bytes.
+class GrowingFile {
+public:
+    static constexpr off_t Start = (off_t)256 << 20;
+    GrowingFile(const std::string& path, bool fromFirstOpening);
+    ~GrowingFile();
+
+private:
+    int fd;
+    std::atomic<bool> stop{false};
+    std::thread grower;
+};
 
 // A copy of the running test program, sealed by the build's sealing tool:
 // the file the integrity check accepts. Made once per test program.

@@ -58,7 +58,7 @@ offered=$(bash -c 'source share/bash-completion/completions/brevikon
   offer brevikon --arch =
   offer brevikon -q --margin = 2
   offer brevikon --arch=a')
-[ "$offered" = $'--encoding=\nutf-16le utf-16be\nutf-8 utf-16le utf-16be\nx86-64 aarch64\n2 20\n--arch=aarch64' ] ||
+[ "$offered" = $'--encoding=\nutf-16le utf-16be\nutf-8 utf-16le utf-16be\nx86-64 aarch64 windows\n2 20\n--arch=aarch64' ] ||
   fail "completion offered: $offered"
 touch "Mein Brief.txt"
 offered=$(bash -c 'source share/bash-completion/completions/brevikon
@@ -71,6 +71,12 @@ if command -v tmux > /dev/null; then
   t=(tmux -L "brevikon-install-$$")
   "${t[@]}" new-session -d -x 100 -y 10 -c "$prefix" "bash --norc --noprofile"
   "${t[@]}" send-keys "PS1='> '; source share/bash-completion/completions/brevikon; clear" Enter
+  # Keys typed while that line still runs meet the terminal in cooked mode,
+  # which echoes a Tab as blanks: the keys go once the prompt stands alone.
+  for _ in $(seq 100); do
+    [ "$("${t[@]}" capture-pane -p | head -1)" = ">" ] && break
+    sleep 0.1
+  done
   # readline takes the keys in turn, each Tab's completion before the next key.
   "${t[@]}" send-keys "brevikon --enc" Tab "ut" Tab "8 --arch=x" Tab "Mei" Tab
   for _ in $(seq 50); do

@@ -1,7 +1,8 @@
 // The Viewer image proves itself before it runs: a self-listing file cut
 // short or with one changed byte writes one line to standard error and ends
 // with 1, and sends nothing to standard output. Each machine's image is
-// tried, another machine's under qemu-user.
+// tried, another Linux machine's under qemu-user, the Windows image under
+// wine.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 #include "tests/support/viewer_area.h"
 #include "viewer/image_packing.h"
 #include "viewer/viewer_image.h"
+#include "viewer/windows/image_layout.h"
 
 namespace {
 
@@ -45,14 +47,16 @@ class ImageIntegrity : public ::testing::TestWithParam<const char*> {
         return o;
     }
 
-    // The unpacker's own first instructions and the headers the kernel reads
-    // cannot vouch for themselves; every byte from the message on is proven.
+    // The unpacker's own first instructions, what it runs to report a
+    // damaged image, and the headers the system reads cannot vouch for
+    // themselves; every byte behind the message (its last form, UTF-8 in the
+    // Windows image) is proven before it runs, and so is the DOS program in
+    // front of the Windows headers, which the loader never reads.
     unsigned FirstProvenByte() const {
-        size_t at = sound_.find(packing::CorruptMessage);
-        return at == std::string::npos || at >= ImageSize() ? 0 : (unsigned)at;
+        size_t at = sound_.find(machine_.corruptMessage);
+        return at == std::string::npos || at >= ImageSize() ? 0 : (unsigned)(at + machine_.corruptMessage.size());
     }
     unsigned ImageSize() const { return machine_.image->size; }
-
     ViewerMachine machine_ = ViewerMachineFor(GetParam());
     TemporaryDirectory directory_;
     std::string sound_;
@@ -66,18 +70,19 @@ TEST_P(ImageIntegrity, SoundFileRuns) {
 }
 
 TEST_P(ImageIntegrity, FileCutShortIsReported) {
-    // qemu-user reads the image's pages itself, and a page past the end of
-    // the file kills the emulator (SIGBUS in qemu) where the kernel gives
-    // the unpacker EFAULT.
-    if (machine_.emulated) GTEST_SKIP() << "a file cut short cannot be tried under qemu-user";
+    if (machine_.limits.cutShort) GTEST_SKIP() << machine_.limits.cutShort;
     ASSERT_GT(FirstProvenByte(), 0u);
-    // Inside the first pages, at a page boundary, one word and one byte short.
-    for (size_t length : {(size_t)FirstProvenByte() + 64, (size_t)4096, (size_t)5000, (size_t)8192,
-                          (size_t)ImageSize() - 4, (size_t)ImageSize() - 1}) {
+    // One word and one byte short, inside the last page; inside the first
+    // pages and at a page boundary. The Windows loader refuses a file cut
+    // before the last 512 bytes of its section itself (wine: "Bad EXE
+    // format"): there only the cuts within them.
+    std::vector<size_t> lengths = {(size_t)ImageSize() - 300, (size_t)ImageSize() - 4, (size_t)ImageSize() - 1};
+    if (!machine_.windows) lengths.insert(lengths.end(), {(size_t)FirstProvenByte() + 64, 4096, 5000, 8192});
+    for (size_t length : lengths) {
         SCOPED_TRACE(length);
         Outcome o = Run(sound_.substr(0, length));
         EXPECT_EQ(o.status, 1);
-        EXPECT_EQ(o.err, packing::CorruptMessage);
+        EXPECT_EQ(o.err, machine_.corruptMessage);
         EXPECT_EQ(o.out, "");
     }
 }
@@ -87,16 +92,22 @@ TEST_P(ImageIntegrity, EveryChangedByteIsReported) {
     ASSERT_GT(first, 0u);
     // A stride through the whole image (so that the stream header, the
     // unpacker's code, the stream and its last word are all hit), and the
-    // balancing word in the ELF header.
-    std::vector<unsigned> positions{(unsigned)packing::BalanceOffset, ImageSize() - 1};
-    for (unsigned i = first + 19; i < ImageSize(); i += 37) positions.push_back(i);
+    // balancing word in the ELF header (in the DOS header's reserved words
+    // of a Windows image). Wine takes a tenth of a second to start a
+    // program: its stride is longer.
+    std::vector<unsigned> positions{machine_.windows ? StubBalanceOffset : packing::BalanceOffset, ImageSize() - 1};
+    for (unsigned i = first + 1; i < ImageSize(); i += machine_.windows ? 151 : 37) positions.push_back(i);
+    // The DOS program of a Windows image, from behind its header up to the
+    // PE headers (e_lfanew).
+    unsigned peHeaders = machine_.image->bytes[0x3C] | machine_.image->bytes[0x3D] << 8;
+    for (unsigned i = 64; machine_.windows && i < peHeaders; i += 13) positions.push_back(i);
     for (unsigned i : positions) {
         for (uint8_t flip : {0x01, 0x80}) {
             std::string bytes = sound_;
             bytes[i] = (char)(bytes[i] ^ flip);
             Outcome o = Run(bytes);
             ASSERT_EQ(o.status, 1) << "byte " << i;
-            ASSERT_EQ(o.err, packing::CorruptMessage) << "byte " << i;
+            ASSERT_EQ(o.err, machine_.corruptMessage) << "byte " << i;
             ASSERT_EQ(o.out, "") << "byte " << i;
         }
     }

@@ -80,9 +80,9 @@ TEST(ImagePacking, OtherBytesStayOnX86_64) {
 // byte: random bytes drawn mostly from the opcodes the filters act on.
 TEST(ImagePacking, FiltersTurnBackEveryByte) {
     const uint8_t Likely[] = {0xE8, 0xE9, 0x0F, 0x85, 0x94, 0x89, 0x8B, 0x05, 0x1D, 0xC7, 0x00, 0xFF,
-                              0x94, 0x97, 0x10, 0x14, 0x90, 0x9F};
+                              0x94, 0x97, 0x10, 0x14, 0x90, 0x9F, 0x8D, 0x15};
     std::mt19937 random(11);
-    for (packing::Machine m : {packing::Machine::X86_64, packing::Machine::Aarch64}) {
+    for (packing::Machine m : {packing::Machine::X86_64, packing::Machine::X86_64Windows, packing::Machine::Aarch64}) {
         for (int round = 0; round < 2000; ++round) {
             Bytes b(4 * (random() % 40));
             for (uint8_t& x : b) x = random() % 3 ? Likely[random() % sizeof Likely] : (uint8_t)random();

@@ -1,7 +1,8 @@
 // The real Viewer under tmux: a self-listing file made in the test from an
 // embedded ViewerImage and a document, started as a program. Every case runs
 // for each machine's image: natively for the host's, under qemu-user for the
-// other's.
+// other Linux machine's, under wine for Windows; where one cannot run there,
+// the machine's limits (tests/support/viewer_machines) say why.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -119,7 +120,7 @@ TEST_P(ViewerInTmux, FirstPageWithBarsInTheFilesColours) {
     EXPECT_EQ(cells[0][0].fg, AnsiOf(0));   // bars: black on cyan
     EXPECT_EQ(cells[0][0].bg, AnsiOf(3));
     EXPECT_EQ(cells[24][79].bg, AnsiOf(3));
-    EXPECT_EQ(tmux->Format("#{alternate_on} #{cursor_flag}"), "1 0");
+    EXPECT_EQ(tmux->Format("#{alternate_on} #{cursor_flag}"), machine.keepsScreen ? "1 0" : "0 0");
 }
 
 TEST_P(ViewerInTmux, KeysMoveTheViewAndHelpComesAndGoes) {
@@ -132,11 +133,11 @@ TEST_P(ViewerInTmux, KeysMoveTheViewAndHelpComesAndGoes) {
     EXPECT_EQ(Row(2), "Zeile 22");
     tmux->SendKeys({"Up"});
     ASSERT_TRUE(tmux->WaitFor("Zeile 21")) << tmux->Capture();
-    tmux->SendKeys({"End"});
+    SendKey(*tmux, machine, "End");
     ASSERT_TRUE(tmux->WaitFor("--Ende--")) << tmux->Capture();
     EXPECT_EQ(Row(24), "--Ende--");
     EXPECT_EQ(Row(22), "Zeile 300");
-    tmux->SendKeys({"Home"});
+    SendKey(*tmux, machine, "Home");
     ASSERT_TRUE(tmux->WaitFor("Zeile 23")) << tmux->Capture();
     EXPECT_EQ(Row(2), "Zeile 1");
 
@@ -177,13 +178,35 @@ TEST_P(ViewerInTmux, EscapeGivesTheTerminalBack) {
     ASSERT_TRUE(tmux->WaitFor("ENDE 0")) << tmux->Capture();
     std::vector<std::string> lines = tmux->Lines();
     ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "vorher");
-    EXPECT_EQ(lines[1], "ENDE 0");
-    for (size_t i = 2; i < lines.size(); ++i) EXPECT_EQ(lines[i], "") << i;
+    // Without a second screen the terminal is left clean, the shell's next
+    // line at the top.
+    size_t next = machine.keepsScreen ? 1 : 0;
+    if (machine.keepsScreen) {
+        EXPECT_EQ(lines[0], "vorher");
+    }
+    EXPECT_EQ(lines[next], "ENDE 0");
+    for (size_t i = next + 1; i < lines.size(); ++i) EXPECT_EQ(lines[i], "") << i;
+    EXPECT_EQ(tmux->Format("#{alternate_on} #{mouse_any_flag} #{cursor_flag}"), "0 0 1");
+}
+
+// Ctrl-C is the break key (on Windows it reaches the console's control
+// handler): the Viewer ends with 255 and gives the terminal back.
+TEST_P(ViewerInTmux, CtrlCEndsWithTheBreakCode) {
+    MakeFile(100);
+    // wine's console leaves Ctrl-C a signal of the terminal, to the whole
+    // process group: the shell around the Viewer goes on after it.
+    ASSERT_TRUE(Show("trap true INT; " + Start() + ThenEndCode)) << tmux->Capture();
+    // A key answered first, so that the terminal is in the mode in which the
+    // Viewer reads it.
+    tmux->SendKeys({"Down"});
+    ASSERT_TRUE(tmux->WaitFor("Zeile 24")) << tmux->Capture();
+    tmux->SendKeys({"C-c"});
+    ASSERT_TRUE(tmux->WaitFor("ENDE 255")) << tmux->Capture();
     EXPECT_EQ(tmux->Format("#{alternate_on} #{mouse_any_flag} #{cursor_flag}"), "0 0 1");
 }
 
 TEST_P(ViewerInTmux, MouseMotionScrolls) {
+    REQUIRE_MACHINE_CAN(machine, mouse);
     ASSERT_TRUE(ShowDocument(100)) << tmux->Capture();
     // Motion reports (SGR, no button) down the screen, one row at a time.
     for (int row = 5; row <= 9; ++row) {
@@ -200,12 +223,12 @@ TEST_P(ViewerEndToEnd, ParameterGivesTheNoticeAndCodeZero) {
     int status = -1;
     std::string out = RunShell(Start(file) + " '?'", &status);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(out,
-              "\n\n"
-              "╒══════════════════════════════════════╕\n"
-              "│  Datei wurde mit BREVIKON erstellt.  │\n"
-              "│  Bitte ohne Parameter starten        │\n"
-              "╘══════════════════════════════════════╛\n");
+    const std::string n = machine.lineEnd;
+    EXPECT_EQ(out, n + n +
+                       "╒══════════════════════════════════════╕" + n +
+                       "│  Datei wurde mit BREVIKON erstellt.  │" + n +
+                       "│  Bitte ohne Parameter starten        │" + n +
+                       "╘══════════════════════════════════════╛" + n);
 }
 
 // Execute permission without read permission: the program runs, but cannot
@@ -216,7 +239,7 @@ TEST_P(ViewerEndToEnd, UnreadableOwnFileGivesTheMessageAndCodeOne) {
     // qemu-user, started by name, must read a program to load it: an
     // execute-only file of another machine runs only where the kernel's
     // binfmt_misc hands qemu the open file.
-    if (machine.emulated) GTEST_SKIP() << "an execute-only file cannot run under qemu-user started by name";
+    REQUIRE_MACHINE_CAN(machine, executeOnly);
     SelfListingFile file(*machine.image, 10);
     chmod(file.path.c_str(), 0111);
     std::string command = Start(file);
@@ -240,9 +263,7 @@ TEST_P(ViewerEndToEnd, FileNamesTheMachineAndStaticLinking) {
     if (RunShell("command -v file").empty()) GTEST_SKIP() << "file is not installed";
     SelfListingFile file(*machine.image, 10);
     std::string kind = RunShell("file -b " + ShellQuote(file.path));
-    EXPECT_NE(kind.find(std::string(GetParam()) == "aarch64" ? "ARM aarch64" : "x86-64"), std::string::npos) << kind;
-    EXPECT_NE(kind.find("statically linked"), std::string::npos) << kind;
-    EXPECT_NE(kind.find("ELF 64-bit LSB executable"), std::string::npos) << kind;
+    for (const std::string& words : machine.fileSays) EXPECT_NE(kind.find(words), std::string::npos) << kind;
 }
 
 // The terminals people have: 80 × 24, the default of most emulators, shows
@@ -253,7 +274,7 @@ TEST_P(ViewerInTmux, At80x24ThePageHas22Rows) {
     EXPECT_EQ(Row(23), "Zeile 22");
     EXPECT_EQ(Row(24).substr(0, 12), "  F1 = Hilfe");
     EXPECT_EQ(tmux->Capture().find("vergrößern"), std::string::npos);
-    tmux->SendKeys({"End"});
+    SendKey(*tmux, machine, "End");
     ASSERT_TRUE(tmux->WaitFor("--Ende--")) << tmux->Capture();
     EXPECT_EQ(Row(2), "Zeile 281");  // the last 22 rows of 302
     EXPECT_EQ(Row(23), "--Ende--");
@@ -282,6 +303,7 @@ TEST_P(ViewerInTmux, At120x40ThePageHas38RowsAndTheBarsSpanTheWidth) {
 }
 
 TEST_P(ViewerInTmux, ResizeKeepsTheTopRow) {
+    REQUIRE_MACHINE_CAN(machine, resize);
     ASSERT_TRUE(ShowDocument(300)) << tmux->Capture();
     tmux->SendKeys({"PageDown", "PageDown"});
     ASSERT_TRUE(tmux->WaitFor("Zeile 63")) << tmux->Capture();
@@ -302,6 +324,7 @@ TEST_P(ViewerInTmux, ResizeKeepsTheTopRow) {
 // The search prompt keeps the page's layout while it is open: a terminal
 // that became shorter meanwhile still shows the prompt and what is typed.
 TEST_P(ViewerInTmux, ShorterTerminalKeepsTheOpenSearchPromptInView) {
+    REQUIRE_MACHINE_CAN(machine, resize);
     ASSERT_TRUE(ShowDocument(300, 80, 40)) << tmux->Capture();
     tmux->SendKeys({"F7"});
     tmux->SendText("zeile 2");
@@ -322,6 +345,7 @@ TEST_P(ViewerInTmux, ShorterTerminalKeepsTheOpenSearchPromptInView) {
 
 // With input from elsewhere the keys come from the terminal, as pagers read them.
 TEST_P(ViewerInTmux, KeysFromTheTerminalWhenInputIsRedirected) {
+    REQUIRE_MACHINE_CAN(machine, redirectedInput);
     MakeFile(300);
     ASSERT_TRUE(Show(Start() + " < /dev/null" + ThenEndCode)) << tmux->Capture();
     tmux->SendKeys({"PageDown"});
@@ -333,20 +357,21 @@ TEST_P(ViewerInTmux, KeysFromTheTerminalWhenInputIsRedirected) {
 // Without a controlling terminal (a new session) the redirected input is
 // all there is: its end is the break key, as before.
 TEST_P(ViewerInTmux, WithoutAControllingTerminalTheInputsEndIsABreak) {
+    REQUIRE_MACHINE_CAN(machine, redirectedInput);
     if (RunShell("command -v setsid").empty()) GTEST_SKIP() << "setsid is missing";
     MakeFile(50);
     tmux.emplace("setsid -w " + Start() + " < /dev/null" + ThenEndCode);
     ASSERT_TRUE(tmux->WaitFor("ENDE 255")) << tmux->Capture();
 }
 
-// What a pipe gets of a document: CR LF ends a line, a tab stays, every
-// other byte is the glyph the page shows for it.
-std::string TextOf(const std::string& document) {
+// What a pipe gets of a document: CR LF ends a line (as the system ends
+// one), a tab stays, every other byte is the glyph the page shows for it.
+std::string TextOf(const std::string& document, const std::string& lineEnd) {
     std::string text;
     for (size_t i = 0; i < document.size(); ++i) {
         uint8_t b = (uint8_t)document[i];
         if (b == '\r' && i + 1 < document.size() && document[i + 1] == '\n') {
-            text += '\n';
+            text += lineEnd;
             ++i;
             continue;
         }
@@ -379,12 +404,13 @@ TEST_P(ViewerEndToEnd, OutputIntoAFileIsTheDocumentAsUtf8) {
     RunShell(Start(file) + " > " + ShellQuote(out), &status);
     EXPECT_EQ(status, 0);
     std::string text = ReadFile(out);
-    std::string expected = TextOf(document);
+    std::string expected = TextOf(document, machine.lineEnd);
     ASSERT_EQ(text.size(), expected.size());
     size_t differ = std::mismatch(text.begin(), text.end(), expected.begin()).first - text.begin();
     EXPECT_EQ(differ, text.size()) << text.substr(differ < 20 ? 0 : differ - 20, 40);
-    EXPECT_EQ(text.substr(0, text.find('\n') + 1), "    Zeile 1: Grüße aus Köln, Äpfel und Öl\n");
-    EXPECT_EQ(text.substr(text.size() - 10), "\n--Ende--\n");
+    const std::string n = machine.lineEnd;
+    EXPECT_EQ(text.substr(0, text.find('\n') + 1), "    Zeile 1: Grüße aus Köln, Äpfel und Öl" + n);
+    EXPECT_EQ(text.substr(text.size() - 8 - 2 * n.size()), n + "--Ende--" + n);
 
     // Line ends at the edges of a read and beside each other: a CR that ends
     // one read before the LF that begins the next, a lone LF that begins a
@@ -393,9 +419,9 @@ TEST_P(ViewerEndToEnd, OutputIntoAFileIsTheDocumentAsUtf8) {
     const struct {
         std::string document, text;
     } cases[] = {
-        {x + "\r\nweiter\r", x + "\nweiter◄"},
+        {x + "\r\nweiter\r", x + n + "weiter◄"},
         {x + "y\nweiter", x + "y▼weiter"},
-        {"a\r\r\nb\r\n\nc\n\rd\r\n", "a◄\nb\n▼c▼◄d\n"},
+        {"a\r\r\nb\r\n\nc\n\rd\r\n", "a◄" + n + "b" + n + "▼c▼◄d" + n},
     };
     for (const auto& c : cases) {
         SelfListingFile small(*machine.image, c.document);
@@ -410,7 +436,8 @@ TEST_P(ViewerEndToEnd, ClosedPipeEndsQuietlyWithCodeZero) {
     std::string code = file.directory + "/code";
     int status = -1;
     std::string out = RunShell("{ " + Start(file) + "; echo $? > " + ShellQuote(code) + "; } | head -3", &status);
-    EXPECT_EQ(out, "Zeile 1\nZeile 2\nZeile 3\n");
+    const std::string n = machine.lineEnd;
+    EXPECT_EQ(out, "Zeile 1" + n + "Zeile 2" + n + "Zeile 3" + n);
     EXPECT_EQ(ReadFile(code), "0\n");
 }
 
@@ -429,6 +456,7 @@ TEST_P(ViewerEndToEnd, FileWithoutADocumentWritesNothing) {
 // the Viewer asks for none there, so ESC ends it at once (after screen's
 // own 300 ms wait for a sequence).
 TEST_P(ViewerInTmux, UnderGnuScreenEscEndsTheViewer) {
+    REQUIRE_MACHINE_CAN(machine, gnuScreen);
     if (RunShell("command -v screen").empty()) GTEST_SKIP() << "GNU screen is not installed";
     MakeFile(100);
     ASSERT_TRUE(Show("screen -c /dev/null sh -c " + ShellQuote(Start() + ThenEndCode))) << tmux->Capture();
@@ -466,6 +494,7 @@ TEST_P(ViewerInTmux, HelpReadsAwayABurstEndingInEsc) {
 // A press and its release in one write (a touchpad tap, a click over ssh):
 // the left button closes the help window, the right one ends the Viewer.
 TEST_P(ViewerInTmux, ClickWhosePressAndReleaseArriveTogetherCounts) {
+    REQUIRE_MACHINE_CAN(machine, mouse);
     MakeFile(100);
     ASSERT_TRUE(Show(Start() + ThenEndCode)) << tmux->Capture();
     tmux->SendKeys({"F1"});
@@ -479,6 +508,7 @@ TEST_P(ViewerInTmux, ClickWhosePressAndReleaseArriveTogetherCounts) {
 // Suspended with kill -TSTP under a shell's job control: the shell has the
 // terminal; after fg the whole page is back and keys work again.
 TEST_P(ViewerInTmux, SuspendAndContinueBringTheWholePageBack) {
+    REQUIRE_MACHINE_CAN(machine, suspend);
     MakeFile(100);
     tmux.emplace("exec bash --norc --noprofile -i");
     tmux->SendText(Start() + "\n");
@@ -516,7 +546,7 @@ TEST_P(ViewerEndToEnd, OwnFileInAVeryDeepDirectory) {
     std::string out = RunShell(machine.run + ShellQuote(moved) + " | cat", &status);
     ASSERT_EQ(rename(moved.c_str(), file.path.c_str()), 0);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(out.substr(0, 16), "Zeile 1\nZeile 2\n") << out;
+    EXPECT_EQ(out.substr(0, 14 + 2 * machine.lineEnd.size()), "Zeile 1" + machine.lineEnd + "Zeile 2" + machine.lineEnd) << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, ViewerEndToEnd, ::testing::ValuesIn(ViewerMachineNames), ViewerMachineTestName);

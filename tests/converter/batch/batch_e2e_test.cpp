@@ -138,6 +138,27 @@ TEST(BatchEndToEnd, StandardOutputThatCannotTakeTheFileEndsWithItsCode) {
     EXPECT_EQ(lines[1], "ENDE 2") << tmux.Capture();
 }
 
+// The help or the version that cannot be written is no success: end code 1
+// and the reason, as GNU tools do.
+TEST(BatchEndToEnd, HelpThatCannotBeWrittenEndsWith1AndSaysWhy) {
+    TemporaryDirectory dir;
+    struct Case {
+        const char *redirection, *message;
+    } cases[] = {
+        {"--help > /dev/full",
+         "brevikon: Standardausgabe: kann nicht geschrieben werden: Schreibfehler (Datenträger voll oder Dateigröße "
+         "begrenzt)\n"},
+        {"--version >&-", "brevikon: Standardausgabe: kann nicht geschrieben werden: nicht offen\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.redirection);
+        if (std::string(c.redirection).find("/dev/full") != std::string::npos && access("/dev/full", W_OK) != 0)
+            continue;
+        EXPECT_EQ(Shell(dir, ShellQuote(Converter) + " " + c.redirection + " 2> stderr"), 1);
+        EXPECT_EQ(ReadFile(dir / "stderr"), c.message);
+    }
+}
+
 TEST(BatchEndToEnd, UsageErrorIsOneLineAndAHint) {
     TemporaryDirectory dir;
     EXPECT_EQ(Shell(dir, ShellQuote(Converter) + " --farbe=1 doc.txt 2> stderr"), 2);
@@ -197,15 +218,17 @@ TEST(BatchEndToEnd, ShortMemoryEndsWithItsMessageAndCode3) {
 // (SIGSTOP) while that second passes and again as soon as its bar is on the
 // screen; Ctrl-C is typed while it is held and meets it when it goes on. The
 // shell's trap keeps it alive to write where the cursor was left: at the
-// start of an empty row.
+// start of an empty row. The source grows once the Converter opens it, so
+// that the conversion lasts whatever the disk's free space.
 TEST(BatchEndToEnd, CtrlCWipesTheProgressBar) {
     REQUIRE_TMUX();
     TemporaryDirectory dir;
     WriteFile(dir / "gross.txt", "");
-    ASSERT_EQ(truncate((dir / "gross.txt").c_str(), (off_t)4 << 30), 0);
+    ASSERT_EQ(truncate((dir / "gross.txt").c_str(), GrowingFile::Start), 0);
     WriteFile(dir / "alt", "old target");
     std::vector<std::string> before = DirectoryNames(dir.Path());
     std::sort(before.begin(), before.end());
+    GrowingFile source(dir / "gross.txt", true);
     TmuxSession tmux("cd " + ShellQuote(dir.Path()) + " && trap true INT && " + ShellQuote(Converter) +
                      " -f -o alt gross.txt; echo ENDE $?; sleep 30");
     pid_t pid = 0;
@@ -214,7 +237,7 @@ TEST(BatchEndToEnd, CtrlCWipesTheProgressBar) {
             if (WritesInto(p, dir.Path(), "gross.txt")) pid = p;
         if (!pid) usleep(1000);
     }
-    ASSERT_NE(pid, 0);
+    ASSERT_NE(pid, 0) << tmux.Capture();
     kill(pid, SIGSTOP);
     usleep(1100 * 1000);
     kill(pid, SIGCONT);

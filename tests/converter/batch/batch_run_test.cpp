@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -291,6 +292,87 @@ TEST_F(BatchRun, TooLittleSpaceIsAFailureOfThatSource) {
     EXPECT_FALSE(Exists("doc"));
     freeFigure = 1000 + 17000;
     EXPECT_EQ(Convert({"doc.txt"}), 0);
+}
+
+// A target in a directory the user may not write is written in place. A
+// source that cannot be opened leaves it as it was; a failure once its
+// writing began leaves it damaged, and the message says so. In a child
+// without the rights of root.
+TEST_F(BatchRun, TargetWrittenInPlaceIsKeptUntilTheWritingBegins) {
+    chmod(dir.Path().c_str(), 0777);
+    mkdir("ro", 0755);
+    WriteFile("ro/t", "OLD TARGET CONTENT");
+    chmod("ro/t", 0666);
+    chmod("ro", 0555);
+    WriteFile("secret.txt", "geheim\n");
+    chmod("secret.txt", 0);
+    std::string lines;
+    for (int i = 0; i < 20000; ++i) lines += "eine Zeile Text\n";
+    WriteFile("big.txt", lines);
+    options.force = true;
+    options.output = "ro/t";
+    std::string got = AsOrdinaryUser([this] {
+        std::string out = std::to_string(Convert({"secret.txt"})) + " " + said + ReadFile("ro/t") + "\n";
+        rlimit small = {100000, 100000};
+        setrlimit(RLIMIT_FSIZE, &small);
+        return out + std::to_string(Convert({"big.txt"})) + " " + said;
+    });
+    EXPECT_EQ(got,
+              "1 brevikon: secret.txt: kann nicht geöffnet werden: Zugriff verweigert\nOLD TARGET CONTENT\n"
+              "1 brevikon: ro/t: kann nicht geschrieben werden: Schreibfehler (Datenträger voll oder Dateigröße "
+              "begrenzt); das alte Ziel ro/t ist dabei beschädigt worden (an seinem Platz geschrieben, da sein "
+              "Verzeichnis keine neue Datei erlaubt)\n");
+    EXPECT_EQ(DirectoryNames("ro"), std::vector<std::string>{"t"});
+}
+
+// -f replaces a read-only target, as cp -f does, where its directory allows;
+// where it does not, the message says that the target is read-only. In a
+// child without the rights of root.
+TEST_F(BatchRun, ForceReplacesAReadOnlyTargetWhereItsDirectoryAllows) {
+    chmod(dir.Path().c_str(), 0777);
+    WriteFile("doc.txt", "neu\n");
+    WriteFile("fest", "alt");
+    chmod("fest", 0444);
+    mkdir("ro", 0755);
+    WriteFile("ro/fest", "alt");
+    chmod("ro/fest", 0444);
+    chmod("ro", 0555);
+    options.force = true;
+    std::string got = AsOrdinaryUser([this] {
+        options.output = "fest";
+        std::string out = std::to_string(Convert({"doc.txt"})) + " " + said;
+        options.output = "ro/fest";
+        return out + std::to_string(Convert({"doc.txt"})) + " " + said;
+    });
+    EXPECT_EQ(got, "0 1 brevikon: ro/fest: ist schreibgeschützt\n");
+    EXPECT_EQ(ReadFile("fest"), Converted("neu"));
+    EXPECT_EQ(ReadFile("ro/fest"), "alt");
+}
+
+// The reasons that messages give are the real ones: a -d that is a file, a
+// directory where no file can be made (whose file system tells no free
+// space), and a file that reports more bytes than it holds (the files of
+// /sys say 4096), which is converted as far as it goes.
+TEST_F(BatchRun, MessagesGiveTheRealReason) {
+    WriteFile("b.txt", "x\n");
+    options.directory = "b.txt";
+    EXPECT_EQ(Convert({"b.txt"}), 1);
+    EXPECT_EQ(said, "brevikon: b.txt: ist kein Verzeichnis\n");
+
+    options = BatchOptions{};
+    options.quiet = true;
+    options.force = true;
+    options.output = "/proc/self/x";
+    EXPECT_EQ(Convert({"b.txt"}), 1);
+    EXPECT_EQ(said.rfind("brevikon: /proc/self/x: kann nicht angelegt werden: ", 0), 0u) << said;
+
+    const char* sysFile = "/sys/devices/system/cpu/online";
+    struct stat st;
+    if (stat(sysFile, &st) != 0 || st.st_size <= (off_t)ReadFile(sysFile).size()) GTEST_SKIP() << "no such file in /sys";
+    options.output = "cpus";
+    EXPECT_EQ(Convert({sysFile}), 0) << said;
+    std::string text = ReadFile(sysFile);
+    EXPECT_EQ(ReadFile("cpus"), Converted(text.substr(0, text.size() - 1)));
 }
 
 TEST_F(BatchRun, QuietSaysNothingOnSuccess) {

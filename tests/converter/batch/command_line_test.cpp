@@ -143,4 +143,20 @@ TEST(CommandLine, DefaultTargetDropsTheLastExtension) {
     }
 }
 
+// A Windows file is a program that Windows finds by its extension.
+TEST(CommandLine, DefaultTargetOfAWindowsFileIsNameDotExe) {
+    struct Case {
+        std::string source, directory, machine, target;
+    } cases[] = {
+        {"handbuch.txt", "", "windows", "HANDBUCH.EXE"},
+        {"in/Brief.2.txt", "aus", "windows", "aus/BRIEF.2.EXE"},
+        {"README", "", "windows", ""},
+        {"handbuch.txt", "", "aarch64", "handbuch"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.source + " " + c.machine);
+        EXPECT_EQ(DefaultTarget(c.source, c.directory, c.machine), c.target);
+    }
+}
+
 }  // namespace

@@ -269,13 +269,13 @@ TEST(ConverterEndToEnd, ClosingThePaneWhileWritingLeavesNothingBehind) {
     REQUIRE_TMUX();
     TemporaryDirectory dir;
     WriteFile(dir / "null.txt", "");
-    ASSERT_EQ(truncate((dir / "null.txt").c_str(), (off_t)64 << 30), 0);
     WriteFile(dir / "ALT.EXE", "old target");
     std::vector<std::string> before = DirectoryNames(dir.Path());
     std::sort(before.begin(), before.end());
     TmuxSession tmux(InDirectory(dir, ShellQuote(Converter) + " null.txt alt"));
     ASSERT_TRUE(AnswerMarginAndColours(tmux)) << Screen(tmux);
     ASSERT_TRUE(tmux.WaitFor("Überschreiben")) << Screen(tmux);
+    GrowingFile source(dir / "null.txt", false);  // the free space was checked before the margin's question
     tmux.SendKeys({"j"});
     ASSERT_TRUE(tmux.WaitFor("Bearbeite Zeile  : 1", 10000)) << Screen(tmux);
     EXPECT_NE(Screen(tmux).find("║  Zieldatei        : ALT.EXE  "), std::string::npos) << Screen(tmux);

@@ -174,7 +174,7 @@ TEST_F(ConverterRunTest, FullDialogueWritesTheFileReportsAndStoresTheSettings) {
 
     Settings92 s = ParseSettings(ReadFile("BREVIKON.CFG"));
     EXPECT_EQ(ReadFile("BREVIKON.CFG").size(), 92u);
-    EXPECT_EQ(s.lastSource, source);
+    EXPECT_EQ(s.lastSource, "SRC.TXT");  // the settings file is in the current directory
     EXPECT_EQ(s.targetBase, "OUT");
     EXPECT_EQ(s.margin, 4);
     EXPECT_EQ(s.textColour, 0x18);
@@ -419,17 +419,86 @@ TEST_F(ConverterRunTest, ShortSettingsFileIsReportedAndWhatItHeldIsTaken) {
     EXPECT_EQ(AreaRow(1), "Zieldatei [.EXE]: PART");
 }
 
-TEST_F(ConverterRunTest, LongSourcePathIsStoredCutTo79Characters) {
-    std::string deep = std::string(30, 'a') + "/" + std::string(30, 'b');
-    ASSERT_EQ(mkdir(deep.substr(0, 30).c_str(), 0755), 0);
-    ASSERT_EQ(mkdir(deep.c_str(), 0755), 0);
-    WriteFile(deep + "/src.txt", "x\n");
+// A directory of the given depth below the test's one, made and returned.
+std::string DeepDirectory(const std::string& top, size_t depth, char letter) {
+    std::string deep = top;
+    while (deep.size() < depth) {
+        deep.append(1, '/').append(std::min<size_t>(40, std::max<size_t>(depth - deep.size(), 2) - 1), letter);
+        EXPECT_EQ(mkdir(deep.c_str(), 0755), 0) << deep;
+    }
+    return deep;
+}
+
+// Run twice in a directory 196 characters deep: the source remembered by the
+// first run is a name that the second run, Enter after Enter, converts.
+TEST_F(ConverterRunTest, SourceRememberedInADeepDirectoryIsConvertedAgain) {
+    std::string deep = DeepDirectory(dir.Path(), 196, 't');
+    ASSERT_EQ(chdir(deep.c_str()), 0);
+    WriteFile("doc.txt", "x\n");
     AcceptMarginAndColours();
-    auto end = Run({deep + "/src.txt", "out.exe"});
+    ASSERT_EQ(Run({"doc.txt", "out"}).code, 0);
+
+    memory::Reset();
+    memory::At(10000);
+    for (int i = 0; i < 5; ++i) TypeEnter();  // source, target, margin, two colours as offered
+    TypeKeys("J");
+    auto end = Run();
     EXPECT_EQ(end.code, 0);
-    std::string full = FullName(deep + "/src.txt");
-    ASSERT_GT(full.size(), 79u);
-    EXPECT_EQ(ParseSettings(ReadFile("BREVIKON.CFG")).lastSource, full.substr(0, 79));
+    EXPECT_EQ(TrimmedCodes(8).substr(0, 17), "Habe erfolgreich ");
+    EXPECT_EQ(ParseSettings(ReadFile("BREVIKON.CFG")).lastSource, "DOC.TXT");
+    ASSERT_EQ(chdir(dir.Path().c_str()), 0);
+}
+
+// The source is remembered by a name that finds it: relative to the current
+// directory when the settings file is the one there, else its full name,
+// and an empty name where neither fits the record's 79 characters. Of two
+// names that differ only in case, the upper-cased one would find the other.
+TEST_F(ConverterRunTest, RememberedSourceIsANameThatFindsIt) {
+    std::string near = DeepDirectory(dir.Path(), 60, 'n');  // its files have full names of more than 60
+    std::string far = DeepDirectory(dir.Path(), 120, 'f');
+    WriteFile(far + "/src.txt", "x\n");
+    WriteFile("src.txt", "x\n");
+    WriteFile("Twin.txt", "x\n");
+    WriteFile("TWIN.TXT", "x\n");
+    std::string inNear = near.substr(dir.Path().size() + 1) + "/src.txt";
+    WriteFile(inNear, "x\n");
+    TemporaryDirectory elsewhere;
+    WriteFile(elsewhere / "doc.txt", "x\n");
+    auto upper = [](std::string name) {
+        std::transform(name.begin(), name.end(), name.begin(), [](char c) { return (char)toupper(c); });
+        return name;
+    };
+    struct Case {
+        std::string source, remembered;
+    } cases[] = {
+        {"src.txt", "SRC.TXT"},
+        {inNear, upper(inNear)},                          // its full name is longer than 79
+        {far + "/src.txt", ""},                           // 120 characters deep: neither name fits
+        {elsewhere / "doc.txt", upper(elsewhere / "doc.txt")},  // outside the current directory
+        {FullName("src.txt"), "SRC.TXT"},
+        {"Twin.txt", "Twin.txt"},
+        {"TWIN.TXT", "TWIN.TXT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        memory::Reset();
+        memory::At(10000);
+        AcceptMarginAndColours();
+        TypeKeys("J");
+        ASSERT_EQ(Run({c.source, "out"}).code, 0);
+        EXPECT_EQ(ParseSettings(ReadFile("BREVIKON.CFG")).lastSource, c.remembered);
+    }
+    // An empty name: the next run's source field offers nothing.
+    memory::Reset();
+    memory::At(10000);
+    AcceptMarginAndColours();
+    TypeKeys("J");
+    ASSERT_EQ(Run({far + "/src.txt", "out"}).code, 0);
+    memory::Reset();
+    memory::At(10000);
+    auto end = Run();
+    ASSERT_TRUE(end.inputExhausted);
+    EXPECT_EQ(AreaRow(5), "Quelldatei      :");
 }
 
 // A settings file the user may not write: operator error 5 when it is read
@@ -639,13 +708,7 @@ TEST_F(ConverterRunTest, UnalteredSealedImagePassesTheCheck) {
 TEST_F(ConverterRunTest, SettingsFileInADeepDirectoryKeepsItsWholeName) {
     for (size_t depth : {70u, 200u}) {
         SCOPED_TRACE(depth);
-        std::string deep = dir.Path();
-        while (deep.size() < depth) {
-            std::string part(std::min<size_t>(40, depth - deep.size() - 1), depth == 70 ? 'd' : 'e');
-            if (part.empty()) part = "e";
-            deep += "/" + part;
-            ASSERT_EQ(mkdir(deep.c_str(), 0755), 0);
-        }
+        std::string deep = DeepDirectory(dir.Path(), depth, depth == 70 ? 'd' : 'e');
         ASSERT_EQ(chdir(deep.c_str()), 0);
         std::string settings = deep + "/BREVIKON.CFG";
         std::string cut = settings.substr(0, 79);
@@ -889,9 +952,11 @@ TEST_F(ConverterRunTest, ControlCharactersInANameAreShownAsGlyphs) {
 }
 
 // Where the directory may not be written but the target may, J writes the
-// target in place, and a write that fails there is reported as a failure.
-// A link that points nowhere is no target: the file-error screen, and the
-// link stays. In a child without the rights of root, whom no mode bits stop.
+// target in place. A source that cannot be opened leaves it as it was; a
+// write that fails there is reported as a failure, and the report says that
+// the target was damaged. A link that points nowhere is no target: the
+// file-error screen, and the link stays. In a child without the rights of
+// root, whom no mode bits stop.
 TEST_F(ConverterRunTest, TargetsInAReadOnlyDirectoryAndDanglingLinks) {
     mkdir("fest", 0755);
     WriteFile("fest/OUT.EXE", "old");
@@ -901,35 +966,39 @@ TEST_F(ConverterRunTest, TargetsInAReadOnlyDirectoryAndDanglingLinks) {
     for (int i = 0; i < 20000; ++i) lines += "eine Zeile Text\n";
     WriteFile("src.txt", "x\n");
     WriteFile("big.txt", lines);
+    WriteFile("secret.txt", "geheim\n");
+    chmod("secret.txt", 0);
     ASSERT_EQ(symlink("nirgends/ziel.exe", "link.exe"), 0);
     chmod(dir.Path().c_str(), 0777);
 
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
-        int result = 0;
+    std::string got = AsOrdinaryUser([this] {
+        std::string out;
         AcceptMarginAndColours();
         TypeKeys("J");
-        if (Run({"src.txt", "fest/out.exe"}).code != 0 || ReadFile("fest/OUT.EXE").substr(13000) != " x\r\n\r\n--Ende--\r\n")
-            result |= 1;
+        int code = Run({"secret.txt", "fest/out.exe"}).code;
+        out += std::to_string(code) + " " + TrimmedCodes(8) + " " + ReadFile("fest/OUT.EXE") + "\n";
+
+        memory::Reset();
+        memory::At(10000);
+        AcceptMarginAndColours();
+        TypeKeys("J");
+        code = Run({"src.txt", "fest/out.exe"}).code;
+        out += std::to_string(code) + " " + ReadFile("fest/OUT.EXE").substr(DocumentOffset) + "\n";
+
         memory::Reset();
         memory::At(10000);
         AcceptMarginAndColours();
         TypeKeys("J");
         rlimit small = {100000, 100000};
         setrlimit(RLIMIT_FSIZE, &small);
-        auto end = Run({"big.txt", "fest/out.exe"});
-        if (end.code != 1 || TrimmedCodes(8).find(" konnte nicht zu FEST/OUT.EXEumgewandelt werden.") == std::string::npos)
-            result |= 2;
-        _exit(result);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_NE(WEXITSTATUS(status), 100) << "could not give up the rights of root";
-    EXPECT_EQ(WEXITSTATUS(status) & 1, 0) << "not written in place";
-    EXPECT_EQ(WEXITSTATUS(status) & 2, 0) << "a failed write in place not reported";
+        code = Run({"big.txt", "fest/out.exe"}).code;
+        return out + std::to_string(code) + " " + TrimmedCodes(8).substr(TrimmedCodes(8).find(" konnte")) + "\n" +
+               TrimmedCodes(9) + "\n" + TrimmedCodes(10);
+    });
+    EXPECT_EQ(got, std::string("1 Es trat ein Fehler bei der Bearbeitung der Quell-Datei auf! old\n"
+                               "0  x\r\n\r\n--Ende--\r\n\n"
+                               "1  konnte nicht zu FEST/OUT.EXEumgewandelt werden.\n") +
+                       Cp("Die alte Zieldatei ist dabei beschädigt worden!") + "\nProgramm Brevikon beendet!");
     EXPECT_EQ(DirectoryNames("fest"), std::vector<std::string>{"OUT.EXE"});
 
     memory::Reset();

@@ -42,8 +42,9 @@ int DialogueWriter(int, char**) {
     ToolkitStart(arena, sizeof arena);
     SetTextWindow(6, 8, 75, 20);
     MoveCursor(1, request.startRow);
-    WriteSelfListingFile(RunFile{Counted("source.txt"), "source.txt"}, RunFile{Counted("TARGET.EXE"), "TARGET.EXE"},
-                         request.margin, 0x17, 0x70, &shownReading);
+    shownReading = WriteSelfListingFile(RunFile{Counted("source.txt"), "source.txt"},
+                                        RunFile{Counted("TARGET.EXE"), "TARGET.EXE"}, request.margin, 0x17, 0x70)
+                       .reading;
     return 0;
 }
 

@@ -20,8 +20,9 @@ TEST(MachineChoice, NamesAsTheSystemsGiveThem) {
     struct Case {
         const char* name;
         const char* machine;
-    } cases[] = {{"x86-64", "x86-64"}, {"x86_64", "x86-64"}, {"AMD64", "x86-64"}, {"aarch64", "aarch64"},
-                 {"arm64", "aarch64"},  {"arm", ""},          {"", ""},            {"x86", ""}};
+    } cases[] = {{"x86-64", "x86-64"}, {"x86_64", "x86-64"}, {"AMD64", "x86-64"},  {"aarch64", "aarch64"},
+                 {"arm64", "aarch64"},  {"windows", "windows"}, {"Win64", "windows"}, {"win32", ""},
+                 {"arm", ""},           {"", ""},              {"x86", ""}};
     for (const Case& c : cases) EXPECT_EQ(MachineByName(c.name), c.machine) << c.name;
 }
 
@@ -30,7 +31,7 @@ TEST(MachineChoice, UnknownMachineIsAUsageError) {
     char* argv[] = {program, arch, source, nullptr};
     Command command = ParseCommandLine(3, argv);
     EXPECT_EQ(command.kind, CommandKind::UsageError);
-    EXPECT_EQ(command.problem, "unbekannte Maschine »sparc« (bekannt: x86-64, aarch64)");
+    EXPECT_EQ(command.problem, "unbekannte Maschine »sparc« (bekannt: x86-64, aarch64, windows)");
 }
 
 class WrittenMachine : public ::testing::TestWithParam<const char*> {};

@@ -15,6 +15,7 @@
 #include "converter/writer/self_listing_file.h"
 #include "tests/converter/converter_test_support.h"
 #include "platform/files/dos_files.h"
+#include "platform/files/ending_signals.h"
 #include "tests/support/memory_backend.h"
 #include "platform/core/video_adapter.h"
 #include "toolkit/console.h"
@@ -39,7 +40,8 @@ int WriterProgram(int, char**) {
     SetTextWindow(6, 8, 75, 20);
     written = WriteSelfListingFile(RunFile{Counted(request.source), request.source},
                                    RunFile{Counted(request.target), request.target}, (unsigned)request.margin,
-                                   request.textColour, request.helpColour);
+                                   request.textColour, request.helpColour)
+                  .failed == WriteStep::Done;
     return 0;
 }
 
@@ -185,8 +187,12 @@ TEST_F(Writer, ScreenFreeWriteTellsTheStepThatFailed) {
     EXPECT_EQ(DirectoryNames(dir.Path()), std::vector<std::string>{request.source});
 }
 
-TEST_F(Writer, EmptySourceGivesThirteenThousandTwelveBytes) {
-    EXPECT_EQ(Convert("").size(), 13012u);
+// A byte-order mark alone, of any of the three, is an empty text.
+TEST_F(Writer, EmptySourceOrAByteOrderMarkAloneGivesThirteenThousandTwelveBytes) {
+    for (std::string source : {"", "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"}) {
+        SCOPED_TRACE(source.size());
+        EXPECT_EQ(Convert(source), Expected({}));
+    }
 }
 
 TEST_F(Writer, StoresTheColourBytesUnchangedAndTheTextStillStartsAt13000) {
@@ -217,6 +223,24 @@ TEST_F(Writer, OverwritingLeavesNoByteOfTheOldFile) {
 TEST_F(Writer, TargetThatIsAlsoTheSourceIsConvertedFromItsOldContents) {
     request.target = request.source;
     EXPECT_EQ(Convert("first\nsecond\n", 2), Expected({"  first", "  second"}));
+}
+
+// In a directory the user may not write, the target would be written in
+// place; when it is the source itself, emptying it would lose the document,
+// so it is not written. In a child without the rights of root.
+TEST_F(Writer, SourceIsNotWrittenInPlaceOverItself) {
+    chmod(dir.Path().c_str(), 0777);
+    mkdir("fest", 0755);
+    WriteFile("fest/doc.txt", "Text\n");
+    chmod("fest/doc.txt", 0666);
+    chmod("fest", 0555);
+    std::string got = AsOrdinaryUser([] {
+        WriteOutcome outcome =
+            WriteSelfListingAtPaths("fest/doc.txt", "fest/doc.txt", {0, 0x17, 0x70, false}, {nullptr, nullptr});
+        return std::to_string((int)outcome.failed) + " " + std::to_string(outcome.error);
+    });
+    EXPECT_EQ(got, std::to_string((int)WriteStep::CreateTarget) + " 5");
+    EXPECT_EQ(ReadFile("fest/doc.txt"), "Text\n");
 }
 
 TEST_F(Writer, WrittenFileMayBeRunAsTheUmaskAllows) {
@@ -415,8 +439,8 @@ TEST_F(Writer, ProgressLinesGoIntoTheTextArea) {
 // A conversion ended by a signal while it writes leaves the directory as it
 // was: the old target byte for byte and no other entry, with the unnamed new
 // file (even SIGKILL) and with the named one of file systems that lack
-// unnamed files. The
-// source is one endless line of sparse zeros, which takes seconds to read.
+// unnamed files, for every ending signal. The source is one endless line of
+// sparse zeros, which takes seconds to read.
 TEST_F(Writer, SignalWhileWritingLeavesTheDirectoryAsItWas) {
     WriteFile(request.target, "old target");
     int fd = open(request.source.c_str(), O_CREAT | O_WRONLY, 0644);
@@ -426,13 +450,23 @@ TEST_F(Writer, SignalWhileWritingLeavesTheDirectoryAsItWas) {
     std::vector<std::string> before = DirectoryNames(dir.Path());
     std::sort(before.begin(), before.end());
     for (bool unnamed : {true, false}) {
-        std::vector<int> signals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2};
+        std::vector<int> signals;
+        ForEachEndingSignal([&signals](int s) { signals.push_back(s); });
         if (unnamed) signals.push_back(SIGKILL);  // nothing to remove, so nothing to leave
         for (int signal : signals) {
             SCOPED_TRACE(std::string(unnamed ? "unnamed " : "named ") + strsignal(signal));
             pid_t pid = fork();
             ASSERT_GE(pid, 0);
             if (pid == 0) {
+                // The signal as a shell started from a terminal gives it, whatever this test inherited;
+                // no core file in the directory.
+                ::signal(signal, SIG_DFL);
+                sigset_t set;
+                sigemptyset(&set);
+                sigaddset(&set, signal);
+                sigprocmask(SIG_UNBLOCK, &set, nullptr);
+                rlimit noCore = {0, 0};
+                setrlimit(RLIMIT_CORE, &noCore);
                 UnnamedTemporaryFiles = unnamed;
                 RunWriter();
                 _exit(0);

@@ -2,6 +2,9 @@
 // on real temporary directories.
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/statvfs.h>
 #include <time.h>
 
@@ -170,21 +173,31 @@ TEST_F(DirectoryTest, CurrentDirectoryQueryAndChange) {
     EXPECT_EQ(Bytes(CurrentDirectory()), "/");
 }
 
+// The figure is the file system's own, measured on a small one of the
+// test's own (a tmpfs in a mount namespace of a child), whose free space no
+// other program moves. A file system without a size (/proc) tells none.
 TEST_F(DirectoryTest, FreeBytesAreWhatTheFileSystemGivesTheUser) {
-    WriteFile("quelle.txt", "x");
-    // Other processes may write meanwhile, in bursts: the figure must match
-    // one taken just before and just after it while those two agree.
-    bool compared = false;
-    for (int attempt = 0; attempt < 200 && !compared; ++attempt) {
-        struct statvfs before, after;
-        ASSERT_EQ(statvfs(dir.c_str(), &before), 0);
-        int64_t free = FreeBytes(Cp(dir + "/QUELLE.TXT"));
-        ASSERT_EQ(statvfs(dir.c_str(), &after), 0);
-        compared = before.f_bavail == after.f_bavail && free == (int64_t)(before.f_bavail * before.f_frsize);
-        if (!compared) usleep(5000);
-    }
-    EXPECT_TRUE(compared);
     EXPECT_EQ(FreeBytes("fehlt\\gar\\nicht"_cp), -1);
+    EXPECT_EQ(FreeBytesAtPath("/proc/self"), -1);
+    mkdir("eigen", 0755);
+    std::vector<long> got = InChild([] {
+        if (unshare(CLONE_NEWNS) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return std::vector<long>{};
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("brevikon-test", "eigen", "tmpfs", 0, "size=1m") != 0)
+            return std::vector<long>{};
+        int fd = open("eigen/quelle.txt", O_WRONLY | O_CREAT, 0644);
+        std::string text(10000, 'x');
+        bool written = fd >= 0 && write(fd, text.data(), text.size()) == (ssize_t)text.size();
+        close(fd);
+        struct statvfs v;
+        if (!written || statvfs("eigen", &v) != 0) return std::vector<long>{-2};
+        return std::vector<long>{(long)FreeBytes(Cp("eigen/QUELLE.TXT")), (long)(v.f_bavail * v.f_frsize)};
+    });
+    if (got.empty()) GTEST_SKIP() << "no mount namespace of its own here";
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0], got[1]);
+    EXPECT_GT(got[0], 0);
+    EXPECT_LT(got[0], 1 << 20);
 }
 
 TEST_F(DirectoryTest, ExpandsNamesLexicallyAndUpperCasesAToZ) {

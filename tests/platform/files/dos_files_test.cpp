@@ -154,6 +154,7 @@ uint16_t WriteThroughTemporary(StringRef target, const std::string& contents, bo
     DosFile f;
     TemporaryFile temp;
     CreateTemporaryFile(f, target, temp);
+    StartReplacement(f, temp);
     if (f.error) {
         writeError = f.error;
         return f.error;

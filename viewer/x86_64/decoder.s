@@ -1,0 +1,193 @@
+# The decoder of the packed program (viewer/image_packing.h) for x86-64, the
+# part of the unpacker that every system's image shares: included by the
+# unpacker of each system (viewer/linux/x86_64/unpacker.cpp,
+# viewer/windows/unpacker.cpp) once that has proven the image, in Intel
+# syntax. It reads the stream header at _end (the unpacker's end), expands
+# the program into its place, which the system has made as zeroed memory,
+# turns the filter back, and returns to the program's entry with the stack as
+# it was at UnpackStart, so that the program finds there what the system
+# handed over. packing::Decoder is the same decoder written out in C++; the
+# constants it spells out are held to image_packing.h by
+# viewer/x86_64/decoder.h. All addresses lie below 4 GiB. Registers:
+#   esi  next stream byte       edi  next output byte
+#   ebp  range                  ebx  code
+#   r10  the model              r8d  offset of the last match
+#   r9d  1 after a match, 0 after a literal
+#   ecx  probability index      edx  number or symbol being built
+#   r11d the filter's scan      r14d the last field it found
+#   r15d 4 when that field is an operand's, 0 when a branch target
+# The stack holds the program's entry and the end of the output.
+UnpackStart:
+    mov esi, offset _end
+    lodsd                           # the program's entry, for the final ret
+    push rax
+    lodsd
+    xchg edi, eax                   # output
+    lodsd
+    add eax, edi
+    push rax                        # end of the output
+    lodsd
+    mov r10d, eax                   # model: every probability one half
+    push rdi
+    xchg edi, eax
+    mov ecx, 4352
+    mov eax, 1024
+    rep stosw
+    pop rdi
+    or ebp, -1
+    lodsd
+    bswap eax
+    xchg ebx, eax
+    xor r9d, r9d
+    mov r11d, edi                   # the filter's scan from the first byte
+    xor r14d, r14d
+UnpackNext:
+    cmp edi, [rsp]
+    jae UnpackCalls
+    mov ecx, r9d                    # "match?" after a literal or after a match
+    call UnpackBit
+    jc UnpackMatch
+    call UnpackFind                 # literal: a byte of a field has the tree of its place,
+    lea ecx, [rdi+9]                # an operand's displacement 4 on
+    sub ecx, r14d
+    cmp ecx, 13
+    jae 1f
+    add ecx, r15d
+    jmp 2f
+1:  movzx ecx, byte ptr [rdi-1]     # any other the tree of the previous byte's top bits
+    shr ecx, 5
+    inc ecx
+2:  mov ch, cl
+    mov cl, 1
+UnpackLiteral:
+    call UnpackBit
+    adc cl, cl                      # the eighth bit carries out the leading 1
+    jnc UnpackLiteral
+    xchg eax, ecx
+    stosb
+    xor r9d, r9d
+    jmp UnpackNext
+UnpackMatch:
+    test r9d, r9d
+    jnz UnpackOffset
+    mov cl, 8                       # "same offset as the last match?"
+    call UnpackBit
+    jc UnpackLength
+UnpackOffset:
+    mov cl, 9
+    call UnpackNumber
+    mov r8d, edx
+UnpackLength:
+    mov cl, 57
+    call UnpackNumber
+    lea ecx, [rdx+1]
+    push rsi
+    mov esi, edi
+    sub esi, r8d
+    rep movsb
+    pop rsi
+    mov r9b, 1
+    jmp UnpackNext
+UnpackCalls:                        # branch targets and operands back to relative ones:
+    mov r11d, [_end+4]              # the scan again from the first byte, all bytes known
+    call UnpackFind
+    pop rax
+    ret
+
+# The filter's scan (FieldScan) from r11d on, as far as the bytes before edi
+# tell: r14d the last field found, r15d its kind (set anew at every opcode
+# looked at, which the scan reaches only past the field's end). With all
+# bytes known (edi at the end of the output) it turns each field found back
+# to relative. Uses eax and edx.
+9:  ret
+UnpackFind:
+    cmp r11d, edi
+    jae 9b
+    lea eax, [r11+6]
+    cmp eax, [rsp+8]
+    ja 9b
+    movzx eax, byte ptr [r11]
+    xor r15d, r15d
+    mov dl, al                      # call, jmp: E8h, E9h, the target after the opcode
+    and dl, 0xFE
+    cmp dl, 0xE8
+    je 3f
+    xor dl, 0xB8                    # mov of a constant into a register (B8h to BFh):
+    and dl, 0xF8                    # a field left as it is
+    je 6f
+    lea edx, [r11+1]                # any other needs the byte after the opcode
+    cmp edx, edi
+    jae 9b
+    mov dl, [rdx]
+    cmp al, 0x0F                    # jcc: 0Fh 80h to 8Fh, the target after both
+    jne 1f
+    and dl, 0xF0
+    cmp dl, 0x80
+    jmp 5f
+1:  bt [rip + UnpackOperands], eax  # an operand relative to the next instruction:
+    jnc 4f                          # the opcode, ModRM 00 xxx 101, the displacement
+    mov r15b, 4
+    and dl, 0xC7
+    cmp dl, 5
+5:  jne 4f
+    inc r11d
+3:  inc r11d
+    mov r14d, r11d
+    add r11d, 4
+    cmp edi, [rsp+8]
+    jb UnpackFind
+    mov eax, r11d
+    sub eax, [_end+4]
+    sub [r14], eax
+    jmp UnpackFind
+6:  inc r11d
+    mov r14d, r11d
+    add r11d, 4
+    jmp UnpackFind
+4:  inc r11d
+    jmp UnpackFind
+
+# An interleaved gamma code from index ecx on, into edx.
+UnpackNumber:
+    push 1
+    pop rdx
+1:  call UnpackBit
+    jnc 2f
+    inc ecx
+    call UnpackBit
+    adc edx, edx
+    inc ecx
+    jmp 1b
+2:  ret
+
+# One decision with the probability at index ecx; the bit comes back in the
+# carry flag. Keeps ecx and edx.
+UnpackBit:
+    push rdx
+    cmp ebp, 0x1000000
+    jae 1f
+    shl ebp, 8
+    shl ebx, 8
+    lodsb
+    mov bl, al
+1:  movzx eax, word ptr [r10+rcx*2]
+    mov edx, ebp
+    shr edx, 11
+    imul edx, eax
+    cmp ebx, edx
+    jae 2f
+    mov ebp, edx                    # 0: range := bound, p += (2048 - p) >> 4
+    mov edx, 2048
+    sub edx, eax
+    shr edx, 4
+    add eax, edx
+    jmp 3f
+2:  sub ebx, edx                    # 1: below the bound taken away, p -= p >> 4
+    sub ebp, edx
+    mov edx, eax
+    shr edx, 4
+    sub eax, edx
+    stc
+3:  mov [r10+rcx*2], ax
+    pop rdx
+    ret
