@@ -4,7 +4,12 @@
 // another Linux machine's under qemu-user, the Windows image under wine (in
 // the build tree's prefix, made first when it is missing); an emulator's or
 // wine's time is for information only, beside the native one. Median of 15
-// runs.
+// runs. The DOS image runs under DOSBox, from the shell's start of the
+// program (before DOS loads it) to the page it shows when it takes its
+// first key, as the tests' key feeder sees them, at two speeds: 3000
+// instructions a millisecond, what DOSBox gives a real-mode program by
+// default (about a 386), and 100,000 (a Pentium); median of 7 sessions,
+// each of which takes about a second.
 //
 //   viewer_machines_bench [directory]
 #include <poll.h>
@@ -22,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/dosbox_session.h"
 #include "tests/support/viewer_area.h"
 #include "viewer/viewer_image.h"
 
@@ -93,6 +99,45 @@ double FirstPage(const std::vector<std::string>& args) {
     return seconds;
 }
 
+constexpr int DosboxRuns = 7;
+
+// A row of the table: the median of the times (negative ones for runs that
+// showed no page), or "-" with the reason where the image cannot start.
+void PrintRow(const ViewerImage& image, const std::string& started, std::vector<double> times) {
+    if (times.empty()) {
+        std::printf("%-9s %6u B   %-20s %10s\n", image.machine, image.size, started.c_str(), "-");
+        return;
+    }
+    std::sort(times.begin(), times.end());
+    double median = times[times.size() / 2];
+    if (median < 0)
+        std::printf("%-9s %6u B   %-20s %10s\n", image.machine, image.size, started.c_str(), "no page");
+    else
+        std::printf("%-9s %6u B   %-20s %7.1f ms\n", image.machine, image.size, started.c_str(), median * 1000);
+}
+
+// The DOS image's row: its first page under DOSBox at this speed.
+void DosboxRow(const ViewerImage& image, const std::string& dir, const std::string& document, int cycles) {
+    std::string started = "DOSBox, " + std::to_string(cycles) + "/ms";
+    if (!DosboxMissing().empty()) {
+        PrintRow(image, started, {});
+        return;
+    }
+    std::string session = dir + "/viewer_machines_bench_dos";
+    mkdir(session.c_str(), 0755);
+    std::string path = session + "/HANDBUCH.EXE";
+    std::ofstream(path, std::ios::binary) << ViewerAreaOf(std::string((const char*)image.bytes, image.size), 0x1E, 0x30)
+                                          << document;
+    std::vector<double> times;
+    for (int run = 0; run < DosboxRuns; ++run) {
+        std::vector<DosPage> pages =
+            RunInDosbox(session, "HANDBUCH.EXE", {KeyWord(27, 1)}, "svga_s3", "fixed " + std::to_string(cycles));
+        times.push_back(pages.size() >= 2 && pages[1].kind == 'K' ? pages[1].seconds - pages[0].seconds : -1);
+    }
+    PrintRow(image, started, times);
+    std::system(("rm -rf " + session).c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -105,6 +150,10 @@ int main(int argc, char** argv) {
     std::printf("%-9s %8s   %-20s %10s\n", "system", "size", "started", "first page");
     for (unsigned i = 0; i < ViewerImageCount; ++i) {
         const ViewerImage& image = *ViewerImages[i];
+        if (std::string(image.machine) == "dos") {
+            for (int cycles : {3000, 100000}) DosboxRow(image, dir, document, cycles);
+            continue;
+        }
         std::string path = dir + "/viewer_machines_bench_" + image.machine;
         std::string area = ViewerAreaOf(std::string((const char*)image.bytes, image.size), 0x1E, 0x30);
         std::ofstream(path, std::ios::binary) << area << document;
@@ -113,21 +162,15 @@ int main(int argc, char** argv) {
         // The first image is the host's.
         Start start = StartFor(image, i == 0);
         if (i > 0 && start.words.empty()) {
-            std::printf("%-9s %6u B   %-20s %10s\n", image.machine, image.size, start.how.c_str(), "-");
+            PrintRow(image, start.how, {});
             std::remove(path.c_str());
             continue;
         }
         std::vector<std::string> args = start.words;
         args.push_back(path);
-        const std::string& started = start.how;
         std::vector<double> times;
         for (int run = 0; run < Runs; ++run) times.push_back(FirstPage(args));
-        std::sort(times.begin(), times.end());
-        double median = times[Runs / 2];
-        if (median < 0)
-            std::printf("%-9s %6u B   %-20s %10s\n", image.machine, image.size, started.c_str(), "no page");
-        else
-            std::printf("%-9s %6u B   %-20s %7.1f ms\n", image.machine, image.size, started.c_str(), median * 1000);
+        PrintRow(image, start.how, times);
         std::remove(path.c_str());
     }
     return 0;

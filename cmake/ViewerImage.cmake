@@ -1,4 +1,5 @@
-# The Viewer's executable images, one per machine (x86-64, aarch64). Every
+# The Viewer's executable images, one per machine (x86-64, aarch64) and
+# one each for Windows and DOS (below). Every
 # source the Viewer runs on is compiled freestanding and linked static,
 # without a C library (viewer/MACHINE/viewer_elf, which runs on its own too,
 # for debugging; viewer_elf_shares is the same without link-time
@@ -82,18 +83,26 @@ set(viewer_decoder_aarch64)
 string(REPLACE ";" "," platform_files "${PLATFORM_SHARED_SOURCES};${PLATFORM_LINUX_SOURCES}")
 string(REPLACE ";" "," terminal_files "${PLATFORM_TERMINAL_SOURCES}")
 string(REPLACE ";" "," toolkit_files "${TOOLKIT_SOURCES}")
+set(viewer_image_groups "platform=${platform_files}" "terminal backend=${terminal_files}" "toolkit=${toolkit_files}"
+  "viewer=")
 
 # The image of one machine from its linked program, the map of its plain
 # link and its unpacker (further arguments: what makes the map): packed,
-# checked, reported, and written as the source ${dir}/viewer_image.cpp,
-# which defines the constant ${viewer_image_name_${machine}}.
+# checked, reported with the shares of the groups in
+# viewer_image_groups_${machine} (or viewer_image_groups), and written as the
+# source ${dir}/viewer_image.cpp, which defines the constant
+# ${viewer_image_name_${machine}}.
 set(viewer_image_name_x86_64 ViewerImageX86_64)
 set(viewer_image_name_aarch64 ViewerImageAarch64)
+set(viewer_image_name_dos ViewerImageDos)
 function(viewer_image_from machine dir program map unpacker)
+  set(groups ${viewer_image_groups})
+  if(viewer_image_groups_${machine})
+    set(groups ${viewer_image_groups_${machine}})
+  endif()
   add_custom_command(OUTPUT ${dir}/viewer.img ${dir}/viewer_image.cpp
     COMMAND viewer_image_tool ${program} ${map} ${unpacker} ${VIEWER_IMAGE_LIMIT} ${dir}/viewer.img
-      ${dir}/viewer_image.cpp ${viewer_image_name_${machine}}
-      "platform=${platform_files}" "terminal backend=${terminal_files}" "toolkit=${toolkit_files}" "viewer="
+      ${dir}/viewer_image.cpp ${viewer_image_name_${machine}} ${groups}
     DEPENDS ${program} ${unpacker} viewer_image_tool ${ARGN}
     COMMENT "Viewer image (${machine})"
     VERBATIM)
@@ -140,13 +149,29 @@ function(viewer_image_native machine)
 endfunction()
 
 # Another machine's image, with its cross compiler: the same steps as
-# commands, one object per source with its header dependencies.
+# commands, one object per source with its header dependencies. What the
+# machine's build takes, unless it says otherwise (the DOS image does):
+# viewer_image_sources_${machine}, the sources with the machine's start
+# code and runtime; viewer_image_includes_${machine}, its folders;
+# viewer_image_link_${machine}, the link's options; and its unpacker's
+# source and link options.
 function(viewer_image_cross machine compiler)
   set(dir ${viewer_image_dir}/${machine})
+  set(sources ${viewer_image_sources} viewer/linux/${machine}/start.cpp ${viewer_runtime_${machine}})
+  set(includes platform/linux/${machine} viewer/linux)
+  set(link ${viewer_static_options})
+  set(unpacker_source viewer/linux/${machine}/unpacker.cpp)
+  set(unpacker_link ${viewer_static_options} -Wl,-Ttext=${VIEWER_UNPACKER_TEXT})
+  foreach(setting sources includes link unpacker_source unpacker_link)
+    if(viewer_image_${setting}_${machine})
+      set(${setting} ${viewer_image_${setting}_${machine}})
+    endif()
+  endforeach()
+  list(TRANSFORM includes PREPEND -I${CMAKE_SOURCE_DIR}/)
   set(options -std=c++20 -Wall -Wextra ${viewer_freestanding_options} ${viewer_size_options} ${viewer_machine_options_${machine}}
-    -I${CMAKE_SOURCE_DIR} -I${CMAKE_SOURCE_DIR}/platform/linux/${machine})
+    -I${CMAKE_SOURCE_DIR} ${includes})
   set(objects)
-  foreach(source ${viewer_image_sources} viewer/linux/${machine}/start.cpp ${viewer_runtime_${machine}})
+  foreach(source ${sources})
     # Objects named after their sources, folders included, as the size
     # report finds them in the map.
     set(object ${dir}/objects/${source}.o)
@@ -165,19 +190,19 @@ function(viewer_image_cross machine compiler)
     list(APPEND objects ${object})
   endforeach()
   add_custom_command(OUTPUT ${dir}/viewer_elf
-    COMMAND ${compiler} ${options} -flto ${objects} ${viewer_static_options} -o ${dir}/viewer_elf
-    DEPENDS ${objects}
+    COMMAND ${compiler} ${options} -flto ${objects} ${link} -o ${dir}/viewer_elf
+    ${viewer_image_check_${machine}}
+    DEPENDS ${objects} ${viewer_image_link_depends_${machine}}
     COMMENT "Viewer (${machine}): linking"
     VERBATIM)
   add_custom_command(OUTPUT ${dir}/viewer_elf_shares ${dir}/viewer.map
-    COMMAND ${compiler} -fno-lto ${objects} ${viewer_static_options} -Wl,-Map=${dir}/viewer.map
-      -o ${dir}/viewer_elf_shares
-    DEPENDS ${objects}
+    COMMAND ${compiler} -fno-lto ${objects} ${link} -Wl,-Map=${dir}/viewer.map -o ${dir}/viewer_elf_shares
+    DEPENDS ${objects} ${viewer_image_link_depends_${machine}}
     VERBATIM)
-  set(unpacker_source ${CMAKE_SOURCE_DIR}/viewer/linux/${machine}/unpacker.cpp)
+  set(unpacker_source ${CMAKE_SOURCE_DIR}/${unpacker_source})
   add_custom_command(OUTPUT ${dir}/viewer_unpacker
-    COMMAND ${compiler} ${options} -MD -MF ${dir}/viewer_unpacker.d ${unpacker_source} ${viewer_static_options}
-      -Wl,-Ttext=${VIEWER_UNPACKER_TEXT} -o ${dir}/viewer_unpacker
+    COMMAND ${compiler} ${options} -MD -MF ${dir}/viewer_unpacker.d ${unpacker_source} ${unpacker_link}
+      -o ${dir}/viewer_unpacker
     DEPENDS ${unpacker_source} ${viewer_decoder_${machine}}
     DEPFILE ${dir}/viewer_unpacker.d
     VERBATIM)
@@ -216,7 +241,8 @@ function(viewer_image_windows compiler nasm)
   set(dir ${viewer_image_dir}/${machine})
   set(options -std=c++20 -Wall -Wextra ${viewer_freestanding_options} ${viewer_size_options}
     -fcf-protection=none -malign-data=abi -fno-forward-propagate -fno-tree-slsr -mcmodel=small
-    -falign-functions=1 -falign-jumps=1 -falign-loops=1 -falign-labels=1 -mno-stack-arg-probe -I${CMAKE_SOURCE_DIR} -I${CMAKE_SOURCE_DIR}/platform/linux/x86_64)
+    -falign-functions=1 -falign-jumps=1 -falign-loops=1 -falign-labels=1 -mno-stack-arg-probe -I${CMAKE_SOURCE_DIR} -I${CMAKE_SOURCE_DIR}/platform/linux/x86_64
+    -I${CMAKE_SOURCE_DIR}/viewer/linux)
   # mingw's compiler puts zeroed data into .data$NAME sections with
   # -fdata-sections, where it would take room in the file.
   list(REMOVE_ITEM options -fno-pic -fno-pie -fno-stack-clash-protection -fdata-sections)
@@ -298,6 +324,76 @@ else()
   message(WARNING "No x86_64-w64-mingw32-g++ or no nasm: the Converter of this build carries no Viewer for "
     "Windows. tools/install_test_deps.sh installs g++-mingw-w64-x86-64 and nasm.")
 endif()
+
+# The DOS image: the same Viewer sources, for the 386 in real mode with
+# 32-bit offsets (viewer/dos/start.cpp), compiled by g++ for the 386's
+# 16-bit mode (-m16 writes 32-bit code with the prefixes that the 16-bit
+# mode needs; Debian has no compiler of 8086 code), with the DOS start code,
+# runtime, unpacker and linker script (viewer/dos) and the console backend
+# and files of DOS (platform/dos) where the Linux images have theirs, and
+# the document as text in DOS's own form (viewer/dos/text_output.cpp). Packed like
+# the others, as an MZ executable (tools/dos_image.h). Built where a g++ for
+# x86 is found that writes code for the 16-bit mode (the project's compiler
+# on x86-64, the cross compiler elsewhere); otherwise the Converter carries
+# no DOS Viewer and says so for --arch=dos.
+#   -march=i386                 any 386 or later
+#   -mregparm=3                 arguments in registers: 80 bytes less of packed image
+#   -mstringop-strategy=libcall the compiler's own string instructions would
+#                               take 16-bit offsets: the runtime's take 32-bit ones
+#   --param=min-pagesize=0      the start code reads the program segment prefix
+#                               at offset 80h, which GCC would take for a null pointer's field
+#   -Wno-psabi                  the 16-byte vector types without SSE: nothing but
+#                               the program calls its functions
+set(viewer_machine_options_dos -m16 -march=i386 -mregparm=3 -mstringop-strategy=libcall --param=min-pagesize=0
+  -Wno-psabi)
+set(viewer_sources_dos ${VIEWER_SOURCES})
+list(REMOVE_ITEM viewer_sources_dos viewer/text_output.cpp)
+set(viewer_image_sources_dos ${PLATFORM_SHARED_SOURCES} ${PLATFORM_DOS_SOURCES} ${TOOLKIT_SOURCES}
+  ${viewer_sources_dos} viewer/viewer_entry.cpp viewer/viewer_runtime.cpp viewer/dos/start.cpp viewer/dos/runtime.cpp
+  viewer/dos/text_output.cpp)
+set(viewer_image_includes_dos platform/dos viewer/dos)
+set(viewer_image_link_dos -nostdlib -static -Wl,--gc-sections -Wl,-N -Wl,--build-id=none -Wl,--no-warn-rwx-segments
+  -Wl,-m,elf_i386 -Wl,-T,${CMAKE_SOURCE_DIR}/viewer/dos/viewer.ld)
+set(viewer_image_link_depends_dos ${CMAKE_SOURCE_DIR}/viewer/dos/viewer.ld ${CMAKE_SOURCE_DIR}/tools/check_real_mode_code.sh)
+set(viewer_image_unpacker_source_dos viewer/dos/unpacker.cpp)
+set(viewer_image_unpacker_link_dos -nostdlib -static -Wl,-N -Wl,-Ttext=0 -Wl,--build-id=none -Wl,--no-warn-rwx-segments
+  -Wl,-m,elf_i386)
+set(viewer_image_check_dos COMMAND ${CMAKE_SOURCE_DIR}/tools/check_real_mode_code.sh ${CMAKE_OBJDUMP}
+  ${viewer_image_dir}/dos/viewer_elf)
+string(REPLACE ";" "," dos_files "${PLATFORM_DOS_SOURCES}")
+string(REPLACE ";" "," platform_shared_files "${PLATFORM_SHARED_SOURCES}")
+set(viewer_image_groups_dos "platform=${platform_shared_files}" "DOS services=${dos_files}" "toolkit=${toolkit_files}"
+  "viewer=")
+
+if(BREVIKON_HOST_MACHINE STREQUAL x86_64)
+  set(BREVIKON_CXX_dos ${CMAKE_CXX_COMPILER})
+else()
+  find_program(BREVIKON_CXX_dos x86_64-linux-gnu-g++)
+endif()
+if(BREVIKON_CXX_dos AND NOT DEFINED BREVIKON_DOS_COMPILER_WORKS)
+  set(probe ${CMAKE_BINARY_DIR}/CMakeFiles/dos_probe.cpp)
+  file(WRITE ${probe} "extern \"C\" void _start() { for (;;) {} }\n")
+  execute_process(COMMAND ${BREVIKON_CXX_dos} ${viewer_machine_options_dos} -ffreestanding -nostdlib -static
+      -Wl,-m,elf_i386 ${probe} -o ${CMAKE_BINARY_DIR}/CMakeFiles/dos_probe
+    RESULT_VARIABLE dos_probe_failed OUTPUT_QUIET ERROR_QUIET)
+  if(dos_probe_failed)
+    set(BREVIKON_DOS_COMPILER_WORKS OFF CACHE INTERNAL "")
+  else()
+    set(BREVIKON_DOS_COMPILER_WORKS ON CACHE INTERNAL "")
+  endif()
+endif()
+if(BREVIKON_CXX_dos AND BREVIKON_DOS_COMPILER_WORKS)
+  viewer_image_cross(dos ${BREVIKON_CXX_dos})
+  list(APPEND viewer_image_sources_built ${viewer_image_dir}/dos/viewer_image.cpp)
+  list(APPEND viewer_image_names ${viewer_image_name_dos})
+  # For the tests of the check of its code.
+  set(BREVIKON_DOS_VIEWER ON PARENT_SCOPE)
+  set(BREVIKON_CXX_dos ${BREVIKON_CXX_dos} PARENT_SCOPE)
+else()
+  message(WARNING "No g++ for x86 that writes code for the 16-bit mode (-m16): the Converter of this build carries "
+    "no Viewer for DOS. tools/install_test_deps.sh installs what it needs.")
+endif()
+
 
 # A table of the images built, the first of the names first: the one that a
 # Converter built for that machine writes by default.

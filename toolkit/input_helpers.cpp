@@ -83,11 +83,11 @@ uint8_t ReadKeyOrMouseAfter(unsigned gesturePauseMs) {
         // The driver's state and button press services are called directly:
         // only their button words count here.
         do {
-            // A held-back second key code is input the backend cannot see.
-            if (KeyWaiting())
-                Pause(1);
-            else
-                IdlePause(1);
+            // The poll's millisecond passes only while nothing waits: a key
+            // that waits (a held-back second key code too, which the backend
+            // cannot see) is taken at once, so that a paste or key repeat
+            // costs no time per key.
+            if (!KeyWaiting()) IdlePause(1);
             MouseMotion(MouseMotionX, MouseMotionY);
             CallDriver(MouseServiceState);
         } while (Registers.bx == 0 && !KeyWaiting() && MouseMotionX == 0 && MouseMotionY == 0);

@@ -16,7 +16,8 @@
 // objects without link-time optimisation (in the column "plain"), and in
 // proportion of the packed program; it fails when the image exceeds LIMIT
 // bytes. SOURCE receives the image as the C++ constant NAME. The machine is
-// the program's (x86-64 or aarch64); the unpacker must be for the same.
+// the program's (x86-64 or aarch64, or i386 for DOS, whose image is an MZ
+// executable: tools/dos_image.h); the unpacker must be for the same.
 #include <elf.h>
 
 #include <algorithm>
@@ -28,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/dos_image.h"
 #include "tools/elf_reading.h"
 #include "tools/image_files.h"
 #include "tools/image_report.h"
@@ -35,28 +37,17 @@
 #include "tools/tool_failure.h"
 #include "viewer/image_packing.h"
 
-int main(int argc, char** argv) {
-    if (argc < 8) Fail("usage: viewer_image_tool PROGRAM MAP UNPACKER LIMIT IMAGE SOURCE NAME [GROUP=file,...]...");
-    unsigned long limit = std::stoul(argv[4]);
+namespace {
 
-    // The program's memory from its first loadable byte on: the segments'
-    // bytes, zeros between them.
-    Elf64_Ehdr programHeader;
-    std::vector<Segment> program = LoadSegments(ReadAll(argv[1]), "Viewer program", programHeader);
-    uint64_t low = UINT64_MAX, high = 0, top = 0;
-    for (const Segment& s : program) {
-        low = std::min<uint64_t>(low, s.header.p_vaddr);
-        high = std::max<uint64_t>(high, s.header.p_vaddr + s.header.p_filesz);
-        top = std::max<uint64_t>(top, s.header.p_vaddr + s.header.p_memsz);
-    }
-    std::vector<unsigned char> memory(high - low, 0);
-    for (const Segment& s : program) std::copy(s.bytes.begin(), s.bytes.end(), memory.begin() + (long)(s.header.p_vaddr - low));
-
+// The self-expanding ELF: headers, the unpacker (linked to follow them), the
+// stream header and the packed program. The image's one segment maps its
+// bytes and the program's place (low to top) behind them.
+std::vector<unsigned char> ElfImage(const std::vector<unsigned char>& unpackerElf, const Elf64_Ehdr& programHeader,
+                                    uint64_t low, uint64_t top, uint64_t size, const std::vector<unsigned char>& packed) {
     // The unpacker: one segment of code and constants only, linked to follow
     // the image's headers.
     // The stream header follows at the unpacker's end (_end).
     Elf64_Ehdr unpackerHeader;
-    std::vector<unsigned char> unpackerElf = ReadAll(argv[3]);
     std::vector<Segment> unpacker = LoadSegments(unpackerElf, "unpacker", unpackerHeader);
     // The ELF header, the loadable segment's header, and of the stack's
     // header only its type and flags: the kernel reads nothing else of it,
@@ -70,18 +61,12 @@ int main(int argc, char** argv) {
         end < code.p_vaddr + code.p_filesz || end > code.p_vaddr + code.p_filesz + 64)
         Fail("the unpacker must be one segment without writable data, linked to follow the image's headers");
     unpacker[0].bytes.resize(end - code.p_vaddr, 0);
-    if (top > UINT32_MAX || programHeader.e_entry < low || programHeader.e_entry >= high)
-        Fail("the program must lie below 4 GiB with its entry among its bytes");
-
-    if (unpackerHeader.e_machine != programHeader.e_machine) Fail("the unpacker is for another machine than the program");
-    bool arm = programHeader.e_machine == EM_AARCH64;
-    packing::Machine machine = arm ? packing::Machine::Aarch64 : packing::Machine::X86_64;
-    std::vector<unsigned char> packed = Pack(machine, memory);
 
     // ELF header, the one loadable segment (image bytes, then zeroed memory
     // through the program's end), the stack's header; the unpacker, the
     // stream header and the stream.
     std::vector<unsigned char> image(HeadersSize);
+    image.reserve(HeadersSize + unpacker[0].bytes.size() + sizeof(packing::StreamHeader) + packed.size() + 8);
     Elf64_Ehdr header = unpackerHeader;
     header.e_phoff = sizeof(Elf64_Ehdr);
     header.e_phnum = 2;
@@ -102,8 +87,7 @@ int main(int argc, char** argv) {
     if (imageSize == streamEnd && packed.back() == 0) imageSize += 4;
     uint64_t model = base + imageSize;
     if (model + 2 * packing::ModelSize > low) Fail("the packed image would overlap the program's place");
-    packing::StreamHeader stream{(uint32_t)programHeader.e_entry, (uint32_t)low, (uint32_t)memory.size(),
-                                 (uint32_t)model};
+    packing::StreamHeader stream{(uint32_t)programHeader.e_entry, (uint32_t)low, (uint32_t)size, (uint32_t)model};
     const unsigned char* streamBytes = (const unsigned char*)&stream;
     image.insert(image.end(), streamBytes, streamBytes + sizeof stream);
     image.insert(image.end(), packed.begin(), packed.end());
@@ -135,9 +119,49 @@ int main(int argc, char** argv) {
     if (std::string(unpacker[0].bytes.begin(), unpacker[0].bytes.end()).find(packing::CorruptMessage) == std::string::npos)
         Fail("the unpacker lacks the message for a damaged file");
 
+    return image;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 8) Fail("usage: viewer_image_tool PROGRAM MAP UNPACKER LIMIT IMAGE SOURCE NAME [GROUP=file,...]...");
+    unsigned long limit = std::stoul(argv[4]);
+
+    // The program's memory from its first loadable byte on: the segments'
+    // bytes, zeros between them.
+    Elf64_Ehdr programHeader;
+    std::vector<Segment> program = LoadSegments(ReadAll(argv[1]), "Viewer program", programHeader);
+    uint64_t low = UINT64_MAX, high = 0, top = 0;
+    for (const Segment& s : program) {
+        low = std::min<uint64_t>(low, s.header.p_vaddr);
+        // A segment of zeroed memory alone (the DOS program's buffers) ends no bytes.
+        if (s.header.p_filesz) high = std::max<uint64_t>(high, s.header.p_vaddr + s.header.p_filesz);
+        top = std::max<uint64_t>(top, s.header.p_vaddr + s.header.p_memsz);
+    }
+    std::vector<unsigned char> memory(high - low, 0);
+    for (const Segment& s : program) std::copy(s.bytes.begin(), s.bytes.end(), memory.begin() + (long)(s.header.p_vaddr - low));
+
+    std::vector<unsigned char> unpackerElf = ReadAll(argv[3]);
+    Elf64_Ehdr unpackerHeader;
+    LoadSegments(unpackerElf, "unpacker", unpackerHeader);
+    if (top > UINT32_MAX || programHeader.e_entry < low || programHeader.e_entry >= high)
+        Fail("the program must lie below 4 GiB with its entry among its bytes");
+    if (unpackerHeader.e_machine != programHeader.e_machine) Fail("the unpacker is for another machine than the program");
+    packing::Machine machine = programHeader.e_machine == EM_AARCH64 ? packing::Machine::Aarch64
+                               : programHeader.e_machine == EM_386   ? packing::Machine::Real386
+                                                                     : packing::Machine::X86_64;
+    std::vector<unsigned char> packed = Pack(machine, memory);
+    std::vector<unsigned char> image =
+        machine == packing::Machine::Real386
+            ? DosImage(unpackerElf, low, programHeader.e_entry, memory.size(), top, packed)
+            : ElfImage(unpackerElf, programHeader, low, top, memory.size(), packed);
+
     std::vector<std::string> groups(argv + 8, argv + argc);
     std::vector<unsigned char> mapBytes = ReadAll(argv[2]);
-    const char* name = arm ? "aarch64" : "x86-64";
+    const char* name = machine == packing::Machine::Aarch64   ? "aarch64"
+                       : machine == packing::Machine::Real386 ? "dos"
+                                                              : "x86-64";
     ReportImage({name, (unsigned long)image.size(), limit, (unsigned long)memory.size(), (unsigned long)packed.size(),
                  "unpacker, headers", ""},
                 std::string(mapBytes.begin(), mapBytes.end()), groups);

@@ -15,9 +15,13 @@
 #   unicode-data           the Unicode Character Database, from which the test
 #                          of the code page 437 forms regenerates their table
 #   g++-mingw-w64-x86-64   builds the Windows Viewer image (with nasm for its
-#   nasm                   DOS stub)
+#   nasm                   DOS stub; nasm assembles the DOS tests' key feeder
+#                          too)
 #   wine, wine64           run the Windows image in the end-to-end tests
-#   dosbox                 runs the Windows image's DOS stub, as DOS would
+#   dosbox                 runs the Windows image's DOS stub, as DOS would,
+#                          and the DOS image in its end-to-end tests (the DOS
+#                          image itself needs only g++, which on an ARM
+#                          machine is g++-x86-64-linux-gnu)
 # With package names it installs those instead: the benchmark scripts ask
 # for the programs they compare with.
 set -euo pipefail

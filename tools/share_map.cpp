@@ -47,7 +47,7 @@ unsigned long ShareOut(const std::string& mapText, std::vector<Group>& groups) {
             std::string name = line.substr(0, line.find_first_of(" \t"));
             // A Windows image's .idata holds the import table and the
             // unpacker, which stay outside the packed program.
-            inFileBytes = name != ".bss" && name != ".tbss" && name != ".idata" && name.rfind(".comment", 0) != 0 &&
+            inFileBytes = name.rfind(".bss", 0) != 0 && name != ".tbss" && name != ".idata" && name.rfind(".comment", 0) != 0 &&
                           name.rfind(".debug", 0) != 0 && name != ".symtab" && name != ".strtab" &&
                           name != ".shstrtab" && name.rfind(".note.GNU-stack", 0) != 0;
             continue;

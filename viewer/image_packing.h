@@ -32,6 +32,17 @@
 //     of the byte before it.
 //     Before coding, the relative targets of the branches with link (BL)
 //     and of the address computations (ADR) are made absolute.
+//   - the 386 in real mode (the DOS Viewer, compiled for the 16-bit mode):
+//     nearly every instruction carries the prefix of 32-bit operands (66h)
+//     or of 32-bit addresses (67h), and what follows each of them is of a
+//     kind of its own, so a literal's context is the top three bits of the
+//     byte before it, or for a byte after 66h or 67h that prefix; before
+//     coding, the relative targets of the 32-bit calls (66h E8h) are made
+//     absolute. Measured on the Viewer: 77 bytes less for the prefixes'
+//     trees, 290 for the calls; the jumps' 16-bit targets, the constants
+//     and the addresses of the operands as fields with trees of their own,
+//     as on x86-64, gave 30 bytes more, less than they would cost the
+//     unpacker.
 // The unpacker of each machine turns its filter back.
 //
 // The image proves itself before it runs: its 32-bit little-endian words,
@@ -43,7 +54,10 @@
 // (the image's last byte is never 0) or not at all. The unpacker first has
 // the kernel copy the image's last 8 bytes (a copy that fails instead of
 // faulting when the file ends early), then checks the sum, and on either
-// failure writes CorruptMessage to standard error and ends with 1.
+// failure writes CorruptMessage to standard error and ends with 1. (The DOS
+// image folds its load module, the part of it that DOS loads into memory,
+// with the word behind the stream header chosen; its unpacker writes
+// CorruptMessageCp437.)
 #pragma once
 #include <stdint.h>
 
@@ -56,9 +70,10 @@ inline constexpr unsigned TopValue = 1u << 24;
 inline constexpr unsigned NumberPositions = 24;  // bits of a gamma-coded number
 
 // X86_64Windows is x86-64 code of the Windows image, which differs in the
-// filter's opcodes alone (RelativeOperandOpcodes).
-enum class Machine { X86_64, X86_64Windows, Aarch64 };
-inline constexpr bool IsX86(Machine m) { return m != Machine::Aarch64; }
+// filter's opcodes alone (RelativeOperandOpcodes); Real386 the DOS image's
+// code for the 16-bit mode.
+enum class Machine { X86_64, X86_64Windows, Aarch64, Real386 };
+inline constexpr bool IsX86(Machine m) { return m == Machine::X86_64 || m == Machine::X86_64Windows; }
 
 // Where each probability lives in the model. The literal trees start at
 // 256 (one tree of 256 per context), so that a tree index is the context in
@@ -93,7 +108,14 @@ inline constexpr unsigned LengthContext(Machine m, uint32_t place) {
 // FieldScan; field 1 to 8, 0 outside one) have trees of their own, 8 to 15:
 // those of the branch targets (addresses of code) and the constants apart
 // from those of the operands (addresses of data).
+// In real mode the bytes after an operand size prefix (66h) and after an
+// address size prefix (67h) have trees 8 and 9.
+inline constexpr uint8_t OperandSizePrefix = 0x66, AddressSizePrefix = 0x67;
 inline constexpr unsigned LiteralContext(Machine m, uint32_t place, uint8_t previous, unsigned field = 0) {
+    if (m == Machine::Real386)
+        return Literals + (previous == OperandSizePrefix   ? 8u
+                           : previous == AddressSizePrefix ? 9u
+                                                           : previous >> 5u) * 256u;
     return Literals +
            (m == Machine::Aarch64 ? (place & 3) * 4 + (previous >> 6) : field ? 7 + field : previous >> 5) * 256u;
 }
@@ -223,9 +245,28 @@ inline void FilterBranches(uint8_t* start, uint32_t size, bool forward) {
         __builtin_memcpy(start + at, &w, 4);
     }
 }
+// The calls of 16-bit code with 32-bit operands: 66h E8h and the target
+// relative to the next instruction, 6 bytes on. The pair that decides is
+// never among the bytes changed, so the filter decides alike both ways.
+inline constexpr uint8_t CallOpcode = 0xE8;
+inline void FilterRealModeCalls(uint8_t* start, uint32_t size, bool forward) {
+    for (uint32_t at = 0; at + 6 <= size;) {
+        if (start[at] != OperandSizePrefix || start[at + 1] != CallOpcode) {
+            ++at;
+            continue;
+        }
+        uint32_t target, next = at + 6;
+        __builtin_memcpy(&target, start + at + 2, 4);
+        target = forward ? target + next : target - next;
+        __builtin_memcpy(start + at + 2, &target, 4);
+        at = next;
+    }
+}
 inline void Filter(Machine m, uint8_t* start, uint32_t size, bool forward) {
     if (m == Machine::Aarch64)
         FilterBranches(start, size, forward);
+    else if (m == Machine::Real386)
+        FilterRealModeCalls(start, size, forward);
     else
         FilterCalls(OperandOpcodes(m), start, size, forward);
 }
@@ -239,6 +280,8 @@ struct StreamHeader {
 };
 
 inline constexpr char CorruptMessage[] = "Datei beschädigt\n";
+// The same for DOS: code page 437 (ä is 84h), CR LF.
+inline constexpr char CorruptMessageCp437[] = "Datei besch\x84" "digt\r\n";
 
 inline constexpr unsigned BalanceOffset = 12;  // e_ident[12..15]
 

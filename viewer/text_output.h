@@ -4,7 +4,8 @@
 // control bytes, a CR without its LF as ◄), tabs kept as tabs, the left margin
 // as the Converter stored it. The closing empty line and "--Ende--" that the
 // Converter adds are written too, as the page shows them: output cut short
-// (a full disk) is told by the missing "--Ende--".
+// (a full disk) is told by the missing "--Ende--". The DOS Viewer writes the
+// stored bytes instead, DOS's own form of text (viewer/dos/text_output.cpp).
 #pragma once
 
 #include "viewer/viewer_state.h"

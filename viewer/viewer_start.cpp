@@ -60,7 +60,8 @@ void LoadDocument() {
         Viewer.TextColour = colours[0];
         Viewer.HelpLineColour = colours[1];
     }
-    long fileSize = (long)OwnFileSize();
+    // 64 bits where long has 32 (DOS): a file of FAT32 may hold up to 4 GiB.
+    int64_t fileSize = OwnFileSize();
 
     ResetWindows();
     // The name, from the path's last part.

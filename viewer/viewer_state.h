@@ -27,15 +27,16 @@
 inline constexpr int BlockRows = 100;  // a block of the document makes at most this many rows
 inline constexpr int BufferRows = 2 * BlockRows;
 inline constexpr int RowCells = 80;
-// The chunk through which the document is read: big reads, each byte once
-// where the reader walks on.
-inline constexpr unsigned ChunkSize = 128 * 1024;
+// What the system's memory decides, from viewer_memory.h of the system's
+// folder (found on the include path): ChunkSize, the chunk through which the
+// document is read, in big reads, each byte once where the reader walks on;
+// StartCount, the entries of the table of the starts of every
+// StartStride-th block that has been measured, which never grows, whatever
+// the document's size.
+#include "viewer_memory.h"
 // Room behind the chunk's bytes, for scans that read up to this many bytes
 // past them.
 inline constexpr unsigned ChunkSlack = 128;
-// The starts of every StartStride-th block that has been measured, in a
-// table that never grows: 32 KB, whatever the document's size.
-inline constexpr unsigned StartCount = 4096;
 // The entry of the glyph table (GlyphUtf8) for the CR of a CR LF, behind
 // the 256 bytes.
 inline constexpr unsigned PairedCr = 256 + CarriageReturn;

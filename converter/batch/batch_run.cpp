@@ -304,10 +304,12 @@ int BatchMain(int argc, char** argv) {
         break;
     }
     std::set_new_handler(OutOfMemory);
-    if (!ExecutableIntact()) {
+    Integrity integrity = CheckExecutable();
+    if (integrity == Integrity::Altered) {
         Put("brevikon: Die Programmdatei von Brevikon ist beschädigt oder verändert!\n");
         return RefusedToStart;
     }
+    if (integrity == Integrity::Unchecked && !command.options.quiet) Put(UncheckedNote);
     return BatchConvert(command.options);
 }
 

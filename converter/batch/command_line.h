@@ -42,8 +42,8 @@ struct Command {
 
 // The machine that --arch names, under its own name or another it is known
 // by, in any case (MachineNames: "x86_64", "amd64", "arm64", "win64"): its
-// own name ("x86-64", "aarch64", "windows"); empty when the name is none of
-// them.
+// own name ("x86-64", "aarch64", "windows", "dos"); empty when the name is
+// none of them.
 std::string MachineByName(const std::string& name);
 
 // Whether the arguments choose batch mode.
@@ -55,7 +55,7 @@ Command ParseCommandLine(int argc, char** argv);
 
 // The target of a source without -o: its file name without its last
 // extension, in the directory (none: the current directory); for a machine
-// whose files are programs named NAME.EXE (Windows), that name upper-cased
+// whose files are programs named NAME.EXE (Windows, DOS), that name upper-cased
 // with .EXE. Empty when the file name has no extension; a leading dot
 // (".profile") is none.
 std::string DefaultTarget(const std::string& source, const std::string& directory, const std::string& machine = "");

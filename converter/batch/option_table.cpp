@@ -31,7 +31,7 @@ const OptionEntry Entries[] = {
      "lange Zeilen auf den nächsten Zeilen fortsetzen\nstatt sie nach 80 Spalten abzuschneiden"},
     {OptionName::Force, "-f", "--force", nullptr, "ein vorhandenes Ziel ersetzen"},
     {OptionName::Arch, nullptr, "--arch", "MASCHINE",
-     "der Viewer für x86-64, aarch64 oder windows (Vorgabe:\ndiese Maschine), für Empfänger mit einem anderen\nRechner; für windows heißt das Ziel ohne -o NAME.EXE"},
+     "der Viewer für x86-64, aarch64, windows oder dos\n(Vorgabe: diese Maschine), für Empfänger mit einem\nanderen Rechner; für windows und dos heißt das Ziel\nohne -o NAME.EXE"},
     {OptionName::Quiet, "-q", "--quiet", nullptr, "nur Fehler melden"},
     {OptionName::Help, "-h", "--help", nullptr, "diese Hilfe"},
     {OptionName::Version, "-V", "--version", nullptr, "die Version"},

@@ -52,7 +52,7 @@ struct MachineName {
 };
 inline constexpr MachineName MachineNames[] = {
     {"x86-64", "x86-64"}, {"x86_64", "x86-64"},        {"amd64", "x86-64"}, {"aarch64", "aarch64"},
-    {"arm64", "aarch64"}, {"windows", "windows", true}, {"win64", "windows", true},
+    {"arm64", "aarch64"}, {"windows", "windows", true}, {"win64", "windows", true}, {"dos", "dos", true},
 };
 
 // The machines' own names, ", " between them.

@@ -3,8 +3,6 @@
 // on aarch64. The one step that the machines do differently, a bit for each
 // byte, is ByteMask of the machine's byte_mask.h.
 #pragma once
-#include <string.h>
-
 #include "byte_mask.h"
 
 typedef signed char SignedBytes16 __attribute__((vector_size(16)));
@@ -13,10 +11,10 @@ typedef unsigned short Units8 __attribute__((vector_size(16)));
 
 inline Bytes16 Load16(const void* p) {
     Bytes16 v;
-    memcpy(&v, p, 16);
+    __builtin_memcpy(&v, p, 16);
     return v;
 }
-inline void Store16(void* p, Bytes16 v) { memcpy(p, &v, 16); }
+inline void Store16(void* p, Bytes16 v) { __builtin_memcpy(p, &v, 16); }
 inline Bytes16 Splat16(char c) { return Bytes16{} + c; }
 
 // Bit i set for every byte i whose top bit is set (a byte of 128 or more).

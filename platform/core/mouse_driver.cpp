@@ -110,3 +110,5 @@ void MouseSetButtons(uint8_t now) {
 }
 
 bool MouseHasActivity() { return installed && (motion[0] || motion[1] || (buttons | (latched & 15))); }
+
+bool MouseMotionWaits() { return motion[0] || motion[1]; }

@@ -42,3 +42,5 @@ void MouseSetButtons(uint8_t buttons);
 
 // Whether motion or a button waits to be seen (for the idle pause).
 bool MouseHasActivity();
+// Whether the motion counters hold motion that the program has not read.
+bool MouseMotionWaits();

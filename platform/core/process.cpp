@@ -39,6 +39,8 @@ const char* ParamBytes(int i) {
     return argValues[i];
 }
 
+char** EnvironmentEntries() { return environment; }
+
 const char* EnvironmentBytes(const char* name) {
     for (char** e = environment; e && *e; ++e) {
         const char* entry = *e;

@@ -23,6 +23,9 @@ const char* ParamBytes(int i);
 String EnvironmentValue(const char* name);
 // The same value as the environment holds it (UTF-8, whole), or nullptr.
 const char* EnvironmentBytes(const char* name);
+// The environment's entries ("NAME=value") as the loader passed them, up to
+// a null; nullptr before ProcessStart.
+char** EnvironmentEntries();
 
 // The longest path the system names (PATH_MAX, with its NUL).
 inline constexpr unsigned OwnPathLimit = 4096;

@@ -12,7 +12,7 @@
 unsigned OwnPathBytes(char* buffer, unsigned size);
 // Where the file's own name begins in such a path of length bytes: behind
 // its last directory separator ('/' on Linux; '\\', '/' or a drive's ':' on
-// Windows), 0 when it has none.
+// Windows and DOS), 0 when it has none.
 unsigned long PathNameStart(const char* path, unsigned long length);
 
 // Opens the own file for reading only (a running program's file cannot be
@@ -38,5 +38,6 @@ int64_t OwnFileDataFrom(uint64_t offset);
 // program.
 void PrepareStandardOutput();
 // Writes all n bytes: 0 when they went out, 1 when the reader has gone (a
-// closed pipe), a negative system error code when the write failed.
+// closed pipe), a negative system error code when the write failed, which it
+// has then said on standard error: "Schreibfehler" and the reason in words.
 long WriteStandardOutput(const void* bytes, unsigned long n);

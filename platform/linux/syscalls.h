@@ -31,7 +31,7 @@ struct Timespec {
 namespace sys {
 
 enum : int { kO_RDONLY = 0, kO_WRONLY = 1, kO_RDWR = 2, kSEEK_SET = 0, kSEEK_CUR = 1, kSEEK_END = 2, kSEEK_DATA = 3 };
-enum : long { kEINTR = 4, kEAGAIN = 11, kEPIPE = 32 };
+enum : long { kEIO = 5, kEBADF = 9, kEINTR = 4, kEAGAIN = 11, kEFBIG = 27, kENOSPC = 28, kEPIPE = 32, kEDQUOT = 122 };
 
 inline long Read(int fd, void* buf, unsigned long n) { return Call(nr::Read, fd, (long)buf, (long)n); }
 inline long Write(int fd, const void* buf, unsigned long n) { return Call(nr::Write, fd, (long)buf, (long)n); }

@@ -53,8 +53,10 @@ uint32_t startMs;        // when the backend started
 volatile bool active;   // raw mode, alternate screen and mouse reports are on
 bool tooSmall;          // the terminal is asked to be enlarged instead of showing the page
 bool fitting;           // the program follows the terminal's size: it gets ResizeKey
-volatile bool resized;  // SIGWINCH came (or SIGCONT after a stop)
-bool layoutPending;     // ResizeKey given: nothing is drawn before the program waits again
+volatile bool resized;  // SIGWINCH came (or SIGCONT after a stop): the size may have changed
+// ResizeKey given: nothing is drawn before the program waits again with no
+// key left, having laid its page out afresh.
+bool layoutPending;
 // The terminal's rows and columns at the last drawing; ~0u makes the next
 // drawing start afresh (a signal handler may set it).
 volatile uint32_t shownSize;
@@ -65,6 +67,7 @@ uint8_t output[RenderBufferSize];  // the bytes of one drawing
 
 // Input.
 uint32_t pendingSinceMs;  // when bytes last came into the key decoder's buffer
+int8_t wheelNotch[2];     // a wheel notch not yet handed to the mouse driver, across and down
 bool inputEnded;          // In has ended (or failed): no key can come any more
 bool breakGiven;          // the program has had the break key for the input's end
 
@@ -92,6 +95,15 @@ template <unsigned long N>
 void WriteText(const char (&text)[N]) {
     WriteOut(text, N - 1);
 }
+
+// The terminal's size; 0 rows and columns when it does not tell.
+sys::WinSize TerminalSize() {
+    sys::WinSize size{0, 0, 0, 0};
+    sys::Ioctl(Out, sys::kTIOCGWINSZ, &size);
+    return size;
+}
+
+uint32_t SizeWord(sys::WinSize size) { return (uint32_t)size.rows << 16 | size.columns; }
 
 // Leaving: the terminal as it was found. At the program's end the mouse
 // reports that were on their way are read away first, so that they do not
@@ -175,8 +187,12 @@ void OnSignal(int signal) {
     sys::Kill(sys::Getpid(), signal);
     if (signal != sys::kSIGTSTP) sys::ExitGroup(128 + signal);
     Catch(signal, OnSignal, sys::kSA_RESETHAND | sys::kSA_NODEFER);
+    // A program that follows the size lays its page out again if the
+    // terminal's size is not the one last drawn (no SIGWINCH reaches a
+    // stopped program); otherwise the page, an open help window too, is
+    // drawn again as it stands.
+    if (SizeWord(TerminalSize()) != shownSize) resized = true;
     if (taken) TakeTerminal();
-    resized = true;  // a program that follows the size lays its page out again
 }
 
 bool Blank(uint16_t cell, bool coloured) {
@@ -184,21 +200,14 @@ bool Blank(uint16_t cell, bool coloured) {
     return (c == 0 || c == ' ' || c == 255) && !(coloured && cell & 0x7000);
 }
 
-// The terminal's size; 0 rows and columns when it does not tell.
-sys::WinSize TerminalSize() {
-    sys::WinSize size{0, 0, 0, 0};
-    sys::Ioctl(Out, sys::kTIOCGWINSZ, &size);
-    return size;
-}
-
 void Render() {
     lastRenderMs = Now();
     if (!outputTerminal || !active) return;
     sys::WinSize size = TerminalSize();
-    uint32_t now = (uint32_t)size.rows << 16 | size.columns;
+    uint32_t now = SizeWord(size);
     if (now != shownSize) {
         shownSize = now;
-        ForgetView(view);
+        view.rows = 0;  // nothing is known of what the terminal shows: see below
         // A size of 0 means the terminal does not tell; the page is drawn then.
         tooSmall = size.rows && size.columns && (size.rows < MinRows || size.columns < ScreenColumns);
         if (tooSmall) {
@@ -216,9 +225,11 @@ void Render() {
     // top 24 rows: no screen of the Converter that waits for the user or
     // pauses reaches row 25, and what a program leaves there when it ends
     // reaches the normal screen with the rest (WritePageRows).
-    // The page's height changes only with the terminal's size, which draws
-    // everything afresh, or before the first drawing and after the last.
     int rows = size.rows && size.rows < ScreenHeight ? size.rows : ScreenHeight;
+    // Rows beyond those drawn last time hold what an earlier, larger page
+    // left there, or nothing: a page of another height (at another size of
+    // the terminal, too) is drawn whole.
+    if (rows != view.rows) ForgetView(view);
     // A page that follows the terminal is taller than it only while a line
     // is read on its last row (the Viewer's search prompt keeps its layout
     // until it ends): the terminal shows the page's bottom rows then, so
@@ -264,6 +275,26 @@ bool ResizeFirst() {
     layoutPending = true;
     KeyboardPush(ResizeKey);
     return true;
+}
+
+// The wheel is no part of the PC mouse: its notches go to the mouse driver
+// as motion, a row or a column each, and a program reads the motion
+// counters once per step (the Viewer scrolls one row per reading). So a
+// notch is handed on only once the motion before it has been read, and the
+// input behind it is decoded only then: every notch is a reading of its
+// own, however many come at once, and keys behind them come after them.
+// Gives whether one was handed on.
+bool HandOnWheelNotch() {
+    if (!(wheelNotch[0] | wheelNotch[1]) || MouseMotionWaits()) return false;
+    MouseAddMotion(wheelNotch[0] * MouseUnitsPerCell, wheelNotch[1] * MouseUnitsPerCell);
+    wheelNotch[0] = wheelNotch[1] = 0;
+    return true;
+}
+
+// Bytes wait in the terminal.
+bool TerminalHasInput() {
+    sys::PollFd fd{In, sys::kPOLLIN, 0};
+    return sys::Poll(&fd, 1, 0) > 0;
 }
 
 }  // namespace
@@ -329,15 +360,17 @@ void BackendPageTouched() {
         if (!outputTerminal || now - startMs < OutputWhileMs) return;
         TakeTerminal();
     }
-    if (now - lastRenderMs >= RenderIntervalMs) Render();
+    // While keys wait (a paste, key repeat), the program will change the
+    // page again before it waits: the drawing waits for that.
+    if (now - lastRenderMs >= RenderIntervalMs && KeyboardEmpty() && !TerminalHasInput()) Render();
 }
 
 void BackendWait(int timeoutMs) {
     if (ResizeFirst()) return;
-    layoutPending = false;
+    if (timeoutMs && KeyboardEmpty()) layoutPending = false;
     uint32_t now = Now();
     if (timeoutMs) TakeTerminal();
-    if (timeoutMs || now - lastRenderMs >= RenderIntervalMs) Render();
+    bool draw = timeoutMs || now - lastRenderMs >= RenderIntervalMs;
     uint32_t end = now + (uint32_t)timeoutMs;
     for (;;) {
         if (inputEnded && timeoutMs < 0) {
@@ -347,21 +380,31 @@ void BackendWait(int timeoutMs) {
             KeyboardPush(BreakKey);
             return;
         }
-        if (ResizeFirst()) return;
-        unsigned wait = timeoutMs < 0 ? ~0u : Remaining(end, now);  // ~0u: -1 to poll, no end
-        // The rest of a sequence may follow within the escape delay; even a
-        // look for input waits that long, so that a key just typed (a
-        // trailing ESC) counts as waiting.
-        if (InputCount) {
-            unsigned rest = Remaining(pendingSinceMs + escapeDelayMs, now);
-            if (rest < wait || !wait) wait = rest;
-        }
+        if (ResizeFirst() || HandOnWheelNotch()) return;
         // Input is read only when no key waits, so that the keyboard buffer
         // always has room for what one read brings, with the bytes of a
         // sequence still open from the read before; the rest waits in the
-        // terminal, where nothing is lost.
+        // terminal, where nothing is lost. (Behind a wheel notch the bytes
+        // read wait undecoded, and may fill the buffer.)
         static_assert(InputBufferSize < KeyboardCapacity);
-        bool readable = !inputEnded && (active || !inputTerminal) && KeyboardEmpty();
+        bool readable = !inputEnded && (active || !inputTerminal) && KeyboardEmpty() && InputCount < InputBufferSize;
+        unsigned wait = timeoutMs < 0 ? ~0u : Remaining(end, now);  // ~0u: -1 to poll, no end
+        // The rest of a sequence may follow within the escape delay; even a
+        // look for input waits that long, so that a key just typed (a
+        // trailing ESC) counts as waiting. The delay counts only while the
+        // terminal is read: the rest of a sequence may wait there behind
+        // keys that waited.
+        if (readable && InputCount) {
+            unsigned rest = Remaining(pendingSinceMs + escapeDelayMs, now);
+            if (rest < wait || !wait) wait = rest;
+        }
+        // Drawing waits while input comes in (a paste, key repeat): what the
+        // terminal holds is read and handled first, and the page is drawn
+        // once the input is drained.
+        if (draw && !layoutPending && !(readable && TerminalHasInput())) {
+            Render();
+            draw = false;
+        }
         sys::PollFd fd{In, sys::kPOLLIN, 0};
         long r = sys::Poll(&fd, readable, (int)wait);
         now = Now();
@@ -373,12 +416,13 @@ void BackendWait(int timeoutMs) {
             } else if (n != -sys::kEINTR && n != -sys::kEAGAIN) {
                 inputEnded = true;
             }
-        } else if (r == -sys::kEINTR && !fitting) {
-            Render();
+        } else if (r == -sys::kEINTR) {
+            draw = true;  // at the new size, or again after a stop
         }
         bool delivered = false;
         InputEvent e;
-        while (DecodeInput(e, inputEnded || now - pendingSinceMs >= escapeDelayMs)) {
+        while (!(wheelNotch[0] | wheelNotch[1]) &&
+               DecodeInput(e, inputEnded || (readable && now - pendingSinceMs >= escapeDelayMs))) {
             if (e.kind == InputEvent::Key) {
                 // Ctrl-L: the whole screen is drawn again (another program's
                 // output may have scrolled it), and the key goes on.
@@ -386,7 +430,8 @@ void BackendWait(int timeoutMs) {
                 KeyboardPush(e.key);
             } else if (e.kind == InputEvent::Mouse) {
                 MouseMovedToCell(e.column, e.row);
-                if (e.wheelX || e.wheelY) MouseAddMotion(e.wheelX * MouseUnitsPerCell, e.wheelY * MouseUnitsPerCell);
+                wheelNotch[0] = e.wheelX;
+                wheelNotch[1] = e.wheelY;
                 MouseSetButtons(e.buttons);
             } else {
                 continue;

@@ -33,11 +33,15 @@
 // read without raw mode. When it ends, a program waiting for a key gets the break key
 // once; waiting again ends it with exit code 255, so it can never hang.
 // Input is read only while no key waits, so that nothing of a long paste is
-// dropped (the rest waits in the terminal). A look for input waits out the
+// dropped (the rest waits in the terminal). Drawing waits while input comes
+// in (a paste, key repeat): what has come is handled first, and the page is
+// drawn once the input is drained. A look for input waits out the
 // delay of an ESC that has just come, so that it counts as waiting. Ctrl-L
 // draws the whole screen afresh and goes on to the program as code 12. A
 // pause while a tone sounds that is too short to ring the bell ends as soon
 // as a key waits: pasted text and key repeat do not queue up behind clicks.
+// Each notch of the mouse wheel reaches the mouse driver as motion of a
+// row, once the motion before it has been read: a reading of its own.
 // The mouse counts as present when standard input and output are terminals,
 // except under GNU screen (STY set), which holds back a lone ESC while mouse
 // reports are on.
@@ -50,8 +54,10 @@
 // terminal back and stops the process; when SIGCONT lets it go on, raw mode
 // and the modes go in again and the whole page is drawn. SIGWINCH makes a
 // waiting program redraw at the new size, or, for a program that fits its
-// page to the terminal, gives it ResizeKey first and draws nothing before it
-// waits again, so that no half-laid-out page is ever shown.
+// page to the terminal, gives it ResizeKey first (after a stop only when the
+// size changed meanwhile) and draws nothing before it waits again with no
+// key left, so that no half-laid-out page is ever shown. A page drawn at
+// another height than the last is drawn whole.
 //
 // A handler that another module installs later for one of these signals (the
 // fault report's, for instance) simply replaces ours: the terminal then stays

@@ -58,7 +58,7 @@ offered=$(bash -c 'source share/bash-completion/completions/brevikon
   offer brevikon --arch =
   offer brevikon -q --margin = 2
   offer brevikon --arch=a')
-[ "$offered" = $'--encoding=\nutf-16le utf-16be\nutf-8 utf-16le utf-16be\nx86-64 aarch64 windows\n2 20\n--arch=aarch64' ] ||
+[ "$offered" = $'--encoding=\nutf-16le utf-16be\nutf-8 utf-16le utf-16be\nx86-64 aarch64 windows dos\n2 20\n--arch=aarch64' ] ||
   fail "completion offered: $offered"
 touch "Mein Brief.txt"
 offered=$(bash -c 'source share/bash-completion/completions/brevikon

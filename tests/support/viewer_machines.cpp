@@ -21,11 +21,24 @@ void UnderWine(ViewerMachine& m) {
     m.limits.gnuScreen = "wine's console in a terminal is tried under tmux only";
     m.limits.redirectedInput = "wine's console in a terminal reads its keys from standard input alone";
     m.limits.executeOnly = "wine reads a program to load it";
+    m.limits.terminalBytes = "wine's console in a terminal writes its own bytes for the page";
+    m.limits.withoutProc = "wine needs /proc";
+    m.limits.failedWriteSaid = "the Windows Viewer's system files do not yet say why a write failed";
     if (RunShell("command -v wine").empty()) {
         m.missing = "wine is not installed (tools/install_test_deps.sh installs it)";
         return;
     }
     m.run = "env WINEPREFIX=" + ShellQuote(BREVIKON_WINE_PREFIX) + " WINEDEBUG=-all wine ";
+}
+
+// DOS files show their page under DOSBox alone, to the key feeder of the
+// DOS Viewer's own tests.
+void UnderDosbox(ViewerMachine& m) {
+    m.lineEnd = "\r\n";
+    m.corruptMessage = packing::CorruptMessageCp437;
+    m.fileSays = {"MS-DOS executable"};
+    m.missing = "a DOS file runs under DOSBox, which shows no terminal: tests/viewer/dos_viewer_test.cpp runs "
+                "the DOS Viewer's cases there, with a key feeder";
 }
 
 }  // namespace
@@ -45,14 +58,14 @@ ViewerMachine ViewerMachineFor(const std::string& name) {
         UnderWine(m);
         return m;
     }
+    if (name == "dos") {
+        UnderDosbox(m);
+        return m;
+    }
     // The first image is the one for the machine the build runs on.
     if (m.image == ViewerImages[0]) return m;
-    std::string emulator = "qemu-" + KernelName(name);
+    std::string emulator = EmulatorFor(name);
     m.limits.executeOnly = "an execute-only file cannot run under qemu-user started by name";
-    // qemu-user reads the image's pages itself, and a page past the end of
-    // the file kills the emulator (SIGBUS in qemu) where the kernel gives
-    // the unpacker EFAULT.
-    m.limits.cutShort = "a file cut short cannot be tried under qemu-user";
     if (RunShell("command -v " + emulator).empty()) {
         m.missing = emulator + " is not installed (qemu-user; tools/install_test_deps.sh installs it)";
         return m;
@@ -60,6 +73,8 @@ ViewerMachine ViewerMachineFor(const std::string& name) {
     m.run = emulator + " ";
     return m;
 }
+
+std::string EmulatorFor(const std::string& name) { return "qemu-" + KernelName(name); }
 
 void SendKey(const TmuxSession& tmux, const ViewerMachine& machine, const std::string& key) {
     if (machine.windows && (key == "Home" || key == "End"))

@@ -1,8 +1,11 @@
 // The machines and systems the Viewer is built for, and how a self-listing
 // file made from each one's image is started here: directly on the machine
 // the tests run on, under qemu-user (qemu-aarch64, qemu-x86_64) on the other
-// Linux machine, under wine in a prefix of the build tree for Windows. The
-// end-to-end tests of the image run once per machine from one table:
+// Linux machine, under wine in a prefix of the build tree for Windows; DOS
+// files run under DOSBox, which shows no terminal, so that of these cases
+// only what file(1) says of them runs for DOS (the DOS Viewer's own cases,
+// under DOSBox: tests/viewer/dos_viewer_test.cpp). The end-to-end tests of
+// the image run once per machine from one table:
 //
 //   class Test : public ::testing::TestWithParam<const char*> {};
 //   TEST_P(Test, Case) {
@@ -21,7 +24,7 @@
 #include "tests/support/tmux_session.h"
 #include "viewer/viewer_image.h"
 
-inline const char* const ViewerMachineNames[] = {"x86-64", "aarch64", "windows"};
+inline const char* const ViewerMachineNames[] = {"x86-64", "aarch64", "windows", "dos"};
 
 // What a machine's files cannot do here, each with the reason; nullptr where
 // they can.
@@ -32,7 +35,9 @@ struct ViewerMachineLimits {
     const char* gnuScreen = nullptr;    // run under GNU screen
     const char* redirectedInput = nullptr;  // read keys from the terminal while standard input is elsewhere
     const char* executeOnly = nullptr;  // run from a file that may be executed but not read
-    const char* cutShort = nullptr;     // start from a file cut short, to say so
+    const char* terminalBytes = nullptr;    // write their own bytes for the page to a pseudo-terminal
+    const char* withoutProc = nullptr;      // run without /proc
+    const char* failedWriteSaid = nullptr;  // say why a write of their text failed
 };
 
 struct ViewerMachine {
@@ -50,6 +55,8 @@ struct ViewerMachine {
 };
 
 ViewerMachine ViewerMachineFor(const std::string& name);
+// The qemu-user program that runs the machine's files (qemu-x86_64, qemu-aarch64).
+std::string EmulatorFor(const std::string& name);
 
 // The first statement of a test that runs a machine's files: skips the test,
 // saying why, where they cannot run.
@@ -64,5 +71,5 @@ ViewerMachine ViewerMachineFor(const std::string& name);
 // in the form tmux sends.
 void SendKey(const TmuxSession& tmux, const ViewerMachine& machine, const std::string& key);
 
-// "x86_64", "aarch64", "windows": the test names of the machines.
+// "x86_64", "aarch64", "windows", "dos": the test names of the machines.
 std::string ViewerMachineTestName(const ::testing::TestParamInfo<const char*>& info);

@@ -109,7 +109,7 @@ TEST(InputHelpers, KeyWhileTheMouseIsStillComesAtOnce) {
     ASSERT_EQ(r.size(), 2u);
     EXPECT_EQ(r[0].code, 'a');
     EXPECT_FALSE(r[0].arrow);
-    EXPECT_EQ(r[0].at, 1u);  // the 1 ms poll only
+    EXPECT_EQ(r[0].at, 0u);  // a waiting key costs no poll's millisecond
     EXPECT_EQ(r[1].code, 'k');
     EXPECT_LE(r[1].at, 251u);
 }
@@ -124,7 +124,7 @@ TEST(InputHelpers, GestureWinsOverAWaitingKeyWhichStaysForTheNextRead) {
     EXPECT_EQ(r[0].code, 80);
     EXPECT_EQ(r[1].code, 'a');
     EXPECT_FALSE(r[1].arrow);
-    EXPECT_EQ(r[1].at, 102u);
+    EXPECT_EQ(r[1].at, 100u);  // the gesture's pause, then the waiting key at once
 }
 
 TEST(InputHelpers, ExtendedKeyWithAMouseGivesBothCodes) {
@@ -136,7 +136,7 @@ TEST(InputHelpers, ExtendedKeyWithAMouseGivesBothCodes) {
     EXPECT_EQ(r[0].code, 0);
     EXPECT_EQ(r[1].code, 80);
     EXPECT_FALSE(r[1].arrow);  // a key's code, not a gesture
-    EXPECT_EQ(r[1].at, 2u);
+    EXPECT_EQ(r[1].at, 0u);   // both codes at once
 }
 
 TEST(InputHelpers, FastReadPausesOneMillisecondAfterAGesture) {

@@ -112,13 +112,16 @@ TEST(BlockFormat, BlocksStartEveryHundredRows) {
 
 // A document that runs on past 4 GiB (a sparse file: the hole reads as zero
 // bytes, shown as rows of @): End reaches its last lines, and the status bar
-// gives the whole size.
+// gives the whole size. A line end shortly before the 4 GiB mark starts the
+// last line of zero bytes there, so that the end is laid out from 64-bit
+// offsets without the walk back through 4 GiB of one line.
 TEST(BlockFormat, DocumentBeyondFourGibibytes) {
     std::string path = WriteSelfListingFile("Anfang\r\n");
     const long long end = (4LL << 30) + (1 << 20);
-    const std::string last = "\r\nSchluss\r\n\r\n--Ende--\r\n";
+    const std::string lineEnd = "\r\n", last = "\r\nSchluss\r\n\r\n--Ende--\r\n";
     int fd = open(path.c_str(), O_WRONLY);
     ASSERT_GE(fd, 0);
+    ASSERT_EQ(pwrite(fd, lineEnd.data(), lineEnd.size(), (4LL << 30) - 4096), (ssize_t)lineEnd.size());
     ASSERT_EQ(pwrite(fd, last.data(), last.size(), end), (ssize_t)last.size());
     close(fd);
     PrepareViewer(path);

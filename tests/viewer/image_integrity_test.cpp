@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/empty_proc.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_session.h"
@@ -36,13 +37,16 @@ class ImageIntegrity : public ::testing::TestWithParam<const char*> {
     }
 
     // Runs the file's bytes as a program with a parameter (a sound Viewer
-    // then writes its notice and ends with 0), input from /dev/null.
-    Outcome Run(const std::string& bytes) {
+    // then writes its notice and ends with 0), input from /dev/null, started
+    // by these words (the machine's own by default), without /proc if told.
+    Outcome Run(const std::string& bytes, const std::string& run = "", bool withoutProc = false) {
         std::string path = directory_ / "BRIEF.EXE", err = directory_ / "err";
         std::ofstream(path, std::ios::binary) << bytes;
         chmod(path.c_str(), 0755);
         Outcome o;
-        o.out = RunShell("timeout 5 " + machine_.run + ShellQuote(path) + " x </dev/null 2>" + ShellQuote(err), &o.status);
+        std::string line = "timeout 5 " + (run.empty() ? machine_.run : run) + ShellQuote(path) + " x </dev/null 2>" +
+                           ShellQuote(err);
+        o.out = RunShell(withoutProc ? WithoutProc(line) : line, &o.status);
         o.err = ReadFile(err);
         return o;
     }
@@ -69,21 +73,36 @@ TEST_P(ImageIntegrity, SoundFileRuns) {
     EXPECT_EQ(o.err, "");
 }
 
+// Cut one word and one byte short, inside the last page, and on Linux also
+// inside the first pages, at page boundaries and every 1,000 bytes:
+// natively and under qemu-user alike (the host's image under the host's qemu
+// too, where it is installed), and without /proc. The emulator reads the
+// image's pages itself and must not be handed one past the file's end. The
+// Windows loader refuses a file cut before the last 512 bytes of its
+// section itself (wine: "Bad EXE format"): there only the cuts within them.
 TEST_P(ImageIntegrity, FileCutShortIsReported) {
-    if (machine_.limits.cutShort) GTEST_SKIP() << machine_.limits.cutShort;
     ASSERT_GT(FirstProvenByte(), 0u);
-    // One word and one byte short, inside the last page; inside the first
-    // pages and at a page boundary. The Windows loader refuses a file cut
-    // before the last 512 bytes of its section itself (wine: "Bad EXE
-    // format"): there only the cuts within them.
     std::vector<size_t> lengths = {(size_t)ImageSize() - 300, (size_t)ImageSize() - 4, (size_t)ImageSize() - 1};
-    if (!machine_.windows) lengths.insert(lengths.end(), {(size_t)FirstProvenByte() + 64, 4096, 5000, 8192});
-    for (size_t length : lengths) {
-        SCOPED_TRACE(length);
-        Outcome o = Run(sound_.substr(0, length));
-        EXPECT_EQ(o.status, 1);
-        EXPECT_EQ(o.err, machine_.corruptMessage);
-        EXPECT_EQ(o.out, "");
+    std::vector<std::string> runs{machine_.run};
+    std::vector<bool> procs{false};
+    if (!machine_.windows) {
+        for (size_t length : {(size_t)FirstProvenByte() + 64, (size_t)4096, (size_t)8192, (size_t)12288, (size_t)12289})
+            if (length < ImageSize()) lengths.push_back(length);
+        for (size_t length = 1000; length < ImageSize(); length += 1000) lengths.push_back(length);
+        std::string hostEmulator = EmulatorFor(GetParam());
+        if (machine_.run.empty() && !RunShell("command -v " + hostEmulator).empty()) runs.push_back(hostEmulator + " ");
+        if (EmptyProcAvailable()) procs.push_back(true);
+    }
+    for (const std::string& run : runs) {
+        for (bool withoutProc : procs) {
+            for (size_t length : lengths) {
+                SCOPED_TRACE(run + (withoutProc ? "without /proc, " : "") + std::to_string(length));
+                Outcome o = Run(sound_.substr(0, length), run, withoutProc);
+                EXPECT_EQ(o.status, 1);
+                EXPECT_EQ(o.err, machine_.corruptMessage);
+                EXPECT_EQ(o.out, "");
+            }
+        }
     }
 }
 

@@ -142,6 +142,38 @@ TEST(Search, HitAcrossALineOfEightyColumnsFarAhead) {
     EXPECT_EQ(Marked(2 + 651 - 630), std::vector<int>({1, 2}));
 }
 
+// The search reads the document in chunks of ChunkSize bytes, each one
+// again from a little before the end of the one before, so that a word
+// that begins near a chunk's end is seen whole. Words of ordinary text
+// beginning at every byte around the first chunk's end, a short one and one
+// of the longest a term can be, are found and marked.
+TEST(Search, WordsAcrossTheBorderOfTheReadChunks) {
+    // 12 letters, and 67: the longest term.
+    const std::string words[] = {"eisvogelnest", "donaudampfschifffahrtsgesellschaftskapitaensmuetzenabzeichenherstel"};
+    for (const std::string& word : words) {
+        for (unsigned start = ChunkSize - 160; start <= ChunkSize + 2; ++start) {
+            SCOPED_TRACE(word.substr(0, 8) + " at " + std::to_string(start));
+            // Lines of 8 bytes up to a few bytes before the start, then the
+            // word's line, with up to 7 bytes before the word.
+            std::string document;
+            int line = 0;
+            for (; document.size() + 8 <= start; ++line) document += "nichts\r\n";
+            std::string before(start - document.size(), 'b');
+            document += before + word + " und mehr\r\n";
+            for (int i = 0; i < 100; ++i) document += "nichts\r\n";
+            PrepareViewer(WriteSelfListingFile(document + "\r\n--Ende--\r\n"));
+            Search(word);
+            RunViewer();
+            ASSERT_TRUE(memory::Tones().empty());
+            int row = 2 + line - (int)ViewRow();
+            ASSERT_GE(row, 2);
+            ASSERT_LE(row, 24);
+            EXPECT_EQ(Marked(row), Span((int)before.size() + 1, (int)word.size()));
+            RemoveViewerFile();
+        }
+    }
+}
+
 TEST(Search, HitCannotRunIntoTheKeyLine) {
     std::vector<std::string> lines = Filler(60);
     lines[22] = std::string(78, '.') + "wort";  // rows 22 and 23: the page from row 0 ends with row 22

@@ -20,7 +20,10 @@
 
 #include "platform/files/dos_names.h"
 #include "tests/support/ansi_colour.h"
+#include "tests/support/empty_proc.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/gnu_screen.h"
+#include "tests/support/pty_program.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_session.h"
 #include "tests/support/viewer_machines.h"
@@ -63,6 +66,10 @@ class ViewerEndToEnd : public ::testing::TestWithParam<const char*> {
   protected:
     // The command that starts the file on this machine.
     std::string Start(const SelfListingFile& file) const { return machine.run + ShellQuote(file.path); }
+    // The same as a program's arguments: through the shell.
+    std::vector<std::string> StartWords(const SelfListingFile& file) const {
+        return {"/bin/sh", "-c", "exec " + Start(file)};
+    }
 
     ViewerMachine machine = ViewerMachineFor(GetParam());
 };
@@ -99,6 +106,30 @@ class ViewerInTmux : public ViewerEndToEnd {
     std::string Row(int row) const {
         std::vector<std::string> lines = tmux->Lines();
         return row - 1 < (int)lines.size() ? lines[row - 1] : "";
+    }
+    // Waits until the page is laid out for a terminal of this many rows (the
+    // status bar on the first, the key line on the last: tmux keeps the rows
+    // around the cursor, at the bottom, when the terminal becomes shorter, and
+    // adds blank ones when it grows) and the screen has settled.
+    bool WaitForLayout(int rows) const {
+        for (int i = 0; i < 250; ++i) {
+            std::vector<std::string> lines = tmux->Lines();
+            if ((int)lines.size() == rows && lines[0].rfind("Brevikon", 0) == 0 &&
+                lines[rows - 1].rfind("  F1 = Hilfe", 0) == 0)
+                return tmux->WaitFor("F1");
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    // The whole screen is the page of the numbered lines from line `top` on
+    // in a terminal of this many rows: the status bar, the lines, the key
+    // line, and nothing else (no cell of an earlier size).
+    void ExpectPage(int top, int rows) const {
+        std::vector<std::string> lines = tmux->Lines();
+        ASSERT_EQ((int)lines.size(), rows) << tmux->Capture();
+        EXPECT_EQ(lines[0].substr(0, 22), "Brevikon │ BRIEF.EXE") << tmux->Capture();
+        for (int r = 1; r < rows - 1; ++r) EXPECT_EQ(lines[r], "Zeile " + std::to_string(top + r - 1)) << "row " << r + 1;
+        EXPECT_EQ(lines[rows - 1], "  F1 = Hilfe │ HOME = Anfang │ END = Ende │ BILD ↓↑ = Seite ↓↑ │ ESC = Quit.");
     }
 
     std::optional<SelfListingFile> file;
@@ -321,6 +352,30 @@ TEST_P(ViewerInTmux, ResizeKeepsTheTopRow) {
     EXPECT_EQ(Row(25).substr(0, 12), "  F1 = Hilfe");
 }
 
+// Sizes one after another, the help window open at one of them: at every
+// size each cell is drawn anew, none is left from an earlier, larger size.
+TEST_P(ViewerInTmux, EveryResizeDrawsEveryCellAnew) {
+    REQUIRE_MACHINE_CAN(machine, resize);
+    ASSERT_TRUE(ShowDocument(300)) << tmux->Capture();
+    tmux->Resize(132, 43);
+    ASSERT_TRUE(WaitForLayout(43)) << tmux->Capture();
+    tmux->SendKeys({"Down"});
+    ASSERT_TRUE(tmux->WaitFor("Zeile 42")) << tmux->Capture();
+    tmux->Resize(80, 25);
+    ASSERT_TRUE(WaitForLayout(25)) << tmux->Capture();
+    tmux->SendKeys({"Up", "F1"});
+    ASSERT_TRUE(tmux->WaitFor("Pagivor")) << tmux->Capture();
+    const struct {
+        int columns, rows;
+    } sizes[] = {{100, 30}, {90, 50}, {80, 24}, {120, 40}, {100, 30}, {80, 25}};
+    for (auto size : sizes) {
+        SCOPED_TRACE(std::to_string(size.columns) + " x " + std::to_string(size.rows));
+        tmux->Resize(size.columns, size.rows);
+        ASSERT_TRUE(WaitForLayout(size.rows)) << tmux->Capture();
+        ExpectPage(1, size.rows);
+    }
+}
+
 // The search prompt keeps the page's layout while it is open: a terminal
 // that became shorter meanwhile still shows the prompt and what is typed.
 TEST_P(ViewerInTmux, ShorterTerminalKeepsTheOpenSearchPromptInView) {
@@ -441,6 +496,30 @@ TEST_P(ViewerEndToEnd, ClosedPipeEndsQuietlyWithCodeZero) {
     EXPECT_EQ(ReadFile(code), "0\n");
 }
 
+// A write that fails says so on standard error, with the reason where the
+// system gives one that a file of standard output may have: a full disk
+// (/dev/full), or standard output closed.
+TEST_P(ViewerEndToEnd, FailedWriteSaysSchreibfehlerAndEndsWithOne) {
+    REQUIRE_VIEWER_MACHINE(machine);
+    REQUIRE_MACHINE_CAN(machine, failedWriteSaid);
+    SelfListingFile file(*machine.image, 1000);
+    std::string err = file.directory + "/err";
+    const struct {
+        const char* output;
+        const char* said;
+    } cases[] = {
+        {"> /dev/full", "Schreibfehler (Datenträger voll oder Dateigröße begrenzt)\n"},
+        {">&-", "Schreibfehler\n"},
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(c.output);
+        int status = -1;
+        EXPECT_EQ(RunShell(Start(file) + " " + c.output + " 2> " + ShellQuote(err), &status), "");
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(ReadFile(err), c.said);
+    }
+}
+
 // A file that ends before its document: nothing to write.
 TEST_P(ViewerEndToEnd, FileWithoutADocumentWritesNothing) {
     REQUIRE_VIEWER_MACHINE(machine);
@@ -457,9 +536,10 @@ TEST_P(ViewerEndToEnd, FileWithoutADocumentWritesNothing) {
 // own 300 ms wait for a sequence).
 TEST_P(ViewerInTmux, UnderGnuScreenEscEndsTheViewer) {
     REQUIRE_MACHINE_CAN(machine, gnuScreen);
-    if (RunShell("command -v screen").empty()) GTEST_SKIP() << "GNU screen is not installed";
+    REQUIRE_GNU_SCREEN();
     MakeFile(100);
-    ASSERT_TRUE(Show("screen -c /dev/null sh -c " + ShellQuote(Start() + ThenEndCode))) << tmux->Capture();
+    GnuScreen screen;
+    ASSERT_TRUE(Show(screen.Command(Start() + ThenEndCode))) << tmux->Capture();
     tmux->SendKeys({"Escape"});
     ASSERT_TRUE(tmux->WaitFor("ENDE 0", 1500)) << tmux->Capture();
 }
@@ -527,6 +607,108 @@ TEST_P(ViewerInTmux, SuspendAndContinueBringTheWholePageBack) {
     tmux->SendKeys({"Down"});
     ASSERT_TRUE(tmux->WaitFor("Zeile 24")) << tmux->Capture();
     EXPECT_EQ(Row(2), "Zeile 2");
+}
+
+// Suspended while the help window is open: after fg the help window is
+// back on the screen and still takes the next key.
+TEST_P(ViewerInTmux, SuspendWithTheHelpOpenBringsTheHelpBack) {
+    REQUIRE_MACHINE_CAN(machine, suspend);
+    MakeFile(100);
+    tmux.emplace("exec bash --norc --noprofile -i");
+    tmux->SendText(Start() + "\n");
+    ASSERT_TRUE(tmux->WaitFor("Zeile 23")) << tmux->Capture();
+    tmux->SendKeys({"F1"});
+    ASSERT_TRUE(tmux->WaitFor("Pagivor")) << tmux->Capture();
+    std::vector<pid_t> processes = tmux->PaneProcesses();
+    ASSERT_GE(processes.size(), 2u);
+    kill(processes.back(), SIGTSTP);
+    ASSERT_TRUE(tmux->WaitFor("Stopped")) << tmux->Capture();
+    tmux->SendText("fg\n");
+    ASSERT_TRUE(tmux->WaitFor("Pagivor")) << tmux->Capture();
+    EXPECT_NE(Row(8).find("   Cursortasten, Maus :    Zeilenweise blättern"), std::string::npos) << tmux->Capture();
+    EXPECT_EQ(Row(2), "Zeile 1");
+    tmux->SendKeys({"Escape"});  // closes the help window, and only that
+    ASSERT_TRUE(tmux->WaitUntilGone("Pagivor")) << tmux->Capture();
+    tmux->SendKeys({"Down"});
+    ASSERT_TRUE(tmux->WaitFor("Zeile 24")) << tmux->Capture();
+    EXPECT_EQ(Row(2), "Zeile 2");
+    EXPECT_EQ(tmux->Format("#{alternate_on}"), "1");
+}
+
+// Wheel notches down (SGR button 65) or up (64), this many in one write.
+std::string WheelNotches(int count, bool down = true) {
+    std::string bytes;
+    for (int i = 0; i < count; ++i) bytes += down ? "\x1b[<65;10;10M" : "\x1b[<64;10;10M";
+    return bytes;
+}
+
+// Every wheel notch scrolls one row, however many arrive in one write: on a
+// terminal (tmux) ...
+TEST_P(ViewerInTmux, EveryWheelNotchScrollsOneRow) {
+    REQUIRE_MACHINE_CAN(machine, mouse);
+    ASSERT_TRUE(ShowDocument(300)) << tmux->Capture();
+    tmux->SendBytes(WheelNotches(2));
+    ASSERT_TRUE(tmux->WaitFor("Zeile 25")) << tmux->Capture();
+    EXPECT_EQ(Row(2), "Zeile 3");
+    tmux->SendBytes(WheelNotches(200));
+    ASSERT_TRUE(tmux->WaitFor("Zeile 225")) << tmux->Capture();
+    tmux->SendBytes(WheelNotches(150, false));
+    tmux->SendKeys({"F1"});  // after the notches
+    ASSERT_TRUE(tmux->WaitFor("Pagivor")) << tmux->Capture();
+    EXPECT_EQ(Row(2), "Zeile 53");
+}
+
+// ... and on a pseudo-terminal: after the burst of 200 notches (and the
+// help window, which comes after them) Ctrl-L draws the whole page, rows 201
+// to 223 of the document.
+TEST_P(ViewerEndToEnd, EveryWheelNotchScrollsOneRowOnAPseudoTerminal) {
+    REQUIRE_VIEWER_MACHINE(machine);
+    REQUIRE_MACHINE_CAN(machine, mouse);
+    REQUIRE_MACHINE_CAN(machine, terminalBytes);
+    SelfListingFile file(*machine.image, 300);
+    PtyProgram viewer(StartWords(file));
+    ASSERT_TRUE(viewer.WaitFor("Zeile 23")) << viewer.output;
+    viewer.Write(WheelNotches(200) + "\x1bOP");  // F1 behind them
+    ASSERT_TRUE(viewer.WaitFor("Pagivor")) << viewer.output;
+    size_t before = viewer.output.size();
+    viewer.Write("x\x0c");  // closes the help window; Ctrl-L: everything is drawn anew
+    ASSERT_TRUE(viewer.WaitFor("ESC = Quit.", 10000, before)) << viewer.output.substr(before);
+    std::string drawn = viewer.output.substr(before);
+    EXPECT_NE(drawn.find("Zeile 201\x1b"), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find("Zeile 223\x1b"), std::string::npos) << drawn;
+    EXPECT_EQ(drawn.find("Zeile 200\x1b"), std::string::npos) << drawn;
+    EXPECT_EQ(drawn.find("Zeile 224\x1b"), std::string::npos) << drawn;
+}
+
+// Keys that wait are handled before anything is drawn: 1,300 Down keys
+// already waiting at the start (a paste, key repeat) bring one page to the
+// terminal, the last one, and no row of the pages between.
+TEST_P(ViewerEndToEnd, WaitingKeysAreHandledBeforeThePageIsDrawn) {
+    REQUIRE_VIEWER_MACHINE(machine);
+    REQUIRE_MACHINE_CAN(machine, terminalBytes);
+    SelfListingFile file(*machine.image, 2000);
+    std::string downs;
+    for (int i = 0; i < 1300; ++i) downs += "\x1b[B";
+    PtyProgram viewer(StartWords(file), downs);
+    ASSERT_TRUE(viewer.WaitFor("Zeile 1323")) << viewer.output.size() << viewer.output.substr(viewer.output.size() - 300);
+    viewer.Write("\x1b");
+    EXPECT_EQ(viewer.Finish(), 0);
+    size_t rows = 0;
+    for (size_t at = 0; (at = viewer.output.find("Zeile ", at)) != std::string::npos; ++at) ++rows;
+    EXPECT_EQ(rows, 23u) << viewer.output.substr(0, 2000);
+    EXPECT_NE(viewer.output.find("Zeile 1301"), std::string::npos);
+}
+
+// Without /proc the Viewer finds its own file by the name it was started
+// by: into a pipe and on a terminal, with its name in the status bar.
+TEST_P(ViewerInTmux, WithoutProcTheFileIsFoundByItsStartName) {
+    REQUIRE_MACHINE_CAN(machine, withoutProc);
+    REQUIRE_EMPTY_PROC();
+    MakeFile(100);
+    EXPECT_EQ(RunShell(WithoutProc(Start() + " | head -2")), "Zeile 1\nZeile 2\n");
+    ASSERT_TRUE(Show(WithoutProc("cd " + ShellQuote(file->directory) + " && " + machine.run + "./BRIEF.EXE"))) << tmux->Capture();
+    EXPECT_EQ(Row(1).substr(0, 22), "Brevikon │ BRIEF.EXE");
+    EXPECT_EQ(Row(2), "Zeile 1");
 }
 
 // In a directory whose path is longer than 1,023 bytes the Viewer still

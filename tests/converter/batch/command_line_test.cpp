@@ -144,13 +144,16 @@ TEST(CommandLine, DefaultTargetDropsTheLastExtension) {
 }
 
 // A Windows file is a program that Windows finds by its extension.
-TEST(CommandLine, DefaultTargetOfAWindowsFileIsNameDotExe) {
+// Windows and DOS find a program by its extension.
+TEST(CommandLine, DefaultTargetOfAWindowsOrDosFileIsNameDotExe) {
     struct Case {
         std::string source, directory, machine, target;
     } cases[] = {
         {"handbuch.txt", "", "windows", "HANDBUCH.EXE"},
         {"in/Brief.2.txt", "aus", "windows", "aus/BRIEF.2.EXE"},
         {"README", "", "windows", ""},
+        {"Brief.TXT", "aus", "dos", "aus/BRIEF.EXE"},
+        {"in/grüße.txt", "", "dos", "GRüßE.EXE"},
         {"handbuch.txt", "", "aarch64", "handbuch"},
     };
     for (auto& c : cases) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/converter/converter_test_support.h"
+#include "tests/support/gnu_screen.h"
 #include "tests/support/tmux_session.h"
 
 using namespace converter_test;
@@ -200,9 +201,10 @@ TEST(ConverterEndToEnd, EscInTheSourceFieldAbortsWithEndCode2) {
 // for no mouse reports there, for which screen would hold the ESC back.
 TEST(ConverterEndToEnd, UnderGnuScreenEscInTheSourceFieldAbortsAtOnce) {
     REQUIRE_TMUX();
-    if (RunShell("command -v screen").empty()) GTEST_SKIP() << "GNU screen is not installed";
+    REQUIRE_GNU_SCREEN();
     TemporaryDirectory dir;
-    TmuxSession tmux("screen -c /dev/null sh -c " + ShellQuote(InDirectory(dir, ShellQuote(Converter) + "; echo ENDE $?")));
+    GnuScreen screen;
+    TmuxSession tmux(screen.Command(InDirectory(dir, ShellQuote(Converter) + "; echo ENDE $?")));
     ASSERT_TRUE(tmux.WaitFor("Quelldatei      :")) << Screen(tmux);
     tmux.SendText("abc");
     ASSERT_TRUE(tmux.WaitFor("Quelldatei      : abc")) << Screen(tmux);

@@ -701,6 +701,25 @@ TEST_F(ConverterRunTest, UnalteredSealedImagePassesTheCheck) {
     EXPECT_EQ(Run({"src.txt", "out.exe"}).code, 0);
 }
 
+// A file that cannot be opened is no altered one: the check says on
+// standard error that it could not run, and the dialogue goes on.
+TEST_F(ConverterRunTest, ImageThatCannotBeOpenedIsSaidAndTheRunGoesOn) {
+    IntegrityImagePath = "missing";
+    AcceptMarginAndColours();
+    WriteFile("src.txt", "x\n");
+    int saved = dup(STDERR_FILENO);
+    int err = open("err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(err, 0);
+    dup2(err, STDERR_FILENO);
+    int code = Run({"src.txt", "out.exe"}).code;
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    close(err);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ReadFile("err"), UncheckedNote);
+    EXPECT_TRUE(Exists("OUT.EXE"));
+}
+
 
 // The settings file found in a deep directory is read and rewritten under
 // its whole name. The file that a name cut to 79 characters would have

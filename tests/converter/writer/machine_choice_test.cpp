@@ -22,6 +22,7 @@ TEST(MachineChoice, NamesAsTheSystemsGiveThem) {
         const char* machine;
     } cases[] = {{"x86-64", "x86-64"}, {"x86_64", "x86-64"}, {"AMD64", "x86-64"},  {"aarch64", "aarch64"},
                  {"arm64", "aarch64"},  {"windows", "windows"}, {"Win64", "windows"}, {"win32", ""},
+                 {"dos", "dos"},        {"DOS", "dos"},         {"msdos", ""},
                  {"arm", ""},           {"", ""},              {"x86", ""}};
     for (const Case& c : cases) EXPECT_EQ(MachineByName(c.name), c.machine) << c.name;
 }
@@ -31,7 +32,7 @@ TEST(MachineChoice, UnknownMachineIsAUsageError) {
     char* argv[] = {program, arch, source, nullptr};
     Command command = ParseCommandLine(3, argv);
     EXPECT_EQ(command.kind, CommandKind::UsageError);
-    EXPECT_EQ(command.problem, "unbekannte Maschine »sparc« (bekannt: x86-64, aarch64, windows)");
+    EXPECT_EQ(command.problem, "unbekannte Maschine »sparc« (bekannt: x86-64, aarch64, windows, dos)");
 }
 
 class WrittenMachine : public ::testing::TestWithParam<const char*> {};
@@ -58,6 +59,20 @@ TEST_P(WrittenMachine, FileCarriesTheChosenViewerAndRuns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, WrittenMachine, ::testing::ValuesIn(ViewerMachineNames), ViewerMachineTestName);
+
+// For DOS a target without -o is NAME.EXE, which DOS starts as HANDBUCH,
+// and it carries the DOS image.
+TEST(MachineChoice, DosTargetIsNamedExeAndCarriesTheDosViewer) {
+    const ViewerImage* dos = ViewerMachineFor("dos").image;
+    if (!dos) GTEST_SKIP() << ViewerMachineFor("dos").missing;
+    TemporaryDirectory dir;
+    WriteFile(dir / "handbuch.txt", "Hallo\r\n");
+    int status = -1;
+    RunShell("cd " + ShellQuote(dir.Path()) + " && " + BREVIKON_PROGRAM + " -q --arch=dos handbuch.txt", &status);
+    ASSERT_EQ(status, 0);
+    std::string written = ReadFile(dir / "HANDBUCH.EXE");
+    EXPECT_EQ(written.substr(0, dos->size), std::string((const char*)dos->bytes, dos->size));
+}
 
 TEST(MachineChoice, WithoutTheOptionTheFileCarriesThisMachinesViewer) {
     TemporaryDirectory dir;

@@ -3,11 +3,7 @@
 // memory backend gives for the same program.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +14,7 @@
 #include "tests/support/memory_backend.h"
 #include "tests/support/ansi_colour.h"
 #include "tests/support/console_demo.h"
+#include "tests/support/pty_program.h"
 #include "tests/support/tmux_session.h"
 
 namespace {
@@ -34,49 +31,6 @@ pid_t FindProcess(const TmuxSession& tmux, const std::string& name) {
         if (text == name) return pid;
     }
     return 0;
-}
-
-// A program on a pseudo-terminal of 80 × 25: everything it writes, and its
-// exit status. Input is written to the terminal once the program has started.
-struct PtyRun {
-    std::string output;
-    int status;
-};
-PtyRun RunOnPty(const std::vector<std::string>& args, const std::string& input = "",
-                const std::vector<std::string>& environment = {"TERM=xterm"}) {
-    winsize size{25, 80, 0, 0};
-    int master;
-    pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-    if (pid == 0) {
-        std::vector<char*> argv;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        unsetenv("TERM");
-        unsetenv("NO_COLOR");
-        unsetenv("COLORTERM");
-        for (const auto& e : environment) putenv(const_cast<char*>(e.c_str()));
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    PtyRun run{"", -1};
-    bool sent = input.empty();
-    for (;;) {
-        pollfd fd{master, POLLIN, 0};
-        if (poll(&fd, 1, 10000) <= 0) break;
-        char buffer[4096];
-        ssize_t n = read(master, buffer, sizeof buffer);
-        if (n <= 0) break;  // EIO once the program has ended
-        run.output.append(buffer, (size_t)n);
-        if (!sent) {
-            if (write(master, input.data(), input.size()) < 0) break;
-            sent = true;
-        }
-    }
-    close(master);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return run;
 }
 
 TEST(TerminalEndToEnd, DemoPageOnTheTerminalIsThePageOfTheMemoryBackend) {

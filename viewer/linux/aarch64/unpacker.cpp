@@ -38,22 +38,52 @@ static_assert(offsetof(packing::StreamHeader, entry) == 0 && offsetof(packing::S
               offsetof(packing::StreamHeader, size) == 8 && offsetof(packing::StreamHeader, model) == 12 &&
               sizeof(packing::StreamHeader) == 16 && sizeof packing::CorruptMessage == 19);
 
-static_assert(sys::nr::RtSigprocmask == 135 && sys::nr::Write == 64 && sys::nr::ExitGroup == 94,
+static_assert(sys::nr::RtSigprocmask == 135 && sys::nr::Write == 64 && sys::nr::ExitGroup == 94 &&
+              sys::nr::Openat == 56 && sys::nr::Lseek == 62 && sys::nr::Close == 57 && sys::kAT_FDCWD == -100 &&
+              sys::kSEEK_DATA == 3,
               "the system calls that the instructions below spell out");
 
+// The file must hold the whole image: a look for data at the image's last
+// byte finds none (ENXIO) in a file that ends before it. The file is opened
+// as /proc/self/exe, which qemu-user answers itself, with no /proc needed.
+// Where it cannot be opened (no /proc, or a file that may be run but not
+// read), the image's last 8 bytes are handed to the kernel instead, as a
+// signal mask with a "how" (the end's address) that changes nothing: EFAULT
+// when the file ends before them. (qemu-user would fail itself on that copy
+// of a page past the file's end, but it never gets there.)
 __asm__(R"(
     .globl _start
 _start:
     adr x0, _end
     ldr w7, [x0, #12]               // the image's end, where the model begins
-    mov x0, x7                      // its last 8 bytes, copied by the kernel as a
-    sub x1, x7, #8                  // signal mask with a "how" (the end's address)
-    mov x2, #0                      // that changes nothing: EFAULT when the file
-    mov x3, #8                      // ends before them
+    mov x0, #-100                   // openat, from the current directory
+    adr x1, UnpackSelf
+    mov x2, #0
+    mov x8, #56
+    svc #0
+    tbnz x0, #63, UnpackProbe
+    mov x3, x0                      // the file
+    adr x1, _start - 127            // one byte past the ELF header, where the file begins
+    sub x1, x7, x1                  // the image's last byte in the file
+    mov x2, #3
+    mov x8, #62
+    svc #0                          // lseek to data from there
+    mov x4, x0
+    mov x0, x3
+    mov x8, #57
+    svc #0                          // closed
+    tbnz x4, #63, UnpackCorrupt
+    b UnpackProve
+UnpackProbe:
+    mov x0, x7
+    sub x1, x7, #8
+    mov x2, #0
+    mov x3, #8
     mov x8, #135
     svc #0
     cmn x0, #14
     b.eq UnpackCorrupt
+UnpackProve:
     adr x1, _start - 128            // the ELF header, 128 bytes of headers before the code
     mov w2, #0
 1:  ldr w3, [x1], #4                // the image's words fold to 0
@@ -73,6 +103,8 @@ UnpackCorrupt:
     svc #0
 UnpackMessage:
     .ascii "Datei besch\303\244digt\n"
+UnpackSelf:
+    .asciz "/proc/self/exe"
     .balign 4
 UnpackStart:
     adr x0, _end

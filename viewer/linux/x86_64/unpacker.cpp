@@ -12,12 +12,21 @@
 #include "platform/linux/syscalls.h"
 #include "viewer/x86_64/decoder.h"
 
-static_assert(sys::nr::RtSigprocmask == 14 && sys::nr::Write == 1 && sys::nr::Exit == 60 &&
+static_assert(sys::nr::RtSigprocmask == 14 && sys::nr::Write == 1 && sys::nr::Exit == 60 && sys::nr::Open == 2 &&
+                  sys::nr::Lseek == 8 && sys::nr::Close == 3 && sys::kSEEK_DATA == 3 &&
                   sizeof packing::CorruptMessage == 19,
               "the system calls and the message that the instructions below spell out");
 
 extern "C" __attribute__((used)) const packing::OpcodeBits UnpackOperands = packing::RelativeOperandOpcodes;
 
+// The file must hold the whole image: a look for data at the image's last
+// byte finds none (ENXIO) in a file that ends before it. The file is opened
+// as /proc/self/exe, which qemu-user answers itself, with no /proc needed.
+// Where it cannot be opened (no /proc, or a file that may be run but not
+// read), the image's last 8 bytes are handed to the kernel instead, as a
+// signal mask with a "how" (the end's address) that changes nothing: EFAULT
+// when the file ends before them. (qemu-user would fail itself on that copy
+// of a page past the file's end, but it never gets there.)
 __asm__(R"(
     .intel_syntax noprefix
     .globl _start
@@ -25,16 +34,43 @@ __asm__(R"(
 _start:
     mov esi, offset _end+12
     lodsd                           # the image's end, where the model begins
-    xchg edi, eax
-    lea esi, [rdi-8]                # its last 8 bytes, copied by the kernel as a
-    xor edx, edx                    # signal mask with a "how" (the end's address)
-    push 8                          # that changes nothing: EFAULT when the file
-    pop r10                         # ends before them
+    xchg ebp, eax
+    mov edi, offset UnpackSelf
+    xor esi, esi
+    push 2
+    pop rax
+    syscall                         # open
+    test eax, eax
+    js UnpackProbe
+    xchg edi, eax                   # the file
+    mov esi, ebp
+    sub esi, offset UnpackImage+1   # the image's last byte in the file
+    push 3
+    pop rdx
+    push 8
+    pop rax
+    syscall                         # lseek to data from there
+    xchg ebx, eax
+    push 3
+    pop rax
+    syscall                         # closed: eax 0
+    cdq                             # the sum below starts from 0
+    test ebx, ebx
+    js UnpackCorrupt
+    jmp UnpackProve
+UnpackProbe:
+    lea esi, [rbp-8]
+    mov edi, ebp
+    xor edx, edx
+    push 8
+    pop r10
     push 14
     pop rax
     syscall
     cmp al, -14
     je UnpackCorrupt
+UnpackProve:
+    mov edi, ebp
     mov esi, offset UnpackImage
 1:  lodsd                           # the image's words fold to 0
     rol edx, 1
@@ -58,6 +94,8 @@ UnpackCorrupt:
     syscall
 UnpackMessage:
     .ascii "Datei besch\303\244digt\n"
+UnpackSelf:
+    .asciz "/proc/self/exe"
     .include "viewer/x86_64/decoder.s"
     .att_syntax prefix
 )");
