@@ -134,17 +134,17 @@ const uint8_t* BlockBytes(uint64_t offset, unsigned& got) {
 
 }  // namespace
 
-unsigned long LayOutRowsUpTo(uint64_t& from, uint64_t to, unsigned long most, uint16_t* cells) {
-    unsigned long rows = 0;
+uint64_t LayOutRowsUpTo(uint64_t& from, uint64_t to, uint64_t most, uint16_t* cells) {
+    uint64_t rows = 0;
     while (rows < most && from < to) {
         unsigned got, used;
         const uint8_t* bytes = BlockBytes(from, got);
         if (got > to - from) got = (unsigned)(to - from);
-        unsigned long left = most - rows;
+        uint64_t left = most - rows;
         int made = LayOutRows(bytes, got, cells, used, left < BlockRows ? (int)left : BlockRows);
         if (!used) break;  // the file could not be read
         if (cells) cells += made * RowCells;
-        rows += (unsigned long)made;
+        rows += (uint64_t)made;
         from += used;
     }
     return rows;
@@ -253,7 +253,7 @@ int LayOutRowsBefore(uint64_t end, uint16_t* cells, uint64_t& first) {
     // bytes the rows up to end are at least 100, or all there are. On from
     // there past the rows too many.
     uint64_t from = LineStart(end - FileBufferSize), at = from;
-    unsigned long rows = LayOutRowsUpTo(at, end, ~0ul, nullptr);
+    uint64_t rows = LayOutRowsUpTo(at, end, ~0ull, nullptr);
     if (rows > BlockRows) LayOutRowsUpTo(from, end, rows - BlockRows, nullptr);
     first = from;
     return (int)LayOutRowsUpTo(from, end, BlockRows, cells);

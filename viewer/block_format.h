@@ -38,7 +38,7 @@ void FormatBlock(int firstRow);
 // Lays out the rows from the row start `from` up to the row start `to`, at
 // most `most` of them, into cells (or only counts them), and moves from on
 // past them. Gives the rows.
-unsigned long LayOutRowsUpTo(uint64_t& from, uint64_t to, unsigned long most, uint16_t* cells);
+uint64_t LayOutRowsUpTo(uint64_t& from, uint64_t to, uint64_t most, uint16_t* cells);
 // Lays out the rows before the row start `end`: the last 100 of them, or all
 // where fewer come before it, into cells (or only counts them); first gets
 // where the first of them begins. Gives the rows. Reads from the start of

@@ -24,9 +24,9 @@ void LastPage() {
 // its buffer up a block when the page's top passes the buffer's first row,
 // and down a block when the page passes the full buffer's last.
 void FollowBlocks(int step) {
-    long fromTop = (long)Viewer.EndRows - Viewer.TopRow - step;  // rows from the page's top to the end
-    for (unsigned long& rowsToEnd : BlockRowsToEnd) {
-        long top = (long)rowsToEnd - fromTop;
+    int64_t fromTop = (int64_t)Viewer.EndRows - Viewer.TopRow - step;  // rows from the page's top to the end
+    for (uint64_t& rowsToEnd : BlockRowsToEnd) {
+        int64_t top = (int64_t)rowsToEnd - fromTop;
         if (top < 0)
             rowsToEnd += BlockRows;
         else if (rowsToEnd >= BufferRows && top + Viewer.PageRows > BufferRows)
@@ -142,11 +142,11 @@ void GoEnd() {
 // are formatted afresh (no row was marked since the End).
 void SettleEnd() {
     MeasureToEnd();
-    unsigned long rows = Viewer.FrontBlock * BlockRows + Viewer.LastRows;
-    unsigned long rowsToEnd = BlockRowsToEnd[rows % BlockRows];
-    long fromTop = (long)Viewer.EndRows - Viewer.TopRow;
+    uint64_t rows = (uint64_t)Viewer.FrontBlock * BlockRows + Viewer.LastRows;
+    uint64_t rowsToEnd = BlockRowsToEnd[rows % BlockRows];
+    int64_t fromTop = (int64_t)Viewer.EndRows - Viewer.TopRow;
     Viewer.EndPending = false;
     Viewer.CurrentBlock = UnknownBlock - 1;  // neither block is in the buffer
     MoveBufferTo((rows - rowsToEnd) / BlockRows);
-    Viewer.TopRow = (int)((long)rowsToEnd - fromTop);
+    Viewer.TopRow = (int)((int64_t)rowsToEnd - fromTop);
 }

@@ -92,7 +92,7 @@ struct ViewerState {
     uint64_t FrontOffset;
     unsigned long StartStride;  // KnownStarts holds the start of every StartStride-th block
     unsigned long WalkedBlock;  // the block where the last walk stopped
-    unsigned long LastRows;     // the rows of the last block a walk laid out
+    uint64_t LastRows;          // the rows of the last block a walk laid out
 
     // The own file: LoadDocument (viewer_start.cpp).
     const char* OwnFile;         // the file to read instead of the running program's own
@@ -108,7 +108,7 @@ struct ViewerState {
     // last row ends, and the rows from row 0 to the document's end.
     uint64_t HalfStart[2];
     uint64_t BufferEnd;
-    unsigned long EndRows;
+    uint64_t EndRows;
 };
 
 extern ViewerState Viewer;
@@ -133,7 +133,7 @@ extern uint64_t KnownStarts[StartCount];
 // walk through every block would hold, to the document's end. The moves keep
 // each as such a walk would (navigation.cpp); once the document's rows are
 // counted, the one of the true count is the buffer's place.
-extern unsigned long BlockRowsToEnd[BlockRows];
+extern uint64_t BlockRowsToEnd[BlockRows];
 
 // The search's tests of the word's first, second and last character (at
 // Viewer.Place; the first again where the word is shorter), 16 bytes at a
