@@ -47,10 +47,10 @@ void RenderRow(const uint8_t* bytes, unsigned count, uint16_t* cells) {
 // the end of the bytes, or after 80 columns, where a CR LF that follows at
 // once is taken as the row's line end. Gives the rows; used tells the bytes
 // they took.
-int LayOutRows(const uint8_t* bytes, unsigned got, uint16_t* cells, unsigned& used, int most = BlockRows) {
+int LayOutRows(const uint8_t* bytes, unsigned got, uint16_t* cells, unsigned& used) {
     unsigned pos = 0;
     int rows = 0;
-    while (pos < got && rows < most) {
+    while (pos < got && rows < BlockRows) {
         unsigned start = pos, end, column = 0;
         for (;;) {
             unsigned room = RowCells - column, left = got - pos;
@@ -132,25 +132,11 @@ const uint8_t* BlockBytes(uint64_t offset, unsigned& got) {
     return Chunk + (offset - Viewer.ChunkStart);
 }
 
-}  // namespace
-
-uint64_t LayOutRowsUpTo(uint64_t& from, uint64_t to, uint64_t most, uint16_t* cells) {
-    uint64_t rows = 0;
-    while (rows < most && from < to) {
-        unsigned got, used;
-        const uint8_t* bytes = BlockBytes(from, got);
-        if (got > to - from) got = (unsigned)(to - from);
-        uint64_t left = most - rows;
-        int made = LayOutRows(bytes, got, cells, used, left < BlockRows ? (int)left : BlockRows);
-        if (!used) break;  // the file could not be read
-        if (cells) cells += made * RowCells;
-        rows += (uint64_t)made;
-        from += used;
-    }
-    return rows;
+int LayOutBlockAt(uint64_t offset, uint16_t* cells, unsigned& used) {
+    unsigned got;
+    const uint8_t* bytes = BlockBytes(offset, got);
+    return LayOutRows(bytes, got, cells, used);
 }
-
-namespace {
 
 // Walks from the kept start before block `block` on (at most StartStride - 1
 // blocks before it, or before the front), block by block, up to
@@ -164,25 +150,14 @@ uint64_t WalkTo(unsigned long block, uint64_t offset) {
     while (KnownStarts[k] > offset) --k;
     uint64_t start = KnownStarts[k];
     Viewer.WalkedBlock = k * Viewer.StartStride;
-    uint64_t data = 0;  // where the file holds data again, as last asked
     for (; Viewer.WalkedBlock < block; ++Viewer.WalkedBlock) {
-        uint64_t end = start;
-        // A block that begins with a zero byte (in the chunk, which mostly
-        // holds it) may lie in a hole of a sparse file; a block wholly in one
-        // (zero bytes, shown as @, no line end) is 100 rows of 80 of them,
-        // counted unread. No data after a hole is the file's end.
-        if (data < start + FileBufferSize && !Chunk[(start - Viewer.ChunkStart) % ChunkSize]) {
-            data = (uint64_t)OwnFileDataFrom(start);
-            if (data > Viewer.FileEnd) data = Viewer.FileEnd;
-        }
-        if (data >= start + FileBufferSize)
-            end += BlockRows * RowCells;
-        else if ((Viewer.LastRows = LayOutRowsUpTo(end, Viewer.FileEnd, BlockRows, nullptr)) < BlockRows) {
+        unsigned used;
+        if (LayOutBlockAt(start, nullptr, used) < BlockRows) {
             Viewer.FrontIsLast = true;  // the first block with fewer rows, at the front
             break;
         }
-        if (end > offset) break;
-        start = end;
+        if (start + used > offset) break;
+        start += used;
         unsigned long next = Viewer.WalkedBlock + 1;
         if (next <= Viewer.FrontBlock) continue;
         Viewer.FrontBlock = next;
@@ -209,52 +184,29 @@ unsigned long BlockHolding(uint64_t offset) {
 }
 
 void FormatBlock(int firstRow) {
-    uint64_t start, *from = &start;
-    if (!Viewer.EndPending) {
-        start = BlockOffset(Viewer.CurrentBlock + (firstRow != 0));
-    } else if (firstRow) {
-        // The halves hold rows from the file's end on: the next 100 rows
-        // after the buffer, or the 100 before it.
-        Viewer.HalfStart[0] = Viewer.HalfStart[1];
-        Viewer.HalfStart[1] = Viewer.BufferEnd;
-        Viewer.EndRows -= BlockRows;
-        from = &Viewer.BufferEnd;
-    } else {
-        Viewer.BufferEnd = Viewer.HalfStart[1];
-        Viewer.HalfStart[1] = Viewer.HalfStart[0];
-        Viewer.EndRows += BlockRows;
-        Viewer.RowsInBuffer = LayOutRowsBefore(Viewer.HalfStart[1], RowBuffer[0], Viewer.HalfStart[0]);
-        return;
-    }
-    Viewer.RowsInBuffer = (int)LayOutRowsUpTo(*from, Viewer.FileEnd, BlockRows, RowBuffer[firstRow]);
+    unsigned used;
+    Viewer.RowsInBuffer = LayOutBlockAt(BlockOffset(Viewer.CurrentBlock + (firstRow != 0)), RowBuffer[firstRow], used);
 }
 
-namespace {
-
-// The last line start at or before x: the byte after a CR LF, or the
-// document's start. The chunk is read from half its size before there, so
-// that it also holds the rows from the line start on.
-uint64_t LineStart(uint64_t x) {
-    for (uint64_t q = x - 1; q-- > DocumentOffset;) {
-        uint64_t in = q - Viewer.ChunkStart;
-        if (q < Viewer.ChunkStart || in + 2 > Viewer.ChunkBytes) {
-            ReadChunk(q > DocumentOffset + ChunkSize / 2 ? q - ChunkSize / 2 : DocumentOffset);
-            in = q - Viewer.ChunkStart;
-        }
-        if (Chunk[in] == CarriageReturn && Chunk[in + 1] == LineFeed) return q + 2;
+int LayOutEnd(int pageRows) {
+    // A row takes at most 82 bytes: so many before the end hold a page.
+    uint64_t from = Viewer.FileEnd - (uint64_t)pageRows * (RowCells + 2);
+    // Back to the start of the line, or to the front, which starts a row: a
+    // long line without a line end is read back a chunk at a time.
+    for (; from >= Viewer.FrontOffset + 2; --from) {
+        uint64_t at = from - 2;
+        if (at - Viewer.ChunkStart + 2 > Viewer.ChunkBytes)  // the chunk lacks one of the two bytes
+            ReadChunk(at >= Viewer.FrontOffset + ChunkSize - 2 ? from - ChunkSize : Viewer.FrontOffset);
+        if (Chunk[at - Viewer.ChunkStart] == CarriageReturn && Chunk[at - Viewer.ChunkStart + 1] == LineFeed) break;
     }
-    return DocumentOffset;
-}
-
-}  // namespace
-
-int LayOutRowsBefore(uint64_t end, uint16_t* cells, uint64_t& first) {
-    // A row takes at most 82 bytes: from the line start before the block's
-    // bytes the rows up to end are at least 100, or all there are. On from
-    // there past the rows too many.
-    uint64_t from = LineStart(end - FileBufferSize), at = from;
-    uint64_t rows = LayOutRowsUpTo(at, end, ~0ull, nullptr);
-    if (rows > BlockRows) LayOutRowsUpTo(from, end, rows - BlockRows, nullptr);
-    first = from;
-    return (int)LayOutRowsUpTo(from, end, BlockRows, cells);
+    if (from < Viewer.FrontOffset + 2) from = Viewer.FrontOffset;
+    int rows;
+    for (;;) {
+        unsigned used;
+        rows = LayOutBlockAt(from, RowBuffer[BlockRows], used);
+        from += used;
+        if (rows < BlockRows) break;  // at the file's end a piece of no rows follows a full one
+        __builtin_memcpy(RowBuffer[0], RowBuffer[BlockRows], sizeof RowBuffer / 2);
+    }
+    return BlockRows + rows;
 }

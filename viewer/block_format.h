@@ -32,16 +32,14 @@ unsigned long BlockHolding(uint64_t offset);
 void MeasureToEnd();
 // Formats the block that belongs in the half starting at firstRow (0 or 100)
 // from the file into the RowBuffer. Sets RowsInBuffer to the rows it made
-// (0 to 100). While EndPending: the 100 rows after the buffer's last into the
-// second half, or the 100 before its first into the first half.
+// (0 to 100).
 void FormatBlock(int firstRow);
-// Lays out the rows from the row start `from` up to the row start `to`, at
-// most `most` of them, into cells (or only counts them), and moves from on
-// past them. Gives the rows.
-uint64_t LayOutRowsUpTo(uint64_t& from, uint64_t to, uint64_t most, uint16_t* cells);
-// Lays out the rows before the row start `end`: the last 100 of them, or all
-// where fewer come before it, into cells (or only counts them); first gets
-// where the first of them begins. Gives the rows. Reads from the start of
-// the line that holds the byte a block's bytes (8200) before end, since 100
-// rows take at most that many.
-int LayOutRowsBefore(uint64_t end, uint16_t* cells, uint64_t& first);
+// Lays the document's last rows (at least pageRows of them) out into the
+// RowBuffer from a line start near the file's end, so that they end in the
+// second half (which may stay empty), the rows before them in the first.
+// The front must lie more than pageRows * 82 bytes before the file's end.
+// Gives the rows of the buffer that hold them, counted from row 0: 100 to
+// 199, as for a buffer that holds the document's last block. Reads only the file's end,
+// except where its last line runs back further without a line end: then the
+// line is read back to its start or to the front.
+int LayOutEnd(int pageRows);

@@ -1,7 +1,6 @@
 #include "viewer/navigation.h"
 
 #include "viewer/block_format.h"
-#include "viewer/file_layout.h"
 #include "viewer/viewer_state.h"
 #include "platform/core/backend.h"
 #include "platform/core/video_adapter.h"
@@ -18,22 +17,6 @@ void LastPage() {
     if (Viewer.TopRow < 0) Viewer.TopRow = 0;
 }
 
-// While the buffer's rows come from the file's end: where a walk through
-// every block would hold its buffer after a move of `step` rows (negative:
-// up), for every count of rows its last block may have. Such a walk moves
-// its buffer up a block when the page's top passes the buffer's first row,
-// and down a block when the page passes the full buffer's last.
-void FollowBlocks(int step) {
-    int64_t fromTop = (int64_t)Viewer.EndRows - Viewer.TopRow - step;  // rows from the page's top to the end
-    for (uint64_t& rowsToEnd : BlockRowsToEnd) {
-        int64_t top = (int64_t)rowsToEnd - fromTop;
-        if (top < 0)
-            rowsToEnd += BlockRows;
-        else if (rowsToEnd >= BufferRows && top + Viewer.PageRows > BufferRows)
-            rowsToEnd -= BlockRows;
-    }
-}
-
 }  // namespace
 
 void ShowPage() {
@@ -42,18 +25,10 @@ void ShowPage() {
 }
 
 void ScrollUp(int n) {
-    if (Viewer.EndPending) {
-        // Near the document's start, where fewer than a block's bytes may
-        // hold fewer than 100 rows before the buffer, the blocks are
-        // measured before the move.
-        if (Viewer.TopRow < n && Viewer.HalfStart[0] < DocumentOffset + FileBufferSize)
-            SettleEnd();
-        else
-            FollowBlocks(-n);
-    }
+    if (Viewer.EndPending) SettleEnd();
     Viewer.TopRow -= n;
     if (Viewer.TopRow >= 0) return;
-    if (Viewer.CurrentBlock > 0 || Viewer.EndPending) {
+    if (Viewer.CurrentBlock > 0) {
         CopyHalf(BlockRows, 0);
         --Viewer.CurrentBlock;
         FormatBlock(0);
@@ -65,7 +40,6 @@ void ScrollUp(int n) {
 }
 
 void ScrollDown(int n) {
-    if (Viewer.EndPending) FollowBlocks(n);
     Viewer.TopRow += n;
     if (Viewer.TopRow + Viewer.PageRows <= Viewer.RowsInBuffer) return;
     if (Viewer.RowsInBuffer == BufferRows) {
@@ -105,30 +79,19 @@ void MoveBufferTo(unsigned long first) {
     Viewer.RowsInBuffer += BlockRows;
 }
 
+
 // With the rest of the document unmeasured and more than two blocks' bytes
-// of it behind the front, the last 100 rows are laid out from the file's
-// end at once: a walk through the blocks would format its last two afresh
-// anyway (the last block lies at least two blocks beyond the buffer), and
-// which blocks they are shows only where a search marks rows (SettleEnd).
-// The moves then go on from the file's end (FormatBlock). Otherwise the
-// blocks up to the last are measured, each once; the buffer moves on to
+// of it behind the front, the last page is laid out from the file's end at once:
+// the buffer would take two fresh blocks anyway (the last block lies at
+// least two blocks beyond the buffer), and which blocks they are only shows
+// once the view moves up or a search marks the page (SettleEnd). Otherwise
+// the blocks up to the last are measured, each once; the buffer moves on to
 // the last block only when it is not in the buffer yet.
 void GoEnd() {
-    bool fromAfar = Viewer.RowsInBuffer == BufferRows && !Viewer.FrontIsLast &&
-        Viewer.FileEnd >= Viewer.FrontOffset + 2 * FileBufferSize;
-    if (fromAfar || Viewer.EndPending) {
-        // A walk's buffer that is full moves on to the last block (of `rows`
-        // rows) and the one before it; from afar every walk's buffer is full.
-        for (unsigned rows = 0; rows < BlockRows; ++rows)
-            if (!Viewer.EndPending || BlockRowsToEnd[rows] >= BufferRows) BlockRowsToEnd[rows] = rows + BlockRows;
-        Viewer.EndPending = true;
-    }
     if (Viewer.RowsInBuffer == BufferRows) {
-        if (Viewer.EndPending) {
-            // The first half takes the 100 rows before the end, as a move up from it would.
-            Viewer.HalfStart[0] = Viewer.HalfStart[1] = Viewer.FileEnd;
-            Viewer.EndRows = 0;
-            FormatBlock(0);
+        if (!Viewer.FrontIsLast && Viewer.FileEnd >= Viewer.FrontOffset + 2 * FileBufferSize) {
+            Viewer.RowsInBuffer = LayOutEnd(Viewer.PageRows);
+            Viewer.EndPending = true;
         } else {
             MeasureToEnd();
             MoveBufferTo(Viewer.FrontBlock - 1);
@@ -137,16 +100,13 @@ void GoEnd() {
     LastPage();
 }
 
-// The document's rows counted, the buffer goes where the walk that the
-// moves followed would hold it, with the same page on screen: its blocks
-// are formatted afresh (no row was marked since the End).
 void SettleEnd() {
+    // The rows from the top of the page to the document's end: the page's,
+    // or more when the terminal became shorter since (its top row stays).
+    int fromEnd = Viewer.RowsInBuffer - Viewer.TopRow;
     MeasureToEnd();
-    uint64_t rows = (uint64_t)Viewer.FrontBlock * BlockRows + Viewer.LastRows;
-    uint64_t rowsToEnd = BlockRowsToEnd[rows % BlockRows];
-    int64_t fromTop = (int64_t)Viewer.EndRows - Viewer.TopRow;
     Viewer.EndPending = false;
-    Viewer.CurrentBlock = UnknownBlock - 1;  // neither block is in the buffer
-    MoveBufferTo((rows - rowsToEnd) / BlockRows);
-    Viewer.TopRow = (int)((int64_t)rowsToEnd - fromTop);
+    Viewer.RowsInBuffer = BufferRows;
+    GoEnd();
+    Viewer.TopRow = Viewer.RowsInBuffer - fromEnd;
 }

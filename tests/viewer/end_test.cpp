@@ -70,24 +70,18 @@ TEST(End, MeasuresNothingUntilTheBlocksAreNeeded) {
     EXPECT_FALSE(Viewer.FrontIsLast);
     EXPECT_EQ(TrimmedCodes(24), "--Ende--");
     EXPECT_EQ(TrimmedCodes(2), "Zeile 4978");
-    // Home leaves the end unmeasured, and so do moves up from the end, across
-    // the buffer's first row too: their rows are laid out back from the end.
+    // Home leaves the end unmeasured; a move up from the end measures it.
     PrepareViewer(WriteSelfListingFile(DocumentOfRows(5000)));
     End();
     Home();
     End();
     Up();
-    Repeat(6, PgUp);
     RunViewer();
-    EXPECT_TRUE(Viewer.EndPending);
-    EXPECT_EQ(Viewer.FrontBlock, 1u);
-    EXPECT_EQ(TrimmedCodes(2), "Zeile " + std::to_string(4978 - 1 - 6 * 20));
-    // Where the buffer lies once the blocks are measured: where the walk left it.
-    SettleEnd();
+    EXPECT_FALSE(Viewer.EndPending);
     EXPECT_TRUE(Viewer.FrontIsLast);
     EXPECT_EQ(Viewer.FrontBlock, 50u);
-    EXPECT_EQ(Viewer.CurrentBlock, 48u);
-    EXPECT_EQ(ViewRow(), 4977 - 1 - 6 * 20);
+    EXPECT_EQ(Viewer.CurrentBlock, 49u);
+    EXPECT_EQ(TrimmedCodes(23), "Zeile 4998");
 }
 
 TEST(End, LongLastLineWithoutLineEnds) {
