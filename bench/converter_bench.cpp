@@ -1,6 +1,9 @@
 // Conversion throughput of the Converter on a generated text of at least
-// 1 GiB, beside `cat FILE > OUT` and an awk program doing the same
-// transformation, all in one run: the dialogue with the terminal attached
+// 1 GiB, beside copies through user space (`cat < IN | cat > OUT` and `dd
+// bs=64K` on both ends of a pipe: `cat FILE > OUT` alone is shown too, but
+// this kernel copies it inside itself, which is no measure for a program
+// that reads and transforms every byte), plain `mawk '{print}'` and an awk
+// program doing the same transformation, all in one run: the dialogue with the terminal attached
 // (the program runs in a tmux pane), batch mode without a terminal (input
 // from /dev/null, output to /dev/null) and batch mode in a tmux pane, where
 // it shows its progress bar; batch mode on the same text in UTF-8, of the
@@ -13,8 +16,12 @@
 // the program; the dialogue before it is not counted. Batch mode is timed as
 // a whole process, its start and integrity check included. Every contender
 // runs once a round (three rounds unless told), the order turning from
-// round to round, and counts with the median of its rounds.
+// round to round, and counts with the median of its rounds; beside each
+// ratio stand the minimum, median and maximum of the rounds' ratios. All of
+// it runs on the same two cores (the benchmark pins itself, and its
+// children inherit it).
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -246,6 +253,12 @@ int main(int argc, char** argv) {
     if (n <= 0) Fail("cannot find myself");
     self[n] = 0;
     mkdir(directory.c_str(), 0755);
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    long count = sysconf(_SC_NPROCESSORS_ONLN);
+    CPU_SET(count > 2 ? 1 : 0, &cores);
+    CPU_SET(count > 2 ? 2 : count - 1, &cores);
+    if (sched_setaffinity(0, sizeof cores, &cores) != 0) perror("sched_setaffinity");
 
     std::string source = directory + "/source.txt";
     std::string small = directory + "/small.txt";
@@ -292,18 +305,36 @@ int main(int argc, char** argv) {
             return o;
         };
     };
+    auto shell = [&](const std::string& command, const char* what) {
+        return [=] {
+            Outcome o = RunShell(command);
+            if (!WIFEXITED(o.status) || WEXITSTATUS(o.status) != 0)
+                Fail(std::string(what) + " failed (is it installed?)");
+            return o;
+        };
+    };
     Contender contenders[] = {
         {[&] { return RunShell("cat " + Quoted(source) + " > " + Quoted(out)); }, {}},
+        {shell("cat < " + Quoted(source) + " | cat > " + Quoted(out), "cat | cat"), {}},
+        {shell("dd bs=64K status=none if=" + Quoted(source) + " | dd bs=64K status=none of=" + Quoted(out), "dd | dd"),
+         {}},
+        {shell("mawk '{print}' " + Quoted(source) + " > " + Quoted(out), "mawk '{print}'"), {}},
         {[&] {
              Outcome o = RunShell("mawk -v m=" + std::to_string(Margin) + " -f " + Quoted(awkFile) + " " +
                                   Quoted(source) + " > " + Quoted(out));
              if (!WIFEXITED(o.status) || WEXITSTATUS(o.status) != 0) Fail("mawk failed (is it installed?)");
              return o;
-         }, {}},
-        {converter([&] { return RunBatchPiped(directory, "source.txt", "OUT.EXE"); }, "batch mode without a terminal"), {}},
-        {converter([&] { return RunBatchPiped(directory, "utf8.txt", "OUT.EXE"); }, "batch mode on the UTF-8 source"), {}},
-        {converter([&] { return RunBatchInTmux(self, directory, "source.txt", "OUT.EXE"); }, "batch mode under tmux"), {}},
-        {converter([&] { return RunConverterInTmux(self, directory, "source.txt", "OUT.EXE"); }, "the Converter under tmux"), {}},
+         },
+         {}},
+        {converter([&] { return RunBatchPiped(directory, "source.txt", "OUT.EXE"); }, "batch mode without a terminal"),
+         {}},
+        {converter([&] { return RunBatchPiped(directory, "utf8.txt", "OUT.EXE"); }, "batch mode on the UTF-8 source"),
+         {}},
+        {converter([&] { return RunBatchInTmux(self, directory, "source.txt", "OUT.EXE"); }, "batch mode under tmux"),
+         {}},
+        {converter([&] { return RunConverterInTmux(self, directory, "source.txt", "OUT.EXE"); },
+                   "the Converter under tmux"),
+         {}},
     };
     constexpr int Count = sizeof contenders / sizeof *contenders;
     for (int round = 0; round < runs; ++round)
@@ -316,9 +347,12 @@ int main(int argc, char** argv) {
         std::sort(v.begin(), v.end(), [](const Outcome& a, const Outcome& b) { return a.seconds < b.seconds; });
         return v[v.size() / 2];
     };
-    Outcome cat = median(contenders[0].outcomes), mawk = median(contenders[1].outcomes),
-            piped = median(contenders[2].outcomes), utf8 = median(contenders[3].outcomes),
-            batchTmux = median(contenders[4].outcomes), tmux = median(contenders[5].outcomes);
+    enum { Cat, CatPipe, DdPipe, MawkPrint, MawkScript, Piped, Utf8, BatchTmux, DialogueTmux };
+    Outcome cat = median(contenders[Cat].outcomes), catPipe = median(contenders[CatPipe].outcomes),
+            ddPipe = median(contenders[DdPipe].outcomes), mawkPrint = median(contenders[MawkPrint].outcomes),
+            mawk = median(contenders[MawkScript].outcomes), piped = median(contenders[Piped].outcomes),
+            utf8 = median(contenders[Utf8].outcomes), batchTmux = median(contenders[BatchTmux].outcomes),
+            tmux = median(contenders[DialogueTmux].outcomes);
     fresh();
     Outcome smallRun = RunBatchPiped(directory, "small.txt", "OUT.EXE");
     CheckOutput(smallRun, written, "the Converter on the small source");
@@ -326,17 +360,33 @@ int main(int argc, char** argv) {
 
     printf("Source: %.1f MiB, %.1f million lines (margin %d); medians of %d rounds, the contenders taking turns\n",
            sourceMiB, (double)lines / 1e6, Margin, runs);
-    Row("cat FILE > OUT", sourceMiB, cat);
+    Row("cat FILE > OUT (copied in the kernel)", sourceMiB, cat);
+    Row("cat < FILE | cat > OUT", sourceMiB, catPipe);
+    Row("dd bs=64K | dd bs=64K", sourceMiB, ddPipe);
+    Row("mawk '{print}'", sourceMiB, mawkPrint);
     Row("mawk, the same transformation", sourceMiB, mawk);
     Row("batch mode, no terminal", sourceMiB, piped);
     Row("batch mode, UTF-8, no terminal", utf8MiB, utf8);
     Row("batch mode, progress bar (tmux)", sourceMiB, batchTmux);
     Row("dialogue, terminal attached (tmux)", sourceMiB, tmux);
-    printf("Ratios (throughput):\n");
-    printf("  batch, no terminal:   %.2f x cat   %.2f x mawk\n", cat.seconds / piped.seconds, mawk.seconds / piped.seconds);
-    printf("  batch, progress bar:  %.2f x cat   %.2f x mawk\n", cat.seconds / batchTmux.seconds,
-           mawk.seconds / batchTmux.seconds);
-    printf("  dialogue (tmux):      %.2f x cat   %.2f x mawk\n", cat.seconds / tmux.seconds, mawk.seconds / tmux.seconds);
+    // Throughput of the Converter's run to the anchor's, round by round
+    // (the anchor's time over the Converter's): median, min and max.
+    auto ratio = [&](int converterRun, int anchor) {
+        std::vector<double> r;
+        for (int i = 0; i < runs; ++i)
+            r.push_back(contenders[anchor].outcomes[i].seconds / contenders[converterRun].outcomes[i].seconds);
+        std::sort(r.begin(), r.end());
+        printf("  %.2f x (%.2f-%.2f)", r[r.size() / 2], r.front(), r.back());
+    };
+    printf(
+        "Ratios (throughput; median of the rounds, min-max), beside cat | cat, dd | dd, mawk '{print}', the mawk script:\n");
+    for (auto [name, run] : {std::pair<const char*, int>{"batch, no terminal:  ", Piped},
+                             {"batch, progress bar: ", BatchTmux},
+                             {"dialogue (tmux):     ", DialogueTmux}}) {
+        printf("  %s", name);
+        for (int anchor : {CatPipe, DdPipe, MawkPrint, MawkScript}) ratio(run, anchor);
+        printf("\n");
+    }
     printf("  UTF-8 source:         %.2f x the code-page-437 source (%.1f million lines of %.1f MiB)\n",
            (utf8MiB / utf8.seconds) / (sourceMiB / piped.seconds), (double)utf8Lines / 1e6, utf8MiB);
     printf("Peak memory of the Converter: %ld KiB for 16 MiB, %ld KiB for %.0f MiB (batch), %ld KiB (dialogue, tmux),"

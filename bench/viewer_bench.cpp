@@ -1,20 +1,29 @@
-// The Viewer beside less and grep, on a generated document of 1 GiB (or the
-// given size) and on a sparse document of 8 GiB (text at both ends, a hole
-// of zero bytes between, which reads as one long line of @): time until the
-// first page's last row has arrived, time for End and for the first move up
-// after it (until its first output), time for a search that
-// finds nothing (beside `LC_ALL=C grep -c -i`), peak memory, bytes sent to
-// the terminal for a one-row scroll and for a page, and CPU time while idle.
-// Both programs run on a pseudo-terminal of 80 × 25 and get their keys in
-// the cursor-key mode they asked for (less switches to application cursor
-// keys, where Down is ESC O B). Every figure is the median of several runs,
-// the programs taking turns run by run; the ratios are printed after them.
-// The generated documents are deleted at the end.
+// The Viewer beside less, grep and ripgrep, on generated German documents of
+// 64 MiB to 4 GiB (code page 437 in the self-listing file; less, grep and rg
+// read its UTF-8 original) and on a sparse document of 8 GiB (a MiB of text
+// at both ends, a hole of zero bytes between, which reads as one long line of
+// @): time until the first page's last row has arrived, End and the first
+// move up after it (until its first output), a search for a word that is
+// nowhere (beside `rg -c -i` on the UTF-8 text and on the document's own
+// bytes, `LC_ALL=C grep -c -i`, and an mmap + memchr scan of the document's
+// bytes, the machine's limit), a search for a word near the end (beside
+// `grep -m1`), peak memory, bytes sent to the terminal for a one-row scroll
+// and for a page, and CPU time while idle. Every program runs on the same
+// two cores (the benchmark pins itself, and its children inherit it), on a
+// pseudo-terminal of 80 × 25, and gets its keys in the cursor-key mode it
+// asked for (less switches to application cursor keys, where Down is ESC O
+// B). Each figure is the median of the rounds (5 unless told), the programs
+// taking turns within a round and the order turning from round to round;
+// beside each ratio stand the minimum, median and maximum of the rounds'
+// ratios. The largest rows take up to 9 GiB of disk (the 4 GiB document
+// twice); the files are deleted at the end.
 //
-//   viewer_bench [directory] [MiB] [runs] [sparse GiB]
+//   viewer_bench [directory] [MiB,MiB,...] [rounds] [sparse GiB]
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
+#include <sys/mman.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -28,6 +37,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -40,14 +50,19 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
+// Words of German text in code page 437 (ä 84h, ö 94h, ü 81h, ß E1h, Ä 8Eh,
+// Ö 99h, Ü 9Ah).
+// clang-format off
 const char* const Words[] = {
     "der", "die", "das", "und", "ein", "eine", "mit", "von", "auf", "den", "dem", "nicht", "sich", "auch",
-    "Haus", "Garten", "Wasser", "Strasse", "Bahnhof", "Fenster", "Abend", "Morgen", "Winter", "Sommer",
-    "schnell", "langsam", "gross", "klein", "heute", "gestern", "immer", "wieder", "zwischen", "unter",
+    "Haus", "Garten", "Wasser", "Stra\xe1" "e", "Bahnhof", "Fenster", "Abend", "Morgen", "Winter", "Sommer",
+    "schnell", "langsam", "gro\xe1", "klein", "heute", "gestern", "immer", "wieder", "zwischen", "unter",
     "Bericht", "Zeitung", "Ordnung", "Rechnung", "Lieferung", "Vertrag", "Kunde", "Auftrag", "Termin",
     "Erde", "Ebene", "Eimer", "Esel", "Ecke", "Ende", "Eltern", "Essen", "Eintrag", "Erfolg", "Zahl",
     "zeigt", "gibt", "nimmt", "bringt", "stellt", "sucht", "findet", "liest", "schreibt", "rechnet",
+    "f\x81r", "\x81" "ber", "Gr\x94\xe1" "e", "T\x81r", "sch\x94n", "M\x84rz", "\x8erger", "\x99l", "\x9a" "bung",
 };
+// clang-format on
 constexpr unsigned WordCount = sizeof Words / sizeof Words[0];
 constexpr int FirstPageRows = 23;  // the Viewer's page at 25 rows; less shows one more line
 
@@ -72,44 +87,92 @@ std::string Line(uint64_t& state, unsigned long long i) {
     return line;
 }
 
-// Lines of 1 to 80 characters of words, every 50th one empty, CR LF after
-// each, as the Converter writes them.
-std::string GenerateText(unsigned long long bytes, uint64_t seed) {
-    std::string text;
-    text.reserve(bytes + 256);
-    for (unsigned long long i = 0; text.size() < bytes; ++i) {
-        text += Line(seed, i);
-        text += "\r\n";
+// The UTF-8 of a line of code page 437 (only the letters above use bytes of 128 and more).
+std::string Utf8(const std::string& cp437) {
+    static const std::map<unsigned char, const char*> Letters = {{0x84, "\u00e4"}, {0x94, "\u00f6"}, {0x81, "\u00fc"},
+                                                                 {0xe1, "\u00df"}, {0x8e, "\u00c4"}, {0x99, "\u00d6"},
+                                                                 {0x9a, "\u00dc"}};
+    std::string out;
+    for (unsigned char c : cp437) out += c < 0x80 ? std::string(1, (char)c) : Letters.at(c);
+    return out;
+}
+
+void WriteAll(int fd, const std::string& s, unsigned long long at) {
+    for (size_t done = 0; done < s.size();) {
+        ssize_t n = pwrite(fd, s.data() + done, s.size() - done, (off_t)(at + done));
+        if (n <= 0) {
+            std::perror("pwrite");
+            std::exit(1);
+        }
+        done += (size_t)n;
     }
-    return text;
+}
+
+// Lines of 1 to 80 characters of words, every 50th one empty, CR LF after
+// each, as the Converter writes them, up to at least `bytes` of code page
+// 437: written on at the two files' positions (the self-listing file's and
+// the UTF-8 text's), which move on. Gives the lines.
+unsigned long long WriteText(unsigned long long bytes, uint64_t seed, int exe, unsigned long long& exeAt, int txt,
+                             unsigned long long& txtAt) {
+    std::string cp437, utf8;
+    unsigned long long lines = 0, made = 0;
+    for (; made < bytes; ++lines) {
+        std::string line = Line(seed, lines) + "\r\n";
+        made += line.size();
+        utf8 += Utf8(line);
+        cp437 += line;
+        if (cp437.size() > (4 << 20) || made >= bytes) {
+            WriteAll(exe, cp437, exeAt);
+            WriteAll(txt, utf8, txtAt);
+            exeAt += cp437.size();
+            txtAt += utf8.size();
+            cp437.clear();
+            utf8.clear();
+        }
+    }
+    return lines;
 }
 
 const std::string Ending = "Schluss des Dokuments\r\n\r\n--Ende--\r\n";
 
-// Writes the document as a text file and as a self-listing file: head, then
-// a hole up to `size` bytes of document (none when the head fills it), then
-// tail.
-void WriteDocument(const std::string& viewer, const std::string& head, unsigned long long size,
-                   const std::string& tail, const std::string& textPath, const std::string& selfListing) {
-    std::string area = ViewerAreaOf(viewer, 0x1E, 0x30);
-    for (const std::string& path : {textPath, selfListing}) {
-        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0755);
-        unsigned long long base = path == selfListing ? area.size() : 0;
-        auto put = [&](const std::string& s, unsigned long long at) {
-            for (size_t done = 0; done < s.size();) {
-                ssize_t n = pwrite(fd, s.data() + done, s.size() - done, (off_t)(at + done));
-                if (n <= 0) {
-                    std::perror("pwrite");
-                    std::exit(1);
-                }
-                done += (size_t)n;
-            }
-        };
-        if (base) put(area, 0);
-        put(head, base);
-        if (!tail.empty()) put(tail, base + std::max<unsigned long long>(size, head.size()) - tail.size());
-        close(fd);
+struct Document {
+    std::string selfListing, text;
+    unsigned long long bytes;  // of the document in the self-listing file
+};
+
+// A self-listing file and its UTF-8 text: `headBytes` of generated text, a
+// hole up to `holeTo` bytes of document (none when 0), then `tailBytes` of
+// text after a line end (none when 0), and the ending.
+Document WriteDocument(const std::string& viewer, const std::string& dir, unsigned long long headBytes,
+                       unsigned long long holeTo, unsigned long long tailBytes) {
+    Document d{dir + "/viewer_bench.exe", dir + "/viewer_bench.txt", 0};
+    int exe = open(d.selfListing.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0755);
+    int txt = open(d.text.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (exe < 0 || txt < 0) {
+        std::perror("open");
+        std::exit(1);
     }
+    std::string area = ViewerAreaOf(viewer, 0x1E, 0x30);
+    WriteAll(exe, area, 0);
+    unsigned long long exeAt = area.size(), txtAt = 0;
+    unsigned long long lines = WriteText(headBytes, 0x9E3779B97F4A7C15ull, exe, exeAt, txt, txtAt);
+    if (holeTo) {
+        unsigned long long hole = area.size() + holeTo - exeAt;
+        exeAt += hole;
+        txtAt += hole;
+        WriteAll(exe, "\r\n", exeAt);
+        WriteAll(txt, "\r\n", txtAt);
+        exeAt += 2;
+        txtAt += 2;
+        lines += WriteText(tailBytes, 0x2545F4914F6CDD1Dull, exe, exeAt, txt, txtAt);
+    }
+    WriteAll(exe, Ending, exeAt);
+    WriteAll(txt, Ending, txtAt);
+    d.bytes = exeAt + Ending.size() - area.size();
+    close(exe);
+    close(txt);
+    std::printf("%llu lines, %llu bytes of document\n", lines + 3, d.bytes);
+    return d;
 }
 
 struct Program {
@@ -209,20 +272,17 @@ struct Keys {
 };
 
 struct Figures {
-    double firstPage = 0, end = 0, upAfterEnd = 0, search = -1, idleCpu = 0;
+    double firstPage = 0, end = 0, upAfterEnd = 0, search = -1, present = -1, idleCpu = 0;
     double rowBytes = 0, pageBytes = 0, peakKb = 0;
 };
 
-// One run of a program: first page, Down, PgDn, idle, End, Home, and the
-// search for a term that is nowhere (when search is set).
-Figures Measure(const std::vector<std::string>& command, const Keys& keys, const std::string& lastRow,
-                const std::string& term, bool search) {
-    Figures f;
-    auto start = Clock::now();
-    Program p = Start(command);
-    Read(p, lastRow);
-    f.firstPage = Seconds(start);
-    Read(p, "");
+// A term in no line, beginning with a letter that many have; and the words
+// of the document's last lines, whose last letters are looked for once the
+// page with the hit has come (the hit's own letters arrive marked).
+const std::string Absent = "Eisvogelnest", Present = "Schluss des Dok", PresentShown = "uments";
+
+// Down, PgDn, idle, End and the first Up after it.
+void Moves(Program& p, const Keys& keys, Figures& f) {
     Send(p, CursorKey(p, 'B'));
     f.rowBytes = (double)Read(p, "");
     Send(p, "\x1b[6~");
@@ -230,16 +290,19 @@ Figures Measure(const std::vector<std::string>& command, const Keys& keys, const
     double cpu = CpuSeconds(p.pid);
     usleep(1000000);
     f.idleCpu = CpuSeconds(p.pid) - cpu;
-    start = Clock::now();
+    auto start = Clock::now();
     Send(p, keys.end.empty() ? CursorKey(p, 'F') : keys.end);
     Read(p, "--Ende--");
     f.end = Seconds(start);
     Read(p, "");
-    // The first move up from there: the Viewer measures the document now.
     Send(p, CursorKey(p, 'A'));
     f.upAfterEnd = FirstOutput(p);
     Read(p, "");
-    if (search) {
+}
+
+// The search for the absent term, Home and the search for the present one.
+void Searches(Program& p, const Keys& keys, Figures& f) {
+    for (const std::string* term : {&Absent, &Present}) {
         Send(p, keys.home.empty() ? CursorKey(p, 'H') : keys.home);
         // Only changed cells are sent, so the first line need not come as one
         // text: the page is back when the output has gone quiet.
@@ -247,12 +310,25 @@ Figures Measure(const std::vector<std::string>& command, const Keys& keys, const
         Send(p, keys.searchPrefix);
         if (!keys.searchPrompt.empty()) Read(p, keys.searchPrompt);
         Read(p, "");
-        start = Clock::now();
-        Send(p, term + "\r");
-        Read(p, keys.notFound);
-        f.search = Seconds(start);
+        auto start = Clock::now();
+        Send(p, *term + "\r");
+        Read(p, term == &Absent ? keys.notFound : PresentShown);
+        (term == &Absent ? f.search : f.present) = Seconds(start);
         Read(p, "", 600);
     }
+}
+
+// One run of a program: the first page, then the moves, or (search set) the
+// searches. The searches run in a program of their own, so that neither
+// part finds the document measured by the other.
+Figures Measure(const std::vector<std::string>& command, const Keys& keys, const std::string& lastRow, bool search) {
+    Figures f;
+    auto start = Clock::now();
+    Program p = Start(command);
+    Read(p, lastRow);
+    f.firstPage = Seconds(start);
+    Read(p, "");
+    (search ? Searches : Moves)(p, keys, f);
     f.peakKb = (double)PeakKilobytes(p.pid);
     Send(p, keys.quit);
     Read(p, "", 300, 5000);
@@ -262,82 +338,147 @@ Figures Measure(const std::vector<std::string>& command, const Keys& keys, const
     return f;
 }
 
-double GrepSeconds(const std::string& term, const std::string& path) {
+// The moves and, in a second run, the searches (when searches is set): the
+// first run's figures with the second's searches and the larger peak.
+Figures MeasureBoth(const std::vector<std::string>& command, const Keys& keys, const std::string& lastRow,
+                    bool searches) {
+    Figures f = Measure(command, keys, lastRow, false);
+    if (searches) {
+        Figures s = Measure(command, keys, lastRow, true);
+        f.search = s.search;
+        f.present = s.present;
+        f.peakKb = std::max(f.peakKb, s.peakKb);
+    }
+    return f;
+}
+
+double CommandSeconds(const std::string& command) {
     auto start = Clock::now();
-    std::string command = "LC_ALL=C grep -c -i " + term + " " + path + " > /dev/null";
-    int status = std::system(command.c_str());
+    int status = std::system((command + " > /dev/null").c_str());
     double seconds = Seconds(start);
-    // grep -c ends with 1 when it counts no line: that is the case here.
-    if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) std::fprintf(stderr, "grep failed\n");
+    // grep and rg end with 1 when they count no line: that is the case for the absent term.
+    if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) std::fprintf(stderr, "failed: %s\n", command.c_str());
     return seconds;
 }
 
-double Median(std::vector<double> v) {
+// The machine's limit for a scan of the document's bytes: mapped, and
+// looked through with memchr for a byte that is not in them.
+double MemchrSeconds(const std::string& path) {
+    auto start = Clock::now();
+    int fd = open(path.c_str(), O_RDONLY);
+    struct stat st;
+    fstat(fd, &st);
+    void* map = mmap(nullptr, (size_t)st.st_size, PROT_READ, MAP_PRIVATE, fd, 0);
+    const char* bytes = (const char*)map + DocumentOffset;
+    if (map == MAP_FAILED || std::memchr(bytes, 1, (size_t)st.st_size - DocumentOffset))
+        std::fprintf(stderr, "memchr found a 1\n");
+    munmap(map, (size_t)st.st_size);
+    close(fd);
+    return Seconds(start);
+}
+
+struct Spread {
+    double min, median, max;
+};
+
+Spread Of(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    return {v.front(), n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2, v.back()};
 }
 
 // The medians of every field of a program's runs.
 Figures Medians(const std::vector<Figures>& runs) {
     Figures m;
-    auto of = [&](double Figures::*field) {
+    for (double Figures::*field :
+         {&Figures::firstPage, &Figures::end, &Figures::upAfterEnd, &Figures::search, &Figures::present,
+          &Figures::idleCpu, &Figures::rowBytes, &Figures::pageBytes, &Figures::peakKb}) {
         std::vector<double> v;
         for (const Figures& f : runs) v.push_back(f.*field);
-        m.*field = Median(v);
-    };
-    for (double Figures::*field : {&Figures::firstPage, &Figures::end, &Figures::upAfterEnd, &Figures::search, &Figures::idleCpu,
-                                   &Figures::rowBytes, &Figures::pageBytes, &Figures::peakKb})
-        of(field);
+        m.*field = Of(v).median;
+    }
     return m;
 }
 
 void PrintRow(const char* name, const Figures& f) {
-    std::printf("%-8s %9.1f ms %9.2f ms %9.1f ms %9.3f s %9.2f MiB %9.0f B %9.0f B %8.2f %%\n", name,
-                f.firstPage * 1000, f.end * 1000, f.upAfterEnd * 1000, f.search, f.peakKb / 1024.0, f.rowBytes,
-                f.pageBytes, f.idleCpu * 100);
+    std::printf("%-8s %9.1f ms %9.2f ms %9.2f ms %9.3f s %9.3f s %9.2f MiB %9.0f B %9.0f B %8.2f %%\n", name,
+                f.firstPage * 1000, f.end * 1000, f.upAfterEnd * 1000, f.search, f.present, f.peakKb / 1024.0,
+                f.rowBytes, f.pageBytes, f.idleCpu * 100);
 }
 
-// Runs both programs `runs` times, taking turns (the one that starts a round
-// alternates), and grep between them; prints the medians and the ratios.
-void Compare(const char* title, const std::string& selfListing, const std::string& textPath,
-             unsigned long long documentBytes, int runs, bool lessSearches) {
-    const std::string term = "Eisvogelnest";  // in no line, beginning with a letter that many have
+// One ratio of the rounds, a / b round by round: min, median, max, and the
+// goal it is held to (below or above).
+void PrintRatio(const char* what, const std::vector<double>& a, const std::vector<double>& b, const char* goal) {
+    std::vector<double> r;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) r.push_back(a[i] / b[i]);
+    Spread s = Of(r);
+    std::printf("  %-44s %7.3f  (min %.3f, max %.3f)  %s\n", what, s.median, s.min, s.max, goal);
+}
+
+std::vector<double> Field(const std::vector<Figures>& runs, double Figures::*field) {
+    std::vector<double> v;
+    for (const Figures& f : runs) v.push_back(f.*field);
+    return v;
+}
+
+// Runs both programs `rounds` times, taking turns (the one that starts a
+// round alternates), and grep, rg and memchr between them; prints the
+// medians and the ratios.
+void Compare(const std::string& title, const Document& d, int rounds, bool lessSearches) {
     const std::string lastRow = "Zeile " + std::to_string(FirstPageRows);
     Keys viewerKeys{"", "", "\x1b", "\x1b[18~", "Suchen nach", "--Ende--"};
     Keys lessKeys{"G", "g", "q", "/", "", "Pattern not found"};
     std::vector<Figures> viewer, less;
-    std::vector<double> grep;
-    for (int run = 0; run < runs; ++run) {
-        auto runViewer = [&] { viewer.push_back(Measure({selfListing}, viewerKeys, lastRow, term, true)); };
-        auto runLess = [&] {
-            less.push_back(Measure({"less", textPath}, lessKeys, "Zeile " + std::to_string(FirstPageRows + 1), term,
-                                   lessSearches));
+    std::vector<double> grep, grepPresent, rg, rgOwn, memchr;
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<std::function<void()>> turns = {
+            [&] { viewer.push_back(MeasureBoth({d.selfListing}, viewerKeys, lastRow, true)); },
+            [&] {
+                less.push_back(MeasureBoth({"less", d.text}, lessKeys, "Zeile " + std::to_string(FirstPageRows + 1),
+                                           lessSearches));
+            },
+            [&] { grep.push_back(CommandSeconds("LC_ALL=C grep -c -i " + Absent + " " + d.text)); },
+            [&] { grepPresent.push_back(CommandSeconds("LC_ALL=C grep -m1 -c -i '" + Present + "' " + d.text)); },
+            [&] { rg.push_back(CommandSeconds("rg -c -i " + Absent + " " + d.text)); },
+            [&] { rgOwn.push_back(CommandSeconds("rg -a -c -i " + Absent + " " + d.selfListing)); },
+            [&] { memchr.push_back(MemchrSeconds(d.selfListing)); },
         };
-        if (run % 2) {
-            runLess();
-            runViewer();
-        } else {
-            runViewer();
-            runLess();
-        }
-        grep.push_back(GrepSeconds(term, textPath));
+        if (round % 2) std::reverse(turns.begin(), turns.end());
+        for (auto& turn : turns) turn();
     }
     Figures v = Medians(viewer), l = Medians(less);
-    double g = Median(grep), mib = (double)documentBytes / (1 << 20);
-    std::printf("\n%s: medians of %d runs each\n", title, runs);
-    std::printf("%-8s %12s %12s %12s %11s %13s %11s %11s %10s\n", "", "first page", "End", "Up after", "no-hit find",
-                "peak memory", "Down bytes", "PgDn bytes", "idle CPU");
+    double gib = (double)d.bytes / (1 << 30);
+    std::printf("\n%s (%.3f GiB): medians of %d rounds\n", title.c_str(), gib, rounds);
+    std::printf("%-8s %12s %12s %12s %11s %11s %13s %11s %11s %10s\n", "", "first page", "End", "Up after", "absent",
+                "present", "peak memory", "Down bytes", "PgDn bytes", "idle CPU");
     PrintRow("Viewer", v);
     PrintRow("less", l);
-    std::printf("%-8s %49.3f s   (LC_ALL=C grep -c -i)\n", "grep", g);
-    std::printf("Ratios, Viewer to less: first page %.2f, End %.2f, peak memory %.2f, Down bytes %.2f, PgDn bytes %.2f\n",
-                v.firstPage / l.firstPage, v.end / l.end, v.peakKb / l.peakKb, v.rowBytes / l.rowBytes,
-                v.pageBytes / l.pageBytes);
-    std::printf("Search throughput: Viewer %.2f GB/s, grep %.2f GB/s (%.2f x grep)", documentBytes / v.search / 1e9,
-                documentBytes / g / 1e9, g / v.search);
-    if (lessSearches) std::printf(", less %.2f GB/s", documentBytes / l.search / 1e9);
-    std::printf("; %.0f MiB\n", mib);
+    std::printf(
+        "grep -c -i %.3f s, grep -m1 (present) %.4f s; rg -c -i %.3f s (UTF-8), %.3f s (own bytes); "
+        "mmap + memchr %.3f s\n",
+        Of(grep).median, Of(grepPresent).median, Of(rg).median, Of(rgOwn).median, Of(memchr).median);
+    std::printf("Search throughput: Viewer %.2f GB/s, rg %.2f GB/s, memchr %.2f GB/s\n",
+                (double)d.bytes / v.search / 1e9, (double)d.bytes / Of(rg).median / 1e9,
+                (double)d.bytes / Of(memchr).median / 1e9);
+    std::printf("Ratios (median of the rounds' ratios, their min and max):\n");
+    PrintRatio("first page, Viewer / less", Field(viewer, &Figures::firstPage), Field(less, &Figures::firstPage),
+               "goal <= 0.9");
+    PrintRatio("End, Viewer / less", Field(viewer, &Figures::end), Field(less, &Figures::end), "");
+    PrintRatio("first Up after End, Viewer / less", Field(viewer, &Figures::upAfterEnd),
+               Field(less, &Figures::upAfterEnd), "");
+    std::printf("  %-44s %7.2f ms (min %.2f, max %.2f)  goal <= 5 ms\n", "first Up after End, Viewer",
+                Of(Field(viewer, &Figures::upAfterEnd)).median * 1000,
+                Of(Field(viewer, &Figures::upAfterEnd)).min * 1000, Of(Field(viewer, &Figures::upAfterEnd)).max * 1000);
+    PrintRatio("absent search, rg (UTF-8) / Viewer", rg, Field(viewer, &Figures::search), "goal >= 1.0");
+    PrintRatio("absent search, rg (own bytes) / Viewer", rgOwn, Field(viewer, &Figures::search), "goal >= 1.0");
+    PrintRatio("absent search, memchr / Viewer", memchr, Field(viewer, &Figures::search), "goal >= 0.6");
+    PrintRatio("absent search, grep / Viewer", grep, Field(viewer, &Figures::search), "");
+    PrintRatio("present word, Viewer / its absent search", Field(viewer, &Figures::present),
+               Field(viewer, &Figures::search), "goal <= 1.2");
+    PrintRatio("present word, Viewer / grep -m1", Field(viewer, &Figures::present), grepPresent, "goal <= 2 (sparse)");
+    if (lessSearches)
+        PrintRatio("absent search, Viewer / less", Field(viewer, &Figures::search), Field(less, &Figures::search), "");
+    PrintRatio("peak memory, Viewer / less", Field(viewer, &Figures::peakKb), Field(less, &Figures::peakKb), "");
 }
 
 }  // namespace
@@ -345,8 +486,8 @@ void Compare(const char* title, const std::string& selfListing, const std::strin
 int main(int argc, char** argv) {
     setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as it comes, also into a file
     std::string dir = argc > 1 ? argv[1] : "/tmp";
-    unsigned long long megabytes = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1024;
-    int runs = argc > 3 ? std::atoi(argv[3]) : 5;
+    std::string sizes = argc > 2 ? argv[2] : "64,256,1024,4096";
+    int rounds = argc > 3 ? std::atoi(argv[3]) : 5;
     unsigned long long sparseGib = argc > 4 ? std::strtoull(argv[4], nullptr, 10) : 8;
     std::string image = VIEWER_IMAGE;
     std::ifstream in(image, std::ios::binary);
@@ -355,35 +496,38 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no Viewer image at %s\n", image.c_str());
         return 1;
     }
-    std::printf("Viewer image: %zu bytes\n", viewer.size());
-    std::string textPath = dir + "/viewer_bench.txt", selfListing = dir + "/viewer_bench.exe";
+    // Two cores for all: the benchmark, which reads the pseudo-terminal, and
+    // the program it measures.
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    long count = sysconf(_SC_NPROCESSORS_ONLN);
+    CPU_SET(count > 2 ? 1 : 0, &cores);
+    CPU_SET(count > 2 ? 2 : count - 1, &cores);
+    if (sched_setaffinity(0, sizeof cores, &cores) != 0) std::perror("sched_setaffinity");
+    std::printf("Viewer image: %zu bytes; pinned to cores %d and %d\n", viewer.size(), count > 2 ? 1 : 0,
+                count > 2 ? 2 : (int)count - 1);
 
-    std::printf("Generating a document of %llu MiB in %s ...\n", megabytes, dir.c_str());
-    std::fflush(stdout);
-    std::string text = GenerateText(megabytes << 20, 0x9E3779B97F4A7C15ull) + Ending;
-    unsigned long long bytes = text.size();
-    WriteDocument(viewer, text, 0, "", textPath, selfListing);
-    std::printf("%llu lines, %llu bytes of text\n", (unsigned long long)std::count(text.begin(), text.end(), '\n'),
-                bytes);
-    text.clear();
-    text.shrink_to_fit();
-    // Both programs find the files in the page cache.
-    std::system(("cat " + textPath + " " + selfListing + " > /dev/null").c_str());
-    Compare("Generated document", selfListing, textPath, bytes, runs, true);
-
+    for (size_t at = 0; at < sizes.size();) {
+        size_t comma = sizes.find(',', at);
+        if (comma == std::string::npos) comma = sizes.size();
+        unsigned long long mib = std::strtoull(sizes.substr(at, comma - at).c_str(), nullptr, 10);
+        at = comma + 1;
+        std::printf("\nGenerating a document of %llu MiB in %s ...\n", mib, dir.c_str());
+        Document d = WriteDocument(viewer, dir, mib << 20, 0, 0);
+        // Every program finds the files in the page cache.
+        std::system(("cat " + d.text + " " + d.selfListing + " > /dev/null").c_str());
+        // less's search of 4 GiB would take minutes a round.
+        Compare("Generated document of " + std::to_string(mib) + " MiB", d, rounds, mib <= 1024);
+    }
     if (sparseGib) {
         // A MiB of text at each end, zero bytes between: a sparse file that
-        // takes two MiB of disk.
-        std::string head = GenerateText(1 << 20, 0x9E3779B97F4A7C15ull);
-        std::string tail = "\r\n" + GenerateText(1 << 20, 0x2545F4914F6CDD1Dull) + Ending;
-        bytes = sparseGib << 30;
-        WriteDocument(viewer, head, bytes, tail, textPath, selfListing);
-        // less is not given the search here: it would build the hole's one
+        // takes four MiB of disk, the text file beside it.
+        Document d = WriteDocument(viewer, dir, 1 << 20, (sparseGib << 30) - (1 << 20), 1 << 20);
+        // less is not given the searches here: it would build the hole's one
         // line of 8 GiB in memory.
-        Compare("Sparse document", selfListing, textPath, bytes, runs, false);
+        Compare("Sparse document", d, rounds, false);
     }
-
-    std::remove(textPath.c_str());
-    std::remove(selfListing.c_str());
+    std::remove((dir + "/viewer_bench.txt").c_str());
+    std::remove((dir + "/viewer_bench.exe").c_str());
     return 0;
 }

@@ -3,6 +3,8 @@
 // every block gives (the reference model, differential_check.h).
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "tests/viewer/differential_check.h"
 #include "viewer/block_format.h"
 #include "viewer/navigation.h"
@@ -109,6 +111,77 @@ TEST(End, MoreBlocksThanTheTableKeepsStarts) {
                              {A::PageUp, ""}, {A::PageUp, ""}, {A::Up, ""}, {A::Search, "wort"}, {A::SearchAgain, ""},
                              {A::End, ""}, {A::PageUp, ""}}),
               "");
+}
+
+// A sparse document: text, a hole of 8 MiB begun in the middle of a line
+// (the test file holds aligned zero pages as holes; the Viewer counts the
+// blocks in it without reading them), text with the words looked for.
+// Searches behind the hole, moves back into it and out again, End and F8
+// from the end: the same rows, marks and blocks as the reference.
+TEST(End, HoleOfASparseFileMatchesTheReference) {
+    std::string doc = ConvertedDocument(NumberedLines(150));
+    doc.insert(doc.size() - 12,
+               "Anfang der L\x81"
+               "cke" +
+                   std::string(8 << 20, '\0') + "\r\nSchluss\r\n");
+    for (const std::vector<Step>& steps : std::vector<std::vector<Step>>{
+             {{A::Search, "schluss"}, {A::PageUp, ""}, {A::PageUp, ""}, {A::Up, ""}, {A::SearchAgain, ""}},
+             {{A::End, ""}, {A::SearchAgain, ""}, {A::PageUp, ""}, {A::Search, "@@@"}, {A::End, ""}, {A::PageUp, ""}},
+             {{A::End, ""}, {A::PageUp, ""}, {A::PageUp, ""}, {A::Search, "ende"}, {A::Up, ""}, {A::Home, ""}}})
+        EXPECT_EQ(CheckRun(doc, steps), "");
+}
+
+// Random documents of up to a few hundred KB, with long lines, tabs, runs
+// of zero bytes that the test file holds as holes, and a word near the end;
+// random keys that go to the end and around it: up past the buffer and to
+// the document's start, down again, End again, searches that mark rows near
+// the end, F8 from the end, a change of height. Compared with the reference
+// after a third, two thirds and all of the keys.
+TEST(End, RandomWalksAroundTheEndMatchTheReference) {
+    std::mt19937 rng(20270102);
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    for (int round = 0; round < 60; ++round) {
+        std::string doc;
+        size_t size = 20000 + (size_t)pick(300000);
+        while (doc.size() < size) {
+            int k = pick(100);
+            if (k < 3)
+                doc += std::string(1 + (size_t)pick(20000), k ? 'x' : '\0');  // a long line, or zeros
+            else if (k < 8)
+                doc += std::string((size_t)pick(5), '\t') + "tab\tbed\t";
+            else if (k < 10)
+                doc += std::string(80, 'z');
+            else
+                doc += "Zeile " + std::to_string(doc.size());
+            doc += pick(20) ? "\r\n" : pick(2) ? "\r" : "";
+        }
+        doc += "Wort am Ende\r\n\r\n--Ende--\r\n";
+        std::vector<Step> steps;
+        for (int i = 0, n = 6 + pick(30); i < n; ++i) {
+            int a = pick(100);
+            if (a < 15)
+                steps.push_back({A::End, ""});
+            else if (a < 30)
+                for (int j = pick(30); j >= 0; --j) steps.push_back({A::Up, ""});
+            else if (a < 55)
+                for (int j = pick(12); j >= 0; --j) steps.push_back({A::PageUp, ""});
+            else if (a < 65)
+                for (int j = pick(30); j >= 0; --j) steps.push_back({A::Down, ""});
+            else if (a < 80)
+                for (int j = pick(12); j >= 0; --j) steps.push_back({A::PageDown, ""});
+            else if (a < 85)
+                steps.push_back({A::Search, pick(2) ? "wort am" : "ende"});
+            else if (a < 93)
+                steps.push_back({A::SearchAgain, ""});
+            else if (a < 96)
+                steps.push_back({A::Home, ""});
+            else
+                steps.push_back({A::Resize, "", 20 + pick(90)});
+        }
+        for (size_t n : {steps.size() / 3, 2 * steps.size() / 3, steps.size()})
+            ASSERT_EQ(CheckRun(doc, {steps.begin(), steps.begin() + (long)n}), "")
+                << "round " << round << ", " << doc.size() << " bytes, after " << n << " keys";
+    }
 }
 
 }  // namespace

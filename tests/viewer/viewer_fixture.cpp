@@ -1,9 +1,10 @@
 #include "tests/viewer/viewer_fixture.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <fstream>
+#include <algorithm>
 
 #include "platform/core/system_files.h"
 #include "tests/support/temp_dir.h"
@@ -40,8 +41,18 @@ std::vector<std::string> NumberedLines(int count) {
 }
 
 std::string WriteRawFile(const std::string& bytes) {
+    // Every aligned 4 KiB of zero bytes is left a hole, as a sparse file
+    // holds it, so that a document with runs of zeros has holes to skip.
+    constexpr size_t Page = 4096;
     std::string path = NextPath();
-    std::ofstream(path, std::ios::binary) << bytes;
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    for (size_t at = 0; fd >= 0 && at < bytes.size(); at += Page) {
+        size_t n = std::min(Page, bytes.size() - at);
+        static const std::string ZeroPage(Page, '\0');
+        if (n == Page && bytes.compare(at, Page, ZeroPage) == 0) continue;
+        if (pwrite(fd, bytes.data() + at, n, (off_t)at) != (ssize_t)n) break;
+    }
+    if (fd < 0 || ftruncate(fd, (off_t)bytes.size()) != 0 || close(fd) != 0) abort();
     return path;
 }
 
