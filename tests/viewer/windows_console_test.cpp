@@ -162,7 +162,7 @@ protected:
         // xdotool's search gives up at once when a window it looks at goes
         // away meanwhile (wine makes and drops windows of its own while the
         // console comes up): it is asked again until the window is there.
-        for (auto start = Clock::now(); window_.empty() && Clock::now() - start < std::chrono::seconds(20);) {
+        for (auto start = Clock::now(); window_.empty() && Clock::now() - start < std::chrono::seconds(60);) {
             window_ = RunShell(xdotool_ + "search --onlyvisible --name console_watch 2>/dev/null | head -1");
             while (!window_.empty() && window_.back() == '\n') window_.pop_back();
             if (window_.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -175,20 +175,40 @@ protected:
 
     ConsoleScreen Screen() const { return ParseScreen(ReadFile(directory_ / "screen")); }
     // What console_watch.exe wrote once the Viewer had ended ("<missing>"
-    // when it has not within 10 seconds).
-    std::string End() const {
+    // when it has not within 30 seconds), the action that ends it done again
+    // every two seconds until then.
+    std::string End(const std::function<void()>& action = [] {}) const {
         std::string end;
-        for (auto start = Clock::now();
-             (end = ReadFile(directory_ / "end")) == "<missing>" && Clock::now() - start < std::chrono::seconds(10);)
+        auto start = Clock::now(), last = start - std::chrono::seconds(2);
+        while ((end = ReadFile(directory_ / "end")) == "<missing>" && Clock::now() - start < std::chrono::seconds(30)) {
+            if (Clock::now() - last >= std::chrono::seconds(2)) {
+                action();
+                last = Clock::now();
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
         return end;
     }
 
     // The console's window once it shows what the condition asks, or as
-    // it is after 10 seconds.
+    // it is after 30 seconds (wine's console window is slow on a busy
+    // machine).
     ConsoleScreen WaitFor(const std::function<bool(const ConsoleScreen&)>& shows) const {
+        return Until([] {}, shows, 30);
+    }
+    // An action that may be done again without harm (a size set, a button
+    // that ends the Viewer), done again every two seconds until the window
+    // shows what the condition asks: wine's window takes some of them only
+    // once it is ready for them. Gives the window as it then is.
+    ConsoleScreen Until(const std::function<void()>& action, const std::function<bool(const ConsoleScreen&)>& shows,
+                        int seconds = 30) const {
         ConsoleScreen s;
-        for (auto start = Clock::now(); Clock::now() - start < std::chrono::seconds(10);) {
+        auto start = Clock::now(), last = start - std::chrono::seconds(2);
+        while (Clock::now() - start < std::chrono::seconds(seconds)) {
+            if (Clock::now() - last >= std::chrono::seconds(2)) {
+                action();
+                last = Clock::now();
+            }
             s = Screen();
             if (s.rows > 0 && shows(s)) return s;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -275,13 +295,12 @@ TEST_F(WindowsConsole, WheelButtonsAndQuickEdit) {
     Key("F1");
     s = WaitFor([](const ConsoleScreen& s) { return s.Dump().find("Pagivor") != std::string::npos; });
     ASSERT_NE(s.Dump().find("Pagivor"), std::string::npos) << s.Dump();
-    AtCell(40, 12, "click 1");
-    s = WaitFor([](const ConsoleScreen& s) { return s.Dump().find("Pagivor") == std::string::npos; });
+    s = Until([&] { AtCell(40, 12, "click 1"); },
+              [](const ConsoleScreen& s) { return s.Dump().find("Pagivor") == std::string::npos; });
     EXPECT_EQ(s.Dump().find("Pagivor"), std::string::npos) << s.Dump();
     EXPECT_EQ(s.Row(1), "Zeile 5") << s.Dump();
 
-    AtCell(40, 12, "click 3");
-    EXPECT_EQ(End(), "0 " + before);
+    EXPECT_EQ(End([&] { AtCell(40, 12, "click 3"); }), "0 " + before);
 }
 
 // A change of the window's size lays the page out again: 120 × 40 gives 38
@@ -294,8 +313,8 @@ TEST_F(WindowsConsole, WindowSizeChangeLaysThePageOutAgain) {
     ConsoleScreen s = WaitForRow(1, "Zeile 2");
     ASSERT_EQ(s.Row(1), "Zeile 2") << s.Dump();
 
-    SizeInCells(120, 40);
-    s = WaitFor([](const ConsoleScreen& s) { return s.rows == 40 && s.Row(38) == "Zeile 39"; });
+    s = Until([&] { SizeInCells(120, 40); },
+              [](const ConsoleScreen& s) { return s.rows == 40 && s.Row(38) == "Zeile 39"; });
     ASSERT_EQ(s.columns, 120) << s.Dump();
     EXPECT_EQ(s.Row(1), "Zeile 2") << s.Dump();
     EXPECT_EQ(s.Row(38), "Zeile 39") << s.Dump();
@@ -308,17 +327,15 @@ TEST_F(WindowsConsole, WindowSizeChangeLaysThePageOutAgain) {
     EXPECT_NE(s.Attribute(5, 80), 0x17u);
 
     // The request from the top left on, on as many rows as it takes.
-    SizeInCells(60, 20);
-    s = WaitFor([](const ConsoleScreen& s) { return s.columns == 60 && s.Row(1) == "."; });
+    s = Until([&] { SizeInCells(60, 20); }, [](const ConsoleScreen& s) { return s.columns == 60 && s.Row(1) == "."; });
     EXPECT_EQ(s.Row(0), "Bitte das Terminal auf mindestens 80\u00A0×\u00A024 Zeichen vergrößern") << s.Dump();
     EXPECT_EQ(s.Row(1), ".") << s.Dump();
 
-    SizeInCells(80, 25);
-    s = WaitFor([](const ConsoleScreen& s) { return s.rows == 25 && s.Row(23) == "Zeile 24"; });
+    s = Until([&] { SizeInCells(80, 25); },
+              [](const ConsoleScreen& s) { return s.rows == 25 && s.Row(23) == "Zeile 24"; });
     EXPECT_EQ(s.Row(1), "Zeile 2") << s.Dump();
     EXPECT_EQ(s.Row(23), "Zeile 24") << s.Dump();
-    Key("Escape");
-    EXPECT_EQ(End().substr(0, 2), "0 ");
+    EXPECT_EQ(End([&] { Key("Escape"); }).substr(0, 2), "0 ");
 }
 
 }  // namespace
