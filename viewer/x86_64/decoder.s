@@ -30,7 +30,7 @@ UnpackStart:
     mov r10d, eax                   # model: every probability one half
     push rdi
     xchg edi, eax
-    mov ecx, 4352
+    mov ecx, 4608
     mov eax, 1024
     rep stosw
     pop rdi
@@ -54,7 +54,11 @@ UnpackNext:
     jae 1f
     add ecx, r15d
     jmp 2f
-1:  movzx ecx, byte ptr [rdi-1]     # any other the tree of the previous byte's top bits
+1:  push 17                         # after 0Fh a tree of its own,
+    pop rcx
+    cmp byte ptr [rdi-1], 0x0F
+    je 2f
+    movzx ecx, byte ptr [rdi-1]     # any other the tree of the previous byte's top bits
     shr ecx, 5
     inc ecx
 2:  mov ch, cl
