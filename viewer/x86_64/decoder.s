@@ -151,23 +151,26 @@ UnpackFind:
 4:  inc r11d
     jmp UnpackFind
 
-# An interleaved gamma code from index ecx on, into edx.
+# An interleaved gamma code from index ecx on, into edx, built on the stack
+# across the decisions.
 UnpackNumber:
     push 1
-    pop rdx
 1:  call UnpackBit
     jnc 2f
     inc ecx
     call UnpackBit
+    pop rdx
     adc edx, edx
+    push rdx
     inc ecx
     jmp 1b
-2:  ret
+2:  pop rdx
+    ret
 
 # One decision with the probability at index ecx; the bit comes back in the
-# carry flag. Keeps ecx and edx.
+# carry flag. Keeps ecx, takes eax and edx: a literal's eight decisions, most
+# of all the decisions made, need nothing kept in edx.
 UnpackBit:
-    push rdx
     cmp ebp, 0x1000000
     jae 1f
     shl ebp, 8
@@ -193,5 +196,4 @@ UnpackBit:
     sub eax, edx
     stc
 3:  mov [r10+rcx*2], ax
-    pop rdx
     ret
