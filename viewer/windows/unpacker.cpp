@@ -82,6 +82,8 @@ UnpackEntry:
     mov edi, offset UnpackEarlySlots
     call UnpackFunctions
     pop rdx
+    xor r9d, r9d                    # the decoder starts after a literal, with no field
+    xor r14d, r14d
     test edx, edx
     jz UnpackStart
     and rsp, -16                    # a call as the Windows convention has it

@@ -16,7 +16,10 @@
 #   ecx  probability index      edx  number or symbol being built
 #   r11d the filter's scan      r14d the last field it found
 #   r15d 4 when that field is an operand's, 0 when a branch target
-# The stack holds the program's entry and the end of the output.
+# The stack holds the program's entry and the end of the output. r9d and
+# r14d are 0 at UnpackStart: Linux's exec clears every register but the
+# stack pointer, and the system calls before leave them alone; the Windows
+# unpacker clears them itself.
 UnpackStart:
     mov esi, offset _end
     lodsd                           # the program's entry, for the final ret
@@ -38,9 +41,7 @@ UnpackStart:
     lodsd
     bswap eax
     xchg ebx, eax
-    xor r9d, r9d
     mov r11d, edi                   # the filter's scan from the first byte
-    xor r14d, r14d
 UnpackNext:
     cmp edi, [rsp]
     jae UnpackCalls

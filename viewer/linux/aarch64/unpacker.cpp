@@ -51,14 +51,15 @@ static_assert(sys::nr::RtSigprocmask == 135 && sys::nr::Write == 64 && sys::nr::
 // signal mask with a "how" (the end's address) that changes nothing: EFAULT
 // when the file ends before them. (qemu-user would fail itself on that copy
 // of a page past the file's end, but it never gets there.)
+// x2 is 0 for both calls: Linux's exec clears every register but the stack
+// pointer, and a system call changes none but x0.
 __asm__(R"(
     .globl _start
 _start:
     adr x0, _end
     ldr w7, [x0, #12]               // the image's end, where the model begins
-    mov x0, #-100                   // openat, from the current directory
+    mov x0, #-100                   // openat, from the current directory, flags 0
     adr x1, UnpackSelf
-    mov x2, #0
     mov x8, #56
     svc #0
     tbnz x0, #63, UnpackProbe
@@ -77,7 +78,6 @@ _start:
 UnpackProbe:
     mov x0, x7
     sub x1, x7, #8
-    mov x2, #0
     mov x3, #8
     mov x8, #135
     svc #0
