@@ -16,6 +16,7 @@
 #   ecx  probability index      edx  number or symbol being built
 #   r11d the filter's scan      r14d the last field it found
 #   r15d 4 when that field is an operand's, 0 when a branch target
+#   r13d a decision's intermediate values
 # The stack holds the program's entry and the end of the output. r9d and
 # r14d are 0 at UnpackStart: Linux's exec clears every register but the
 # stack pointer, and the system calls before leave them alone; the Windows
@@ -169,8 +170,11 @@ UnpackNumber:
     ret
 
 # One decision with the probability at index ecx; the bit comes back in the
-# carry flag. Keeps ecx, takes eax and edx: a literal's eight decisions, most
-# of all the decisions made, need nothing kept in edx.
+# carry flag. Keeps ecx, takes eax, edx and r13d: a literal's eight
+# decisions, most of all the decisions made, need nothing kept in edx. No
+# branch on the bit, which is as often one as the other where its
+# probability is near one half: the processor's guesses of it went wrong
+# in one decision of six.
 UnpackBit:
     cmp ebp, 0x1000000
     jae 1f
@@ -181,20 +185,18 @@ UnpackBit:
 1:  movzx eax, word ptr [r10+rcx*2]
     mov edx, ebp
     shr edx, 11
-    imul edx, eax
-    cmp ebx, edx
-    jae 2f
-    mov ebp, edx                    # 0: range := bound, p += (2048 - p) >> 4
-    mov edx, 2048
-    sub edx, eax
-    shr edx, 4
-    add eax, edx
-    jmp 3f
-2:  sub ebx, edx                    # 1: below the bound taken away, p -= p >> 4
-    sub ebp, edx
-    mov edx, eax
-    shr edx, 4
-    sub eax, edx
-    stc
-3:  mov [r10+rcx*2], ax
+    imul edx, eax                   # the bound
+    sub ebp, edx                    # 1: below the bound taken away,
+    mov r13d, ebx
+    sub r13d, edx
+    cmovb ebp, edx                  # 0: range := bound
+    cmovae ebx, r13d
+    sbb edx, edx                    # p -= (p - t) >> 4, arithmetic: t 0 for a 1 (p -= p >> 4),
+    and edx, 2033                   # 2033 for a 0 (p += (2048 - p) >> 4)
+    mov r13d, eax
+    sub r13d, edx
+    sar r13d, 4
+    sub eax, r13d
+    mov [r10+rcx*2], ax
+    cmp edx, 1                      # the bit: 1 where t is 0
     ret
