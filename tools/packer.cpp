@@ -24,7 +24,7 @@ struct LocalModel {
 // The packer: the encoder of the decoder in image_packing.h.
 class Encoder {
   public:
-    Encoder() {
+    explicit Encoder(packing::Machine machine) : machine_(machine) {
         for (uint16_t& p : model_) p = packing::ProbabilityOne / 2;
     }
 
@@ -34,12 +34,11 @@ class Encoder {
         uint32_t bound = (range_ >> packing::ProbabilityBits) * p;
         if (!bit) {
             range_ = bound;
-            p = (uint16_t)(p + ((packing::ProbabilityOne - p) >> packing::AdaptShift));
         } else {
             low_ += bound;
             range_ -= bound;
-            p = (uint16_t)(p - (p >> packing::AdaptShift));
         }
+        p = packing::Adapted(machine_, p, bit);
         while (range_ < packing::TopValue) {
             range_ <<= 8;
             ShiftLow();
@@ -106,6 +105,7 @@ class Encoder {
         low_ = (low_ & 0x00FFFFFFu) << 8;
     }
 
+    packing::Machine machine_;
     uint16_t model_[packing::ModelSize];
     unsigned counts_[packing::ModelSize][2] = {};
     uint64_t low_ = 0;
@@ -298,12 +298,12 @@ std::vector<unsigned char> Pack(packing::Machine machine, const std::vector<unsi
     std::vector<unsigned char> data = program, best;
     packing::Filter(machine, data.data(), (uint32_t)data.size(), true);
     std::vector<unsigned char> fields = FieldPlaces(machine, data);
-    auto encoder = std::make_unique<Encoder>();
+    auto encoder = std::make_unique<Encoder>(machine);
     LocalModel local{std::vector<uint16_t>(data.size() * packing::Literals), std::vector<double>(data.size())}, next = local;
     for (int pass = 0; pass < Passes; ++pass) {
         Prices prices(pass ? encoder->Counts() : nullptr, pass ? &local : nullptr);
         std::vector<Item> items = Parse(machine, data, fields, prices);
-        encoder = std::make_unique<Encoder>();
+        encoder = std::make_unique<Encoder>(machine);
         std::vector<unsigned char> packed = Encode(machine, data, fields, items, *encoder, next);
         std::swap(local, next);
         if (best.empty() || packed.size() < best.size()) best = packed;

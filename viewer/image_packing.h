@@ -67,7 +67,21 @@ namespace packing {
 
 inline constexpr unsigned ProbabilityBits = 11;
 inline constexpr unsigned ProbabilityOne = 1u << ProbabilityBits;
-inline constexpr unsigned AdaptShift = 4;
+// Each decision moves its probability p toward the bit it saw by a
+// sixteenth of the way: p -= (p - t) >> 4, the shift arithmetic (rounding
+// down), with t 0 after a 1 (p -= p >> 4) and 2033 after a 0 (p += (2048 -
+// p) >> 4), so that p stays within 15 to 2033. In the x86-64 code (Linux's
+// and Windows') a probability still at one half, where every one starts,
+// moves by a quarter: the first decision in a context tells more than the
+// even odds (x86-64 42 bytes less of packed program, Windows 46). The
+// aarch64 and DOS images would pack 51 and 26 bytes smaller so, but their
+// decoders would take three to five instructions more for each decision,
+// where the x86-64 decoder makes up for them by deciding without a branch.
+// (Half the way at the first, or slowing down step by step with a count of
+// the decisions seen, packed no better by more than the decoders would
+// grow.)
+inline constexpr unsigned AdaptShift = 4, FreshAdaptShift = 2;
+inline constexpr int TargetOfZero = (int)ProbabilityOne - (1 << AdaptShift) + 1;
 inline constexpr unsigned TopValue = 1u << 24;
 inline constexpr unsigned NumberPositions = 24;  // bits of a gamma-coded number
 
@@ -76,6 +90,13 @@ inline constexpr unsigned NumberPositions = 24;  // bits of a gamma-coded number
 // code for the 16-bit mode.
 enum class Machine { X86_64, X86_64Windows, Aarch64, Real386 };
 inline constexpr bool IsX86(Machine m) { return m == Machine::X86_64 || m == Machine::X86_64Windows; }
+
+// A probability p after a decision on the machine's code (AdaptShift).
+inline constexpr uint16_t Adapted(Machine m, unsigned p, unsigned bit) {
+    int t = bit ? 0 : TargetOfZero;
+    unsigned shift = IsX86(m) && p == ProbabilityOne / 2 ? FreshAdaptShift : AdaptShift;
+    return (uint16_t)(p - (((int)p - t) >> shift));
+}
 
 // Where each probability lives in the model. The literal trees start at
 // 256 (one tree of 256 per context), so that a tree index is the context in
@@ -325,6 +346,7 @@ inline void BalanceImage(uint8_t* image, unsigned long size, unsigned at = Balan
 // bytes at out; out[-1] must be readable (it is taken as the byte before the
 // first).
 struct Decoder {
+    Machine machine;
     const uint8_t* in;
     uint32_t range, code;
     uint16_t model[ModelSize];
@@ -338,17 +360,14 @@ struct Decoder {
         }
         uint16_t& p = model[index];
         uint32_t bound = (range >> ProbabilityBits) * p;
-        unsigned bit;
-        if (code < bound) {
+        unsigned bit = code >= bound;
+        if (!bit) {
             range = bound;
-            p = (uint16_t)(p + ((ProbabilityOne - p) >> AdaptShift));
-            bit = 0;
         } else {
             code -= bound;
             range -= bound;
-            p = (uint16_t)(p - (p >> AdaptShift));
-            bit = 1;
         }
+        p = Adapted(machine, p, bit);
         return bit;
     }
 
@@ -363,6 +382,7 @@ struct Decoder {
 
     void Expand(Machine machine, const uint8_t* stream, uint8_t* out, uint32_t size) {
         for (uint16_t& p : model) p = ProbabilityOne / 2;
+        this->machine = machine;
         in = stream;
         range = ~0u;
         code = 0;

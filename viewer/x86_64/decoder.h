@@ -12,7 +12,8 @@ static_assert(packing::IsMatch == 0 && packing::IsRepeat == 8 && packing::Offset
               packing::LiteralContext(packing::Machine::X86_64, 0, 0, 8) + 256 == 4352 &&
               packing::LiteralContext(packing::Machine::X86_64, 0, 0x0F) == 17 * 256 && packing::ModelSize == 4608 &&
               packing::ProbabilityBits == 11 &&
-              packing::ProbabilityOne / 2 == 1024 && packing::AdaptShift == 4 && packing::TopValue == 0x1000000);
+              packing::ProbabilityOne / 2 == 1024 && packing::AdaptShift == 4 && packing::FreshAdaptShift == 2 &&
+              packing::TargetOfZero == 2033 && packing::TopValue == 0x1000000);
 static_assert(offsetof(packing::StreamHeader, entry) == 0 && offsetof(packing::StreamHeader, output) == 4 &&
               offsetof(packing::StreamHeader, size) == 8 && offsetof(packing::StreamHeader, model) == 12 &&
               sizeof(packing::StreamHeader) == 16);

@@ -195,8 +195,11 @@ UnpackBit:
     and edx, 2033                   # 2033 for a 0 (p += (2048 - p) >> 4)
     mov r13d, eax
     sub r13d, edx
-    sar r13d, 4
-    sub eax, r13d
+    sar r13d, 2                     # from one half >> 2
+    cmp ax, 1024
+    je 2f
+    sar r13d, 2
+2:  sub eax, r13d
     mov [r10+rcx*2], ax
     cmp edx, 1                      # the bit: 1 where t is 0
     ret

@@ -30,7 +30,8 @@
 static_assert(packing::IsMatch == 0 && packing::IsRepeat == 8 && packing::Offsets == 9 && packing::Lengths == 57 &&
               packing::OffsetLowBits == 249 &&
               packing::Literals == 256 && packing::ModelSize == 4608 && packing::ProbabilityBits == 11 &&
-              packing::ProbabilityOne == 2048 && packing::AdaptShift == 4 && packing::TopValue == 0x1000000);
+              packing::ProbabilityOne == 2048 && packing::AdaptShift == 4 && packing::TargetOfZero == 2033 &&
+              packing::TopValue == 0x1000000);
 static_assert(packing::MatchContext(packing::Machine::Aarch64, 7, 1) == 7 &&
               packing::LengthContext(packing::Machine::Aarch64, 7) == 57 + 3 * 48 &&
               packing::LiteralContext(packing::Machine::Aarch64, 7, 0xC0) == 256 + 15 * 256);
@@ -236,10 +237,9 @@ UnpackBit:
     mul w11, w11, w13
     cmp w5, w11
     b.hs 8f
-    mov w4, w11                     // 0: range := bound, p += (2048 - p) >> 4
-    mov w14, #2048
-    sub w14, w14, w13
-    add w13, w13, w14, lsr #4
+    mov w4, w11                     // 0: range := bound, p -= (p - 2033) >> 4, arithmetic
+    sub w14, w13, #2033
+    sub w13, w13, w14, asr #4
     strh w13, [x6, w9, uxtw #1]
     ret
 8:  sub w5, w5, w11                 // 1: below the bound taken away, p -= p >> 4
