@@ -151,6 +151,8 @@ int main(int argc, char** argv) {
     packing::Machine machine = programHeader.e_machine == EM_AARCH64 ? packing::Machine::Aarch64
                                : programHeader.e_machine == EM_386   ? packing::Machine::Real386
                                                                      : packing::Machine::X86_64;
+    // The aarch64 unpacker takes a byte's place in its word from its address.
+    if (machine == packing::Machine::Aarch64 && low % 4 != 0) Fail("the aarch64 program must begin on a word");
     std::vector<unsigned char> packed = Pack(machine, memory);
     std::vector<unsigned char> image =
         machine == packing::Machine::Real386

@@ -15,6 +15,7 @@
 #   r9d  1 after a match, 0 after a literal
 #   ecx  probability index      edx  number or symbol being built
 #   r11d the filter's scan      r14d the last field it found
+#   r12d the program's first byte
 #   r15d 4 when that field is an operand's, 0 when a branch target
 #   r13d a decision's intermediate values
 # The stack holds the program's entry and the end of the output. r9d and
@@ -43,6 +44,7 @@ UnpackStart:
     bswap eax
     xchg ebx, eax
     mov r11d, edi                   # the filter's scan from the first byte
+    mov r12d, edi
 UnpackNext:
     cmp edi, [rsp]
     jae UnpackCalls
@@ -56,13 +58,12 @@ UnpackNext:
     jae 1f
     add ecx, r15d
     jmp 2f
-1:  push 17                         # after 0Fh a tree of its own,
-    pop rcx
-    cmp byte ptr [rdi-1], 0x0F
-    je 2f
-    movzx ecx, byte ptr [rdi-1]     # any other the tree of the previous byte's top bits
+1:  movzx ecx, byte ptr [rdi-1]     # any other the tree of the previous byte's top bits,
     shr ecx, 5
     inc ecx
+    cmp byte ptr [rdi-1], 0x0F      # after 0Fh a tree of its own
+    jne 2f
+    mov cl, 17
 2:  mov ch, cl
     mov cl, 1
 UnpackLiteral:
@@ -95,7 +96,7 @@ UnpackLength:
     mov r9b, 1
     jmp UnpackNext
 UnpackCalls:                        # branch targets and operands back to relative ones:
-    mov r11d, [_end+4]              # the scan again from the first byte, all bytes known
+    mov r11d, r12d                  # the scan again from the first byte, all bytes known
     call UnpackFind
     pop rax
     ret
@@ -143,7 +144,7 @@ UnpackFind:
     cmp edi, [rsp+8]
     jb UnpackFind
     mov eax, r11d
-    sub eax, [_end+4]
+    sub eax, r12d
     sub [r14], eax
     jmp UnpackFind
 6:  inc r11d

@@ -57,8 +57,7 @@ static_assert(sys::nr::RtSigprocmask == 135 && sys::nr::Write == 64 && sys::nr::
 __asm__(R"(
     .globl _start
 _start:
-    adr x0, _end
-    ldr w7, [x0, #12]               // the image's end, where the model begins
+    ldr w7, _end + 12               // the image's end, where the model begins
     mov x0, #-100                   // openat, from the current directory, flags 0
     adr x1, UnpackSelf
     mov x8, #56
@@ -125,8 +124,7 @@ UnpackStart:
 UnpackNext:
     cmp x1, x3
     b.hs UnpackFilter
-    sub w15, w1, w2                 // the byte's place in its word
-    and w15, w15, #3
+    and w15, w1, #3                 // the byte's place in its word (the program's first byte on one)
     add w9, w8, w15, lsl #1         // "match?" after a literal or after a match, by place
     bl UnpackBit
     b.hs UnpackMatch
@@ -178,10 +176,8 @@ UnpackLength:
 // in steps of 4 bytes, which no cache line is smaller than.
 UnpackFilter:
     mov x1, x2
-2:  add x11, x1, #4
-    cmp x11, x3
-    b.hi UnpackDone
-    ldr w13, [x1]
+    sub x3, x3, #3                  // a whole word from x1 on while x1 is below
+2:  ldr w13, [x1]
     sub w14, w1, w2                 // the word's place from the program's first byte
     lsr w15, w13, #26
     cmp w15, #0x25
@@ -204,8 +200,9 @@ UnpackFilter:
     dc cvau, x1
     dsb ish
     ic ivau, x1
-    mov x1, x11
-    b 2b
+    add x1, x1, #4
+    cmp x1, x3
+    b.lo 2b
 UnpackDone:
     dsb ish
     isb
