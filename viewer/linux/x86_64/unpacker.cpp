@@ -27,16 +27,16 @@ extern "C" __attribute__((used)) const packing::OpcodeBits UnpackOperands = pack
 // signal mask with a "how" (the end's address) that changes nothing: EFAULT
 // when the file ends before them. (qemu-user would fail itself on that copy
 // of a page past the file's end, but it never gets there.)
+// Where a register is 0 without being set, Linux's exec has cleared it, as
+// it clears every register but the stack pointer, and the system calls before
+// (which change rax, rcx and r11 alone) have left it so.
 __asm__(R"(
     .intel_syntax noprefix
     .globl _start
     .set UnpackImage, _start - 128  # the ELF header, 128 bytes of headers before the code
 _start:
-    mov esi, offset _end+12
-    lodsd                           # the image's end, where the model begins
-    xchg ebp, eax
-    mov edi, offset UnpackSelf
-    xor esi, esi
+    mov ebp, [_end+12]              # the image's end, where the model begins
+    mov edi, offset UnpackSelf      # flags (esi) 0
     push 2
     pop rax
     syscall                         # open
@@ -60,8 +60,7 @@ _start:
     jmp UnpackProve
 UnpackProbe:
     lea esi, [rbp-8]
-    mov edi, ebp
-    xor edx, edx
+    mov edi, ebp                    # no old mask (edx 0)
     push 8
     pop r10
     push 14
