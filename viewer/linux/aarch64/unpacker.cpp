@@ -15,7 +15,8 @@
 //   x2   the program's place     x3   end of the output
 //   w4   range                   w5   code
 //   x6   the model               w7   offset of the last match
-//   w8   1 after a match, 0 after a literal
+//   w18  1 after a match, 0 after a literal (0 from exec, which clears
+//        every register but the stack pointer)
 //   w9   probability index       w10  number or symbol being built
 //   w15  the byte's place in its word (while decoding)
 //   x16  the program's entry     x17  return address of UnpackNumber
@@ -120,12 +121,11 @@ UnpackStart:
     ldr w5, [x0], #4
     rev w5, w5
     mov x1, x2
-    mov w8, #0
 UnpackNext:
     cmp x1, x3
     b.hs UnpackFilter
     and w15, w1, #3                 // the byte's place in its word (the program's first byte on one)
-    add w9, w8, w15, lsl #1         // "match?" after a literal or after a match, by place
+    add w9, w18, w15, lsl #1        // "match?" after a literal or after a match, by place
     bl UnpackBit
     b.hs UnpackMatch
     ldurb w12, [x1, #-1]            // literal: tree of the place and the previous byte's top bits
@@ -140,10 +140,10 @@ UnpackLiteral:
     adc w10, w10, w10
     tbz w10, #8, UnpackLiteral      // the eighth bit brings the leading 1 to bit 8
     strb w10, [x1], #1
-    mov w8, #0
+    mov w18, #0
     b UnpackNext
 UnpackMatch:
-    cbnz w8, UnpackOffset
+    cbnz w18, UnpackOffset
     mov w9, #8                      // "same offset as the last match?"
     bl UnpackBit
     b.hs UnpackLength
@@ -168,7 +168,7 @@ UnpackLength:
     strb w12, [x1], #1
     subs w10, w10, #1
     b.hs 1b
-    mov w8, #1
+    mov w18, #1
     b UnpackNext
 
 // Branch and address targets back to relative ones, word by word, and each
