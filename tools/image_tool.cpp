@@ -36,17 +36,22 @@
 #include "tools/packer.h"
 #include "tools/tool_failure.h"
 #include "viewer/image_packing.h"
+#include "viewer/x86_64/decoder.h"
 
 namespace {
 
 // The self-expanding ELF: headers, the unpacker (linked to follow them), the
-// stream header and the packed program. The image's one segment maps its
+// stream header (on aarch64; the x86-64 unpacker's fields hold its values)
+// and the packed program. The image's one segment maps its
 // bytes and the program's place (low to top) behind them.
-std::vector<unsigned char> ElfImage(const std::vector<unsigned char>& unpackerElf, const Elf64_Ehdr& programHeader,
-                                    uint64_t low, uint64_t top, uint64_t size, const std::vector<unsigned char>& packed) {
+std::vector<unsigned char> ElfImage(packing::Machine machine, const std::vector<unsigned char>& unpackerElf,
+                                    const Elf64_Ehdr& programHeader, uint64_t low, uint64_t top, uint64_t size,
+                                    const std::vector<unsigned char>& packed) {
     // The unpacker: one segment of code and constants only, linked to follow
     // the image's headers.
-    // The stream header follows at the unpacker's end (_end).
+    // The stream header follows at the unpacker's end (_end); on x86-64 the
+    // stream alone, the header's values going into the unpacker's fields
+    // (viewer/x86_64/decoder.h).
     Elf64_Ehdr unpackerHeader;
     std::vector<Segment> unpacker = LoadSegments(unpackerElf, "unpacker", unpackerHeader);
     // The ELF header, the loadable segment's header, and of the stack's
@@ -82,14 +87,23 @@ std::vector<unsigned char> ElfImage(const std::vector<unsigned char>& unpackerEl
     // zero, and neither is the image's last byte: the kernel shows the bytes
     // of a file cut short as zeros, so even one byte missing changes the sum.
     // The unpacker's probabilities go right behind the image.
-    uint64_t streamEnd = image.size() + sizeof(packing::StreamHeader) + packed.size();
+    bool fields = packing::IsX86(machine);
+    uint64_t streamEnd = image.size() + (fields ? 0 : sizeof(packing::StreamHeader)) + packed.size();
     uint64_t imageSize = (streamEnd + 3) / 4 * 4;
     if (imageSize == streamEnd && packed.back() == 0) imageSize += 4;
     uint64_t model = base + imageSize;
     if (model + 2 * packing::ModelSize > low) Fail("the packed image would overlap the program's place");
-    packing::StreamHeader stream{(uint32_t)programHeader.e_entry, (uint32_t)low, (uint32_t)size, (uint32_t)model};
-    const unsigned char* streamBytes = (const unsigned char*)&stream;
-    image.insert(image.end(), streamBytes, streamBytes + sizeof stream);
+    if (fields) {
+        uint64_t addresses[4];
+        for (int i = 0; i < 4; ++i) addresses[i] = SymbolValue(unpackerElf, DecoderFieldNames[i]);
+        if (!WriteDecoderFields(image.data() + HeadersSize, code.p_vaddr, unpacker[0].bytes.size(), addresses,
+                                {(uint32_t)model, (uint32_t)programHeader.e_entry, (uint32_t)low, (uint32_t)(low + size)}))
+            Fail("the unpacker's fields must lie in its code, their values below 2 GiB");
+    } else {
+        packing::StreamHeader stream{(uint32_t)programHeader.e_entry, (uint32_t)low, (uint32_t)size, (uint32_t)model};
+        const unsigned char* streamBytes = (const unsigned char*)&stream;
+        image.insert(image.end(), streamBytes, streamBytes + sizeof stream);
+    }
     image.insert(image.end(), packed.begin(), packed.end());
     image.resize(imageSize, 0xFF);
 
@@ -157,7 +171,7 @@ int main(int argc, char** argv) {
     std::vector<unsigned char> image =
         machine == packing::Machine::Real386
             ? DosImage(unpackerElf, low, programHeader.e_entry, memory.size(), top, packed)
-            : ElfImage(unpackerElf, programHeader, low, top, memory.size(), packed);
+            : ElfImage(machine, unpackerElf, programHeader, low, top, memory.size(), packed);
 
     std::vector<std::string> groups(argv + 8, argv + argc);
     std::vector<unsigned char> mapBytes = ReadAll(argv[2]);

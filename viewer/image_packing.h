@@ -299,7 +299,9 @@ inline void Filter(Machine m, uint8_t* start, uint32_t size, bool forward) {
         FilterCalls(OperandOpcodes(m), start, size, forward);
 }
 
-// What follows the unpacker's own bytes in the image.
+// What follows the unpacker's own bytes in the aarch64 and DOS images (the
+// x86-64 unpackers take the same as constants of their instructions:
+// viewer/x86_64/decoder.h).
 struct StreamHeader {
     uint32_t entry;   // the program's entry point
     uint32_t output;  // address of the program's first loadable byte

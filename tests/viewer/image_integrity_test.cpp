@@ -109,10 +109,10 @@ TEST_P(ImageIntegrity, FileCutShortIsReported) {
 TEST_P(ImageIntegrity, EveryChangedByteIsReported) {
     unsigned first = FirstProvenByte();
     ASSERT_GT(first, 0u);
-    // A stride through the whole image (so that the stream header, the
-    // unpacker's code, the stream and its last word are all hit), and the
-    // balancing word in the ELF header (in the DOS header's reserved words
-    // of a Windows image). Wine takes a tenth of a second to start a
+    // A stride through the whole image (so that the stream header or the
+    // unpacker's fields, its code, the stream and its last word are all
+    // hit), and the balancing word in the ELF header (in the DOS header's
+    // reserved words of a Windows image). Wine takes a tenth of a second to start a
     // program: its stride is longer.
     std::vector<unsigned> positions{machine_.windows ? StubBalanceOffset : packing::BalanceOffset, ImageSize() - 1};
     for (unsigned i = first + 1; i < ImageSize(); i += machine_.windows ? 151 : 37) positions.push_back(i);

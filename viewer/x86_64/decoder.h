@@ -1,9 +1,11 @@
 // What the x86-64 decoder (decoder.s, which each system's unpacker includes
 // in its instructions) takes from the packed format: the constants it spells
-// out, held here to viewer/image_packing.h, and the one table it reads, the
-// filter's opcodes, which each unpacker defines for its system's code.
+// out, held here to viewer/image_packing.h, the one table it reads, the
+// filter's opcodes, which each unpacker defines for its system's code, and
+// the fields of its instructions that the image tools write.
 #pragma once
 #include <stddef.h>
+#include <stdint.h>
 
 #include "viewer/image_packing.h"
 
@@ -14,9 +16,32 @@ static_assert(packing::IsMatch == 0 && packing::IsRepeat == 8 && packing::Offset
               packing::ProbabilityBits == 11 &&
               packing::ProbabilityOne / 2 == 1024 && packing::AdaptShift == 4 && packing::FreshAdaptShift == 2 &&
               packing::TargetOfZero == 2033 && packing::TopValue == 0x1000000);
-static_assert(offsetof(packing::StreamHeader, entry) == 0 && offsetof(packing::StreamHeader, output) == 4 &&
-              offsetof(packing::StreamHeader, size) == 8 && offsetof(packing::StreamHeader, model) == 12 &&
-              sizeof(packing::StreamHeader) == 16);
+
+// In place of the stream header of the other machines, the x86-64
+// unpackers take its values as the 32-bit constants of their instructions,
+// each beginning at its symbol, in this order: the image's end (where the
+// model begins; in each system's unpacker), the program's entry, the place
+// of its first byte and the end of its bytes (in the decoder). The image
+// tools write them in; each is below 2 GiB, as push takes its constant with
+// the sign.
+inline constexpr const char* DecoderFieldNames[] = {"UnpackModelField", "UnpackEntryField", "UnpackOutputField",
+                                                     "UnpackEndField"};
+struct DecoderFields {
+    uint32_t model, entry, output, end;
+};
+// Writes the fields into the unpacker's bytes (code, from the address
+// codeAddress on), given each field's address in the order of the names;
+// false when one lies outside the bytes or a value is not below 2 GiB.
+inline bool WriteDecoderFields(unsigned char* code, uint64_t codeAddress, uint64_t codeSize,
+                               const uint64_t (&addresses)[4], const DecoderFields& fields) {
+    const uint32_t values[] = {fields.model, fields.entry, fields.output, fields.end};
+    for (int i = 0; i < 4; ++i) {
+        if (addresses[i] < codeAddress || addresses[i] + 4 > codeAddress + codeSize || values[i] >= 0x80000000u)
+            return false;
+        __builtin_memcpy(code + (addresses[i] - codeAddress), &values[i], 4);
+    }
+    return true;
+}
 
 // The opcodes of the operands relative to the next instruction, as the
 // bit string that the filter's bit test reads.

@@ -2,8 +2,11 @@
 # part of the unpacker that every system's image shares: included by the
 # unpacker of each system (viewer/linux/x86_64/unpacker.cpp,
 # viewer/windows/unpacker.cpp) once that has proven the image, in Intel
-# syntax. It reads the stream header at _end (the unpacker's end), expands
-# the program into its place, which the system has made as zeroed memory,
+# syntax, with ebp at the image's end (where the model goes). It takes the
+# program's entry, place and end as constants of its instructions, which the
+# image tool writes in (the fields of decoder.h), reads the stream at _end
+# (the unpacker's end), expands the program into its place, which the system
+# has made as zeroed memory,
 # turns the filter back, and returns to the program's entry with the stack as
 # it was at UnpackStart, so that the program finds there what the system
 # handed over. packing::Decoder is the same decoder written out in C++; the
@@ -23,22 +26,23 @@
 # stack pointer, and the system calls before leave them alone; the Windows
 # unpacker clears them itself.
 UnpackStart:
-    mov esi, offset _end
-    lodsd                           # the program's entry, for the final ret
-    push rax
-    lodsd
-    xchg edi, eax                   # output
-    lodsd
-    add eax, edi
-    push rax                        # end of the output
-    lodsd
-    mov r10d, eax                   # model: every probability one half
+    push 0x7FFFFFFF                 # the program's entry, for the final ret
+    .globl UnpackEntryField
+    .set UnpackEntryField, . - 4
+    mov edi, 0x7FFFFFFF             # output
+    .globl UnpackOutputField
+    .set UnpackOutputField, . - 4
+    push 0x7FFFFFFF                 # end of the output
+    .globl UnpackEndField
+    .set UnpackEndField, . - 4
+    mov r10d, ebp                   # model: every probability one half
     push rdi
-    xchg edi, eax
+    mov edi, ebp
     mov ecx, 4608
     mov eax, 1024
     rep stosw
     pop rdi
+    mov esi, offset _end            # the stream
     or ebp, -1
     lodsd
     bswap eax

@@ -2,8 +2,9 @@
 // place, which the kernel has mapped as zeroed memory, and jumps to the
 // program's entry with the stack as the kernel handed it over, so that the
 // program finds its arguments and environment there. The unpacker's only
-// data is the filter's table of opcodes; the stream header and the packed
-// stream follow it.
+// data is the filter's table of opcodes; the packed stream follows it, and
+// the values of a stream header (image_packing.h) are constants of its
+// instructions, which the image tool writes in (viewer/x86_64/decoder.h).
 //
 // Before anything else it proves the image (image_packing.h): a file cut
 // short or with a changed byte writes one line to standard error and ends
@@ -35,7 +36,9 @@ __asm__(R"(
     .globl _start
     .set UnpackImage, _start - 128  # the ELF header, 128 bytes of headers before the code
 _start:
-    mov ebp, [_end+12]              # the image's end, where the model begins
+    mov ebp, 0x7FFFFFFF             # the image's end, where the model begins
+    .globl UnpackModelField
+    .set UnpackModelField, . - 4
     mov edi, offset UnpackSelf      # flags (esi) 0
     push 2
     pop rax
