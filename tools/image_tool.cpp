@@ -49,8 +49,9 @@ std::vector<unsigned char> ElfImage(packing::Machine machine, const std::vector<
                                     const std::vector<unsigned char>& packed) {
     // The unpacker: one segment of code and constants only, linked to follow
     // the image's headers.
-    // The stream header follows at the unpacker's end (_end); on x86-64 the
-    // stream alone, the header's values going into the unpacker's fields
+    // The stream header follows right behind the unpacker's bytes, where its
+    // code finds it (UnpackEnd); on x86-64 the stream alone, the header's
+    // values and the stream's place going into the unpacker's fields
     // (viewer/x86_64/decoder.h).
     Elf64_Ehdr unpackerHeader;
     std::vector<Segment> unpacker = LoadSegments(unpackerElf, "unpacker", unpackerHeader);
@@ -60,12 +61,12 @@ std::vector<unsigned char> ElfImage(packing::Machine machine, const std::vector<
     constexpr uint64_t StackHeaderUsed = offsetof(Elf64_Phdr, p_offset);
     constexpr uint64_t HeadersSize = sizeof(Elf64_Ehdr) + sizeof(Elf64_Phdr) + StackHeaderUsed;
     const Elf64_Phdr& code = unpacker[0].header;
-    uint64_t base = code.p_vaddr - HeadersSize, end = SymbolValue(unpackerElf, "_end");
+    bool fields = packing::IsX86(machine);
+    uint64_t base = code.p_vaddr - HeadersSize, end = code.p_vaddr + code.p_filesz;
     if (unpacker.size() != 1 || code.p_memsz != code.p_filesz || (base & 0xFFF) != 0 ||
-        unpackerHeader.e_entry < code.p_vaddr || unpackerHeader.e_entry >= code.p_vaddr + code.p_filesz ||
-        end < code.p_vaddr + code.p_filesz || end > code.p_vaddr + code.p_filesz + 64)
+        unpackerHeader.e_entry < code.p_vaddr || unpackerHeader.e_entry >= end ||
+        (!fields && SymbolValue(unpackerElf, "UnpackEnd") != end))
         Fail("the unpacker must be one segment without writable data, linked to follow the image's headers");
-    unpacker[0].bytes.resize(end - code.p_vaddr, 0);
 
     // ELF header, the one loadable segment (image bytes, then zeroed memory
     // through the program's end), the stack's header; the unpacker, the
@@ -87,17 +88,17 @@ std::vector<unsigned char> ElfImage(packing::Machine machine, const std::vector<
     // zero, and neither is the image's last byte: the kernel shows the bytes
     // of a file cut short as zeros, so even one byte missing changes the sum.
     // The unpacker's probabilities go right behind the image.
-    bool fields = packing::IsX86(machine);
     uint64_t streamEnd = image.size() + (fields ? 0 : sizeof(packing::StreamHeader)) + packed.size();
     uint64_t imageSize = (streamEnd + 3) / 4 * 4;
     if (imageSize == streamEnd && packed.back() == 0) imageSize += 4;
     uint64_t model = base + imageSize;
     if (model + 2 * packing::ModelSize > low) Fail("the packed image would overlap the program's place");
     if (fields) {
-        uint64_t addresses[4];
-        for (int i = 0; i < 4; ++i) addresses[i] = SymbolValue(unpackerElf, DecoderFieldNames[i]);
+        uint64_t addresses[DecoderFieldCount];
+        for (unsigned i = 0; i < DecoderFieldCount; ++i) addresses[i] = SymbolValue(unpackerElf, DecoderFieldNames[i]);
         if (!WriteDecoderFields(image.data() + HeadersSize, code.p_vaddr, unpacker[0].bytes.size(), addresses,
-                                {(uint32_t)model, (uint32_t)programHeader.e_entry, (uint32_t)low, (uint32_t)(low + size)}))
+                                {(uint32_t)model, (uint32_t)programHeader.e_entry, (uint32_t)low, (uint32_t)(low + size),
+                                 (uint32_t)end}))
             Fail("the unpacker's fields must lie in its code, their values below 2 GiB");
     } else {
         packing::StreamHeader stream{(uint32_t)programHeader.e_entry, (uint32_t)low, (uint32_t)size, (uint32_t)model};

@@ -21,21 +21,22 @@ static_assert(packing::IsMatch == 0 && packing::IsRepeat == 8 && packing::Offset
 // unpackers take its values as the 32-bit constants of their instructions,
 // each beginning at its symbol, in this order: the image's end (where the
 // model begins; in each system's unpacker), the program's entry, the place
-// of its first byte and the end of its bytes (in the decoder). The image
-// tools write them in; each is below 2 GiB, as push takes its constant with
-// the sign.
+// of its first byte, the end of its bytes and the stream's first byte, right
+// behind the unpacker's bytes (in the decoder). The image tools write them
+// in; each is below 2 GiB, as push takes its constant with the sign.
 inline constexpr const char* DecoderFieldNames[] = {"UnpackModelField", "UnpackEntryField", "UnpackOutputField",
-                                                     "UnpackEndField"};
+                                                     "UnpackEndField", "UnpackStreamField"};
+inline constexpr unsigned DecoderFieldCount = sizeof DecoderFieldNames / sizeof *DecoderFieldNames;
 struct DecoderFields {
-    uint32_t model, entry, output, end;
+    uint32_t model, entry, output, end, stream;
 };
 // Writes the fields into the unpacker's bytes (code, from the address
 // codeAddress on), given each field's address in the order of the names;
 // false when one lies outside the bytes or a value is not below 2 GiB.
 inline bool WriteDecoderFields(unsigned char* code, uint64_t codeAddress, uint64_t codeSize,
-                               const uint64_t (&addresses)[4], const DecoderFields& fields) {
-    const uint32_t values[] = {fields.model, fields.entry, fields.output, fields.end};
-    for (int i = 0; i < 4; ++i) {
+                               const uint64_t (&addresses)[DecoderFieldCount], const DecoderFields& fields) {
+    const uint32_t values[DecoderFieldCount] = {fields.model, fields.entry, fields.output, fields.end, fields.stream};
+    for (unsigned i = 0; i < DecoderFieldCount; ++i) {
         if (addresses[i] < codeAddress || addresses[i] + 4 > codeAddress + codeSize || values[i] >= 0x80000000u)
             return false;
         __builtin_memcpy(code + (addresses[i] - codeAddress), &values[i], 4);

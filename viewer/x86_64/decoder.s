@@ -4,8 +4,8 @@
 # viewer/windows/unpacker.cpp) once that has proven the image, in Intel
 # syntax, with ebp at the image's end (where the model goes). It takes the
 # program's entry, place and end as constants of its instructions, which the
-# image tool writes in (the fields of decoder.h), reads the stream at _end
-# (the unpacker's end), expands the program into its place, which the system
+# image tool writes in (the fields of decoder.h), reads the stream right
+# behind the unpacker's bytes, expands the program into its place, which the system
 # has made as zeroed memory,
 # turns the filter back, and returns to the program's entry with the stack as
 # it was at UnpackStart, so that the program finds there what the system
@@ -42,7 +42,9 @@ UnpackStart:
     mov eax, 1024
     rep stosw
     pop rdi
-    mov esi, offset _end            # the stream
+    mov esi, 0x7FFFFFFF             # the stream
+    .globl UnpackStreamField
+    .set UnpackStreamField, . - 4
     or ebp, -1
     lodsd
     bswap eax

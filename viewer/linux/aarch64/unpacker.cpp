@@ -58,7 +58,7 @@ static_assert(sys::nr::RtSigprocmask == 135 && sys::nr::Write == 64 && sys::nr::
 __asm__(R"(
     .globl _start
 _start:
-    ldr w7, _end + 12               // the image's end, where the model begins
+    ldr w7, UnpackEnd + 12          // the image's end, where the model begins
     mov x0, #-100                   // openat, from the current directory, flags 0
     adr x1, UnpackSelf
     mov x8, #56
@@ -86,13 +86,12 @@ UnpackProbe:
     b.eq UnpackCorrupt
 UnpackProve:
     adr x1, _start - 128            // the ELF header, 128 bytes of headers before the code
-    mov w2, #0
-1:  ldr w3, [x1], #4                // the image's words fold to 0
-    ror w2, w2, #31
-    add w2, w2, w3
+1:  ldr w3, [x1], #4                // the image's words fold to 0 (w20 from the 0 of exec)
+    ror w20, w20, #31
+    add w20, w20, w3
     cmp x1, x7
     b.lo 1b
-    cbz w2, UnpackStart
+    cbz w20, UnpackStart
 UnpackCorrupt:
     mov x0, #2
     adr x1, UnpackMessage
@@ -108,7 +107,7 @@ UnpackSelf:
     .asciz "/proc/self/exe"
     .balign 4
 UnpackStart:
-    adr x0, _end
+    adr x0, UnpackEnd
     ldp w16, w2, [x0], #8           // entry, output
     ldp w3, w6, [x0], #8            // size, model
     add w3, w3, w2                  // end of the output
@@ -244,4 +243,6 @@ UnpackBit:
     sub w13, w13, w13, lsr #4
     strh w13, [x6, w9, uxtw #1]
     ret
+    .globl UnpackEnd
+UnpackEnd:                          // the stream header, then the stream
 )");
