@@ -22,11 +22,12 @@
 //     scan as it decodes; such bytes are mostly addresses, unlike the code
 //     around them), or after 0Fh, the escape of the two-byte opcodes, a tree
 //     of its own (the second opcode bytes are few: jcc, setcc, movzx; 54
-//     bytes less of packed program, Windows 42); before coding, the relative targets of the calls, jumps and
-//     conditional jumps are made absolute, so that branches to one place
-//     look alike, and so are the displacements of the operands addressed
-//     relative to the next instruction (RelativeOperandOpcodes), so that
-//     the accesses to one variable look alike too.
+//     bytes less of packed program, Windows 42); before coding, the
+//     relative targets of the calls, jumps and conditional jumps are made
+//     absolute, so that branches to one place look alike, and so are the
+//     displacements of the operands addressed relative to the next
+//     instruction (RelativeOperandOpcodes), so that the accesses to one
+//     variable look alike too.
 //   - aarch64: instructions are words of four bytes, each byte of a word
 //     with a character of its own (register fields low, the operation high):
 //     the context of "match?" and of a match's length is also the byte's
@@ -73,8 +74,8 @@ inline constexpr unsigned ProbabilityOne = 1u << ProbabilityBits;
 // p) >> 4), so that p stays within 15 to 2033. In the x86-64 code (Linux's
 // and Windows') a probability still at one half, where every one starts,
 // moves by a quarter: the first decision in a context tells more than the
-// even odds (x86-64 42 bytes less of packed program, Windows 46). The
-// aarch64 and DOS images would pack 51 and 26 bytes smaller so, but their
+// even odds (x86-64 43 bytes less of packed program, Windows 47). The
+// aarch64 and DOS images would pack 50 and 26 bytes smaller so, but their
 // decoders would take three to five instructions more for each decision,
 // where the x86-64 decoder makes up for them by deciding without a branch.
 // (Half the way at the first, or slowing down step by step with a count of
