@@ -20,9 +20,9 @@
 //     displacement that the filter made absolute, or the constant of a mov
 //     into a register) its place in the field (the unpacker follows the
 //     scan as it decodes; such bytes are mostly addresses, unlike the code
-//     around them), or after 0Fh, the escape of the two-byte opcodes, a tree
-//     of its own (the second opcode bytes are few: jcc, setcc, movzx; 54
-//     bytes less of packed program, Windows 42); before coding, the
+//     around them), or after a few bytes that say much of the byte after
+//     them a tree of its own (OwnTreeBytes: 108 bytes less of packed
+//     program, Windows 85); before coding, the
 //     relative targets of the calls, jumps and conditional jumps are made
 //     absolute, so that branches to one place look alike, and so are the
 //     displacements of the operands addressed relative to the next
@@ -103,7 +103,7 @@ inline constexpr uint16_t Adapted(Machine m, unsigned p, unsigned bit) {
 // 256 (one tree of 256 per context), so that a tree index is the context in
 // its high byte and the symbol so far in its low byte. "match?" has 2
 // contexts (after a literal, after a match) on x86-64, times 4 places in the
-// word on aarch64, and so have the lengths; x86-64 uses 17 literal trees,
+// word on aarch64, and so have the lengths; x86-64 uses 20 literal trees,
 // aarch64 16.
 inline constexpr unsigned IsMatch = 0;   // 2 or 8
 inline constexpr unsigned IsRepeat = 8;  // 1
@@ -111,7 +111,7 @@ inline constexpr unsigned Offsets = 9;   // 2 per position
 inline constexpr unsigned Lengths = Offsets + 2 * NumberPositions;
 inline constexpr unsigned OffsetLowBits = Lengths + 8 * NumberPositions;  // 3: bit 1, then bit 0 after each bit 1
 inline constexpr unsigned Literals = 256;
-inline constexpr unsigned ModelSize = Literals + 17 * 256;  // the larger model, x86-64's
+inline constexpr unsigned ModelSize = Literals + 20 * 256;  // the larger model, x86-64's
 static_assert(OffsetLowBits + 3 <= Literals, "numbers and flags below the literal trees");
 
 // The number that codes a match's offset, and the low bits that follow it
@@ -132,21 +132,30 @@ inline constexpr unsigned LengthContext(Machine m, uint32_t place) {
 // On x86-64 the four bytes of a field that the filter turned absolute (see
 // FieldScan; field 1 to 8, 0 outside one) have trees of their own, 8 to 15:
 // those of the branch targets (addresses of code) and the constants apart
-// from those of the operands (addresses of data); a byte after 0Fh has
-// tree 16.
+// from those of the operands (addresses of data); a byte after one of
+// OwnTreeBytes has tree 16 on, in their order: after 0Fh, the escape of the
+// two-byte opcodes (the second bytes are few: jcc, setcc, movzx), after lea
+// (8Dh, a ModRM byte), after the operand size prefix (66h, the opcode of a
+// 16-bit operation) and after 24h, most often the SIB byte of an address on
+// the stack (a displacement follows). Measured on the Viewer, x86-64 and
+// Windows: 54 and 42 bytes less for 0Fh, then 26 and 11 for 8Dh, 15 and 17
+// for 66h, 13 and 15 for 24h; each further one gave less than the 6 bytes
+// of its test in the decoder.
 // In real mode the bytes after an operand size prefix (66h) and after an
 // address size prefix (67h) have trees 8 and 9.
-inline constexpr uint8_t OperandSizePrefix = 0x66, AddressSizePrefix = 0x67, TwoByteEscape = 0x0F;
+inline constexpr uint8_t OperandSizePrefix = 0x66, AddressSizePrefix = 0x67;
+inline constexpr uint8_t OwnTreeBytes[] = {0x0F, 0x8D, OperandSizePrefix, 0x24};
 inline constexpr unsigned LiteralContext(Machine m, uint32_t place, uint8_t previous, unsigned field = 0) {
     if (m == Machine::Real386)
         return Literals + (previous == OperandSizePrefix   ? 8u
                            : previous == AddressSizePrefix ? 9u
                                                            : previous >> 5u) * 256u;
-    return Literals + (m == Machine::Aarch64     ? (place & 3) * 4 + (previous >> 6)
-                       : field                     ? 7 + field
-                       : previous == TwoByteEscape ? 16u
-                                                   : previous >> 5u) *
-                          256u;
+    if (m == Machine::Aarch64) return Literals + ((place & 3) * 4 + (previous >> 6)) * 256u;
+    if (field) return Literals + (7 + field) * 256u;
+    unsigned tree = previous >> 5u;
+    for (unsigned i = 0; i < sizeof OwnTreeBytes; ++i)
+        if (previous == OwnTreeBytes[i]) tree = 16 + i;
+    return Literals + tree * 256u;
 }
 
 // The filter of each machine, from the program's bytes to the coded ones

@@ -38,7 +38,7 @@ UnpackStart:
     mov r10d, ebp                   # model: every probability one half
     push rdi
     mov edi, ebp
-    mov ecx, 4608
+    mov ecx, 5376
     mov eax, 1024
     rep stosw
     pop rdi
@@ -64,12 +64,22 @@ UnpackNext:
     jae 1f
     add ecx, r15d
     jmp 2f
-1:  movzx ecx, byte ptr [rdi-1]     # any other the tree of the previous byte's top bits,
+1:  movzx eax, byte ptr [rdi-1]     # any other the tree of the previous byte's top bits,
+    mov ecx, eax
     shr ecx, 5
     inc ecx
-    cmp byte ptr [rdi-1], 0x0F      # after 0Fh a tree of its own
-    jne 2f
+    cmp al, 0x0F                    # or after 0Fh, 8Dh, 66h and 24h one of its own
+    jne 3f
     mov cl, 17
+3:  cmp al, 0x8D
+    jne 4f
+    mov cl, 18
+4:  cmp al, 0x66
+    jne 5f
+    mov cl, 19
+5:  cmp al, 0x24
+    jne 2f
+    mov cl, 20
 2:  mov ch, cl
     mov cl, 1
 UnpackLiteral:

@@ -30,7 +30,7 @@
 // The constants that the instructions below spell out.
 static_assert(packing::IsMatch == 0 && packing::IsRepeat == 8 && packing::Offsets == 9 && packing::Lengths == 57 &&
               packing::OffsetLowBits == 249 &&
-              packing::Literals == 256 && packing::ModelSize == 4608 && packing::ProbabilityBits == 11 &&
+              packing::Literals == 256 && packing::ModelSize == 5376 && packing::ProbabilityBits == 11 &&
               packing::ProbabilityOne == 2048 && packing::AdaptShift == 4 && packing::TargetOfZero == 2033 &&
               packing::TopValue == 0x1000000);
 static_assert(packing::MatchContext(packing::Machine::Aarch64, 7, 1) == 7 &&
@@ -111,7 +111,7 @@ UnpackStart:
     ldp w16, w2, [x0], #8           // entry, output
     ldp w3, w6, [x0], #8            // size, model
     add w3, w3, w2                  // end of the output
-    mov w11, #4608                  // every probability one half
+    mov w11, #5376                  // every probability one half
     mov w12, #1024
 0:  subs w11, w11, #1
     strh w12, [x6, w11, uxtw #1]
