@@ -31,8 +31,11 @@
 //   - aarch64: instructions are words of four bytes, each byte of a word
 //     with a character of its own (register fields low, the operation high):
 //     the context of "match?" and of a match's length is also the byte's
-//     place in its word, a literal's context its place and the top two bits
-//     of the byte before it.
+//     place in its word, a literal's context its place and as many top bits
+//     of the byte before it as the place's number: none for the low byte
+//     (which follows the operation of the word before), three for the top
+//     byte (the operation, after the register fields); 66 bytes less of
+//     packed program than two bits at every place.
 //     Before coding, the relative targets of the branches with link (BL)
 //     and of the address computations (ADR) are made absolute.
 //   - the 386 in real mode (the DOS Viewer, compiled for the 16-bit mode):
@@ -103,8 +106,7 @@ inline constexpr uint16_t Adapted(Machine m, unsigned p, unsigned bit) {
 // 256 (one tree of 256 per context), so that a tree index is the context in
 // its high byte and the symbol so far in its low byte. "match?" has 2
 // contexts (after a literal, after a match) on x86-64, times 4 places in the
-// word on aarch64, and so have the lengths; x86-64 uses 20 literal trees,
-// aarch64 16.
+// word on aarch64, and so have the lengths; both use 20 literal trees.
 inline constexpr unsigned IsMatch = 0;   // 2 or 8
 inline constexpr unsigned IsRepeat = 8;  // 1
 inline constexpr unsigned Offsets = 9;   // 2 per position
@@ -150,7 +152,7 @@ inline constexpr unsigned LiteralContext(Machine m, uint32_t place, uint8_t prev
         return Literals + (previous == OperandSizePrefix   ? 8u
                            : previous == AddressSizePrefix ? 9u
                                                            : previous >> 5u) * 256u;
-    if (m == Machine::Aarch64) return Literals + ((place & 3) * 4 + (previous >> 6)) * 256u;
+    if (m == Machine::Aarch64) return Literals + ((place & 3) * 4 + ((previous << (place & 3)) >> 8)) * 256u;
     if (field) return Literals + (7 + field) * 256u;
     unsigned tree = previous >> 5u;
     for (unsigned i = 0; i < sizeof OwnTreeBytes; ++i)

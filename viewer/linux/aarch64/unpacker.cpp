@@ -35,7 +35,8 @@ static_assert(packing::IsMatch == 0 && packing::IsRepeat == 8 && packing::Offset
               packing::TopValue == 0x1000000);
 static_assert(packing::MatchContext(packing::Machine::Aarch64, 7, 1) == 7 &&
               packing::LengthContext(packing::Machine::Aarch64, 7) == 57 + 3 * 48 &&
-              packing::LiteralContext(packing::Machine::Aarch64, 7, 0xC0) == 256 + 15 * 256);
+              packing::LiteralContext(packing::Machine::Aarch64, 7, 0xE0) == 256 + 19 * 256 &&
+              packing::LiteralContext(packing::Machine::Aarch64, 4, 0xFF) == 256);
 static_assert(offsetof(packing::StreamHeader, entry) == 0 && offsetof(packing::StreamHeader, output) == 4 &&
               offsetof(packing::StreamHeader, size) == 8 && offsetof(packing::StreamHeader, model) == 12 &&
               sizeof(packing::StreamHeader) == 16 && sizeof packing::CorruptMessage == 19);
@@ -127,8 +128,9 @@ UnpackNext:
     add w9, w18, w15, lsl #1        // "match?" after a literal or after a match, by place
     bl UnpackBit
     b.hs UnpackMatch
-    ldurb w12, [x1, #-1]            // literal: tree of the place and the previous byte's top bits
-    lsr w12, w12, #6
+    ldurb w12, [x1, #-1]            // literal: tree of the place and the previous byte's
+    lsl w12, w12, w15               // top bits, as many as the place's number
+    lsr w12, w12, #8
     add w12, w12, w15, lsl #2
     add w12, w12, #1
     lsl w12, w12, #8
