@@ -113,8 +113,11 @@ inline constexpr unsigned Offsets = 9;   // 2 per position
 inline constexpr unsigned Lengths = Offsets + 2 * NumberPositions;
 inline constexpr unsigned OffsetLowBits = Lengths + 8 * NumberPositions;  // 3: bit 1, then bit 0 after each bit 1
 inline constexpr unsigned Literals = 256;
-inline constexpr unsigned ModelSize = Literals + 20 * 256;  // the larger model, x86-64's
+inline constexpr unsigned ModelSize = Literals + 20 * 256;  // the largest model
 static_assert(OffsetLowBits + 3 <= Literals, "numbers and flags below the literal trees");
+// The probabilities that a machine's unpacker keeps: the DOS image's 10
+// literal trees (fewer to set at the start) or ModelSize.
+inline constexpr unsigned ModelWords(Machine m) { return m == Machine::Real386 ? Literals + 10 * 256 : ModelSize; }
 
 // The number that codes a match's offset, and the low bits that follow it
 // (none on x86-64).
