@@ -180,7 +180,7 @@ std::vector<unsigned char> FieldPlaces(packing::Machine machine, const std::vect
     if (!packing::IsX86(machine)) return fields;
     packing::FieldScan scan;
     scan.opcodes = &packing::OperandOpcodes(machine);
-    for (size_t i = 0; i < data.size(); ++i) fields[i] = (unsigned char)scan.Field(data.data(), (uint32_t)i, (uint32_t)data.size());
+    for (size_t i = 0; i < data.size(); ++i) fields[i] = (unsigned char)scan.Tree(data.data(), (uint32_t)i, (uint32_t)data.size());
     return fields;
 }
 

@@ -106,18 +106,22 @@ inline constexpr uint16_t Adapted(Machine m, unsigned p, unsigned bit) {
 // 256 (one tree of 256 per context), so that a tree index is the context in
 // its high byte and the symbol so far in its low byte. "match?" has 2
 // contexts (after a literal, after a match) on x86-64, times 4 places in the
-// word on aarch64, and so have the lengths; both use 20 literal trees.
+// word on aarch64, and so have the lengths; x86-64 uses 24 literal trees,
+// aarch64 20.
 inline constexpr unsigned IsMatch = 0;   // 2 or 8
 inline constexpr unsigned IsRepeat = 8;  // 1
 inline constexpr unsigned Offsets = 9;   // 2 per position
 inline constexpr unsigned Lengths = Offsets + 2 * NumberPositions;
 inline constexpr unsigned OffsetLowBits = Lengths + 8 * NumberPositions;  // 3: bit 1, then bit 0 after each bit 1
 inline constexpr unsigned Literals = 256;
-inline constexpr unsigned ModelSize = Literals + 20 * 256;  // the largest model
+inline constexpr unsigned ModelSize = Literals + 24 * 256;  // the largest model, x86-64's
 static_assert(OffsetLowBits + 3 <= Literals, "numbers and flags below the literal trees");
-// The probabilities that a machine's unpacker keeps: the DOS image's 10
-// literal trees (fewer to set at the start) or ModelSize.
-inline constexpr unsigned ModelWords(Machine m) { return m == Machine::Real386 ? Literals + 10 * 256 : ModelSize; }
+// The probabilities that a machine's unpacker keeps, its literal trees
+// only (fewer to set at the start): 24 on x86-64, 20 on aarch64, 10 in the
+// DOS image.
+inline constexpr unsigned ModelWords(Machine m) {
+    return m == Machine::Real386 ? Literals + 10 * 256 : m == Machine::Aarch64 ? Literals + 20 * 256 : ModelSize;
+}
 
 // The number that codes a match's offset, and the low bits that follow it
 // (none on x86-64).
@@ -134,11 +138,13 @@ inline constexpr unsigned MatchContext(Machine m, uint32_t place, unsigned after
 inline constexpr unsigned LengthContext(Machine m, uint32_t place) {
     return Lengths + (m == Machine::Aarch64 ? (place & 3) * 2 * NumberPositions : 0);
 }
-// On x86-64 the four bytes of a field that the filter turned absolute (see
-// FieldScan; field 1 to 8, 0 outside one) have trees of their own, 8 to 15:
-// those of the branch targets (addresses of code) and the constants apart
-// from those of the operands (addresses of data); a byte after one of
-// OwnTreeBytes has tree 16 on, in their order: after 0Fh, the escape of the
+// On x86-64 the four bytes of a field that the filter turned absolute or
+// passes over (see FieldScan::Tree; field 1 to 12, 0 outside one) have
+// trees of their own, 8 to 19: those of the branch targets (addresses of
+// code), of the operands (addresses of data) and of the constants moved
+// into registers (addresses and numbers; 24 bytes less of packed program
+// apart from the branch targets', Windows 19); a byte after one of
+// OwnTreeBytes has tree 20 on, in their order: after 0Fh, the escape of the
 // two-byte opcodes (the second bytes are few: jcc, setcc, movzx), after lea
 // (8Dh, a ModRM byte), after the operand size prefix (66h, the opcode of a
 // 16-bit operation) and after 24h, most often the SIB byte of an address on
@@ -159,7 +165,7 @@ inline constexpr unsigned LiteralContext(Machine m, uint32_t place, uint8_t prev
     if (field) return Literals + (7 + field) * 256u;
     unsigned tree = previous >> 5u;
     for (unsigned i = 0; i < sizeof OwnTreeBytes; ++i)
-        if (previous == OwnTreeBytes[i]) tree = 16 + i;
+        if (previous == OwnTreeBytes[i]) tree = 20 + i;
     return Literals + tree * 256u;
 }
 
@@ -251,11 +257,14 @@ inline void FilterCalls(const OpcodeBits& opcodes, uint8_t* start, uint32_t size
 // before it alone. The
 // scan waits where it needs the byte after an opcode that is not a call's; a
 // field never begins at that byte.
+// Tree gives the same with the places of a constant's field counted on
+// from 9 (LiteralContext).
 struct FieldScan {
     const OpcodeBits* opcodes = &RelativeOperandOpcodes;
     uint32_t next = 0;           // the next opcode the scan looks at
     uint32_t field = ~0u - 4;    // the last field's first byte
     unsigned kind = 0;           // 4 when that field is an operand's
+    bool constant = false;       // whether it is a constant's
 
     unsigned Field(const uint8_t* start, uint32_t known, uint32_t size) {
         while (next < known && next + 6 <= size) {
@@ -268,9 +277,14 @@ struct FieldScan {
             }
             field = next + offset;
             kind = offset == 2 && op != 0x0F ? 4 : 0;
+            constant = ConstantField(op);
             next = field + 4;
         }
         return known - field < 4 ? known - field + 1 + kind : 0;
+    }
+    unsigned Tree(const uint8_t* start, uint32_t known, uint32_t size) {
+        unsigned place = Field(start, known, size);
+        return place && constant ? place + 8 : place;
     }
 };
 inline void FilterBranches(uint8_t* start, uint32_t size, bool forward) {
@@ -412,7 +426,7 @@ struct Decoder {
         while (out < end) {
             uint32_t place = (uint32_t)(out - start);
             if (!Bit(MatchContext(machine, place, afterMatch))) {
-                unsigned field = IsX86(machine) ? scan.Field(start, place, size) : 0;
+                unsigned field = IsX86(machine) ? scan.Tree(start, place, size) : 0;
                 unsigned context = LiteralContext(machine, place, out[-1], field);
                 unsigned symbol = 1;
                 while (symbol < 256) symbol = symbol * 2 + Bit(context + symbol);

@@ -19,7 +19,7 @@
 #   ecx  probability index      edx  number or symbol being built
 #   r11d the filter's scan      r14d the last field it found
 #   r12d the program's first byte
-#   r15d 4 when that field is an operand's, 0 when a branch target
+#   r15d 4 when that field is an operand's, 8 a constant's, 0 a branch target
 #   r13d a decision's intermediate values
 # The stack holds the program's entry and the end of the output. r9d and
 # r14d are 0 at UnpackStart: Linux's exec clears every register but the
@@ -38,7 +38,7 @@ UnpackStart:
     mov r10d, ebp                   # model: every probability one half
     push rdi
     mov edi, ebp
-    mov ecx, 5376
+    mov ecx, 6400
     mov eax, 1024
     rep stosw
     pop rdi
@@ -58,7 +58,7 @@ UnpackNext:
     call UnpackBit
     jc UnpackMatch
     call UnpackFind                 # literal: a byte of a field has the tree of its place,
-    lea ecx, [rdi+9]                # an operand's displacement 4 on
+    lea ecx, [rdi+9]                # an operand's displacement 4 on, a constant's 8 on
     sub ecx, r14d
     cmp ecx, 13
     jae 1f
@@ -70,16 +70,16 @@ UnpackNext:
     inc ecx
     cmp al, 0x0F                    # or after 0Fh, 8Dh, 66h and 24h one of its own
     jne 3f
-    mov cl, 17
+    mov cl, 21
 3:  cmp al, 0x8D
     jne 4f
-    mov cl, 18
+    mov cl, 22
 4:  cmp al, 0x66
     jne 5f
-    mov cl, 19
+    mov cl, 23
 5:  cmp al, 0x24
     jne 2f
-    mov cl, 20
+    mov cl, 24
 2:  mov ch, cl
     mov cl, 1
 UnpackLiteral:
@@ -118,7 +118,7 @@ UnpackCalls:                        # branch targets and operands back to relati
     ret
 
 # The filter's scan (FieldScan) from r11d on, as far as the bytes before edi
-# tell: r14d the last field found, r15d its kind (set anew at every opcode
+# tell: r14d the last field found, r15d its kind (FieldScan::Tree; set anew at every opcode
 # looked at, which the scan reaches only past the field's end). With all
 # bytes known (edi at the end of the output) it turns each field found back
 # to relative. Uses eax and edx.
@@ -163,7 +163,8 @@ UnpackFind:
     sub eax, r12d
     sub [r14], eax
     jmp UnpackFind
-6:  inc r11d
+6:  mov r15b, 8                     # a constant's field
+    inc r11d
     mov r14d, r11d
     add r11d, 4
     jmp UnpackFind

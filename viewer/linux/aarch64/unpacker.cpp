@@ -30,7 +30,7 @@
 // The constants that the instructions below spell out.
 static_assert(packing::IsMatch == 0 && packing::IsRepeat == 8 && packing::Offsets == 9 && packing::Lengths == 57 &&
               packing::OffsetLowBits == 249 &&
-              packing::Literals == 256 && packing::ModelSize == 5376 && packing::ProbabilityBits == 11 &&
+              packing::Literals == 256 && packing::ModelWords(packing::Machine::Aarch64) == 5376 && packing::ProbabilityBits == 11 &&
               packing::ProbabilityOne == 2048 && packing::AdaptShift == 4 && packing::TargetOfZero == 2033 &&
               packing::TopValue == 0x1000000);
 static_assert(packing::MatchContext(packing::Machine::Aarch64, 7, 1) == 7 &&
