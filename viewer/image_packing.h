@@ -21,8 +21,8 @@
 //     into a register) its place in the field (the unpacker follows the
 //     scan as it decodes; such bytes are mostly addresses, unlike the code
 //     around them), or after a few bytes that say much of the byte after
-//     them a tree of its own (OwnTreeBytes: 108 bytes less of packed
-//     program, Windows 85); before coding, the
+//     them a tree of its own (OwnTreeBytes: 134 bytes less of packed
+//     program, Windows 105); before coding, the
 //     relative targets of the calls, jumps and conditional jumps are made
 //     absolute, so that branches to one place look alike, and so are the
 //     displacements of the operands addressed relative to the next
@@ -106,7 +106,7 @@ inline constexpr uint16_t Adapted(Machine m, unsigned p, unsigned bit) {
 // 256 (one tree of 256 per context), so that a tree index is the context in
 // its high byte and the symbol so far in its low byte. "match?" has 2
 // contexts (after a literal, after a match) on x86-64, times 4 places in the
-// word on aarch64, and so have the lengths; x86-64 uses 24 literal trees,
+// word on aarch64, and so have the lengths; x86-64 uses 26 literal trees,
 // aarch64 20.
 inline constexpr unsigned IsMatch = 0;   // 2 or 8
 inline constexpr unsigned IsRepeat = 8;  // 1
@@ -114,10 +114,10 @@ inline constexpr unsigned Offsets = 9;   // 2 per position
 inline constexpr unsigned Lengths = Offsets + 2 * NumberPositions;
 inline constexpr unsigned OffsetLowBits = Lengths + 8 * NumberPositions;  // 3: bit 1, then bit 0 after each bit 1
 inline constexpr unsigned Literals = 256;
-inline constexpr unsigned ModelSize = Literals + 24 * 256;  // the largest model, x86-64's
+inline constexpr unsigned ModelSize = Literals + 26 * 256;  // the largest model, x86-64's
 static_assert(OffsetLowBits + 3 <= Literals, "numbers and flags below the literal trees");
 // The probabilities that a machine's unpacker keeps, its literal trees
-// only (fewer to set at the start): 24 on x86-64, 20 on aarch64, 10 in the
+// only (fewer to set at the start): 26 on x86-64, 20 on aarch64, 10 in the
 // DOS image.
 inline constexpr unsigned ModelWords(Machine m) {
     return m == Machine::Real386 ? Literals + 10 * 256 : m == Machine::Aarch64 ? Literals + 20 * 256 : ModelSize;
@@ -147,15 +147,18 @@ inline constexpr unsigned LengthContext(Machine m, uint32_t place) {
 // OwnTreeBytes has tree 20 on, in their order: after 0Fh, the escape of the
 // two-byte opcodes (the second bytes are few: jcc, setcc, movzx), after lea
 // (8Dh, a ModRM byte), after the operand size prefix (66h, the opcode of a
-// 16-bit operation) and after 24h, most often the SIB byte of an address on
-// the stack (a displacement follows). Measured on the Viewer, x86-64 and
-// Windows: 54 and 42 bytes less for 0Fh, then 26 and 11 for 8Dh, 15 and 17
-// for 66h, 13 and 15 for 24h; each further one gave less than the 6 bytes
-// of its test in the decoder.
+// 16-bit operation), after 24h, most often the SIB byte of an address on
+// the stack (a displacement follows), after FFh (calls and jumps through
+// a register or memory, inc, dec, push: a ModRM byte; and the high bytes of
+// negative numbers) and after mov to memory (89h, a ModRM byte). Measured on
+// the Viewer, x86-64 and Windows: 54 and 42 bytes less for 0Fh, then 26 and
+// 11 for 8Dh, 15 and 17 for 66h, 13 and 15 for 24h, 18 and 9 for FFh, 8 and
+// 11 for 89h; each further one gave less than the 6 bytes of its test in
+// the decoder.
 // In real mode the bytes after an operand size prefix (66h) and after an
 // address size prefix (67h) have trees 8 and 9.
 inline constexpr uint8_t OperandSizePrefix = 0x66, AddressSizePrefix = 0x67;
-inline constexpr uint8_t OwnTreeBytes[] = {0x0F, 0x8D, OperandSizePrefix, 0x24};
+inline constexpr uint8_t OwnTreeBytes[] = {0x0F, 0x8D, OperandSizePrefix, 0x24, 0xFF, 0x89};
 inline constexpr unsigned LiteralContext(Machine m, uint32_t place, uint8_t previous, unsigned field = 0) {
     if (m == Machine::Real386)
         return Literals + (previous == OperandSizePrefix   ? 8u

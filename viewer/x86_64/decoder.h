@@ -10,14 +10,16 @@
 #include "viewer/image_packing.h"
 
 static_assert(packing::IsMatch == 0 && packing::IsRepeat == 8 && packing::Offsets == 9 && packing::Lengths == 57 &&
-              packing::Literals == 256 && packing::LiteralContext(packing::Machine::X86_64, 0, 255) + 256 == 2304 &&
+              packing::Literals == 256 && packing::LiteralContext(packing::Machine::X86_64, 0, 0xE0) + 256 == 2304 &&
               packing::LiteralContext(packing::Machine::X86_64, 0, 0, 8) + 256 == 4352 &&
               packing::LiteralContext(packing::Machine::X86_64, 0, 0, 12) == 20 * 256 &&
               packing::LiteralContext(packing::Machine::X86_64, 0, 0x0F) == 21 * 256 &&
               packing::LiteralContext(packing::Machine::X86_64, 0, 0x8D) == 22 * 256 &&
               packing::LiteralContext(packing::Machine::X86_64, 0, 0x66) == 23 * 256 &&
               packing::LiteralContext(packing::Machine::X86_64, 0, 0x24) == 24 * 256 &&
-              packing::ModelWords(packing::Machine::X86_64) == 6400 &&
+              packing::LiteralContext(packing::Machine::X86_64, 0, 0xFF) == 25 * 256 &&
+              packing::LiteralContext(packing::Machine::X86_64, 0, 0x89) == 26 * 256 &&
+              packing::ModelWords(packing::Machine::X86_64) == 6912 &&
               packing::ProbabilityBits == 11 &&
               packing::ProbabilityOne / 2 == 1024 && packing::AdaptShift == 4 && packing::FreshAdaptShift == 2 &&
               packing::TargetOfZero == 2033 && packing::TopValue == 0x1000000);

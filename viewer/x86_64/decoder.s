@@ -38,7 +38,7 @@ UnpackStart:
     mov r10d, ebp                   # model: every probability one half
     push rdi
     mov edi, ebp
-    mov ecx, 6400
+    mov ecx, 6912
     mov eax, 1024
     rep stosw
     pop rdi
@@ -68,7 +68,7 @@ UnpackNext:
     mov ecx, eax
     shr ecx, 5
     inc ecx
-    cmp al, 0x0F                    # or after 0Fh, 8Dh, 66h and 24h one of its own
+    cmp al, 0x0F                    # or after 0Fh, 8Dh, 66h, 24h, FFh and 89h one of its own
     jne 3f
     mov cl, 21
 3:  cmp al, 0x8D
@@ -78,8 +78,14 @@ UnpackNext:
     jne 5f
     mov cl, 23
 5:  cmp al, 0x24
-    jne 2f
+    jne 6f
     mov cl, 24
+6:  cmp al, 0xFF
+    jne 7f
+    mov cl, 25
+7:  cmp al, 0x89
+    jne 2f
+    mov cl, 26
 2:  mov ch, cl
     mov cl, 1
 UnpackLiteral:
