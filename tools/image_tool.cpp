@@ -97,8 +97,8 @@ std::vector<unsigned char> ElfImage(packing::Machine machine, const std::vector<
         uint64_t addresses[DecoderFieldCount];
         for (unsigned i = 0; i < DecoderFieldCount; ++i) addresses[i] = SymbolValue(unpackerElf, DecoderFieldNames[i]);
         if (!WriteDecoderFields(image.data() + HeadersSize, code.p_vaddr, unpacker[0].bytes.size(), addresses,
-                                {(uint32_t)model, (uint32_t)programHeader.e_entry, (uint32_t)low, (uint32_t)(low + size),
-                                 (uint32_t)end}))
+                                {(uint32_t)model, (uint32_t)programHeader.e_entry, (uint32_t)low,
+                                 (uint32_t)(low + size), (uint32_t)end}))
             Fail("the unpacker's fields must lie in its code, their values below 2 GiB");
     } else {
         packing::StreamHeader stream{(uint32_t)programHeader.e_entry, (uint32_t)low, (uint32_t)size, (uint32_t)model};

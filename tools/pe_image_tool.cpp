@@ -134,8 +134,8 @@ int main(int argc, char** argv) {
     uint64_t addresses[DecoderFieldCount];
     for (unsigned i = 0; i < DecoderFieldCount; ++i) addresses[i] = Symbol(pe, DecoderFieldNames[i]);
     if (!WriteDecoderFields(section.data(), base + unpacker.address, section.size(), addresses,
-                            {(uint32_t)model, (uint32_t)decoderReturn, (uint32_t)place, (uint32_t)(place + memory.size()),
-                             (uint32_t)end}))
+                            {(uint32_t)model, (uint32_t)decoderReturn, (uint32_t)place,
+                             (uint32_t)(place + memory.size()), (uint32_t)end}))
         Fail("the unpacker's fields must lie in its code, their values below 2 GiB");
     section.insert(section.end(), packed.begin(), packed.end());
     section.resize(raw, 0xFF);

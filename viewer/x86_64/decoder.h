@@ -19,8 +19,7 @@ static_assert(packing::IsMatch == 0 && packing::IsRepeat == 8 && packing::Offset
               packing::LiteralContext(packing::Machine::X86_64, 0, 0x24) == 24 * 256 &&
               packing::LiteralContext(packing::Machine::X86_64, 0, 0xFF) == 25 * 256 &&
               packing::LiteralContext(packing::Machine::X86_64, 0, 0x89) == 26 * 256 &&
-              packing::ModelWords(packing::Machine::X86_64) == 6912 &&
-              packing::ProbabilityBits == 11 &&
+              packing::ModelWords(packing::Machine::X86_64) == 6912 && packing::ProbabilityBits == 11 &&
               packing::ProbabilityOne / 2 == 1024 && packing::AdaptShift == 4 && packing::FreshAdaptShift == 2 &&
               packing::TargetOfZero == 2033 && packing::TopValue == 0x1000000);
 
@@ -32,7 +31,7 @@ static_assert(packing::IsMatch == 0 && packing::IsRepeat == 8 && packing::Offset
 // behind the unpacker's bytes (in the decoder). The image tools write them
 // in; each is below 2 GiB, as push takes its constant with the sign.
 inline constexpr const char* DecoderFieldNames[] = {"UnpackModelField", "UnpackEntryField", "UnpackOutputField",
-                                                     "UnpackEndField", "UnpackStreamField"};
+                                                    "UnpackEndField", "UnpackStreamField"};
 inline constexpr unsigned DecoderFieldCount = sizeof DecoderFieldNames / sizeof *DecoderFieldNames;
 struct DecoderFields {
     uint32_t model, entry, output, end, stream;

@@ -3,12 +3,12 @@
 # unpacker of each system (viewer/linux/x86_64/unpacker.cpp,
 # viewer/windows/unpacker.cpp) once that has proven the image, in Intel
 # syntax, with ebp at the image's end (where the model goes). It takes the
-# program's entry, place and end as constants of its instructions, which the
-# image tool writes in (the fields of decoder.h), reads the stream right
-# behind the unpacker's bytes, expands the program into its place, which the system
-# has made as zeroed memory,
-# turns the filter back, and returns to the program's entry with the stack as
-# it was at UnpackStart, so that the program finds there what the system
+# program's entry, place and end and the stream's place as constants of its
+# instructions, which the image tool writes in (the fields of decoder.h),
+# reads the stream right behind the unpacker's bytes, expands the program
+# into its place, which the system has made as zeroed memory, turns the
+# filter back, and returns to the program's entry with the stack as it was
+# at UnpackStart, so that the program finds there what the system
 # handed over. packing::Decoder is the same decoder written out in C++; the
 # constants it spells out are held to image_packing.h by
 # viewer/x86_64/decoder.h. All addresses lie below 4 GiB. Registers:
@@ -124,8 +124,9 @@ UnpackCalls:                        # branch targets and operands back to relati
     ret
 
 # The filter's scan (FieldScan) from r11d on, as far as the bytes before edi
-# tell: r14d the last field found, r15d its kind (FieldScan::Tree; set anew at every opcode
-# looked at, which the scan reaches only past the field's end). With all
+# tell: r14d the last field found, r15d its kind (as FieldScan::Tree counts
+# it; set anew at every opcode looked at, which the scan reaches only past
+# the field's end). With all
 # bytes known (edi at the end of the output) it turns each field found back
 # to relative. Uses eax and edx.
 9:  ret
