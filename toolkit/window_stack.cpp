@@ -24,14 +24,6 @@ constexpr uint8_t TopEdge[] = {201, 205, 187};
 constexpr uint8_t SideEdges[] = {186, 0, 186};
 constexpr uint8_t BottomEdge[] = {200, 205, 188};
 
-// Writes count copies of a character at a 1-based screen position.
-void PutRepeated(int column, int row, uint8_t attribute, uint8_t c, int count) {
-    String s;
-    s.len = (uint8_t)count;
-    for (int i = 0; i < count; ++i) s.ch[i] = c;
-    PutText(column - 1, row - 1, attribute, s);
-}
-
 // The saved block of a window: a run of cells from its left column on each
 // row from its top down, reaching two columns and two rows past what it
 // covers. A run passing column 80 goes on into the next row.
@@ -120,12 +112,15 @@ void OpenWindow(StringRef title, int x1, int y1, int x2, int y2) {
     }
 
     // The frame row by row: corners and edge on the top and bottom rows, the
-    // two sides on the rows between.
+    // two sides on the rows between. A left column of 0 is the range-check
+    // fault, as for any other text at a column before the first.
+    if (!x1) RangeCheckFault();
     for (int row = y1; row <= y2; ++row) {
         const uint8_t* c = row == y1 ? TopEdge : row == y2 ? BottomEdge : SideEdges;
-        PutRepeated(x1, row, FrameAttribute, c[0], 1);
-        if (c[1]) PutRepeated(x1 + 1, row, FrameAttribute, c[1], x2 - x1 - 1);
-        PutRepeated(x2, row, FrameAttribute, c[2], 1);
+        for (int column = x1; column <= x2; ++column) {
+            uint8_t ch = column == x1 ? c[0] : column == x2 ? c[2] : c[1];
+            if (ch) VideoCell((row - 1) * ScreenColumns + column - 1) = FrameAttribute << 8 | ch;
+        }
     }
 
     String heading;
