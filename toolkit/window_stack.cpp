@@ -45,6 +45,32 @@ void CopyBlock(const TextWindow& w, bool restore) {
     }
 }
 
+// The texts of the window faults, by code from 1 on, one after the other,
+// each behind its length: one block of bytes, no table of pointers.
+constexpr StringRef ErrorText[] = {
+    "Zuviele Fenster geöffnet"_cp,
+    "Fenster-Bufferüberlauf"_cp,
+    "Falsche Koordinaten des Fensters"_cp,
+    "Überschrift des Fensters zu lang"_cp,
+};
+constexpr unsigned ErrorTextBytes() {
+    unsigned n = 0;
+    for (StringRef t : ErrorText) n += 1 + t.len;
+    return n;
+}
+struct ChainedTexts {
+    uint8_t bytes[ErrorTextBytes()];
+};
+constexpr ChainedTexts ErrorTexts = [] {
+    ChainedTexts c{};
+    unsigned at = 0;
+    for (StringRef t : ErrorText) {
+        c.bytes[at++] = t.len;
+        for (unsigned i = 0; i < t.len; ++i) c.bytes[at++] = t.ch[i];
+    }
+    return c;
+}();
+
 }  // namespace
 
 void WindowStackStart() {
@@ -208,19 +234,15 @@ void CloseSound() {
 }
 
 void WindowError(WindowErrorCode code) {
-    static constexpr StringRef Texts[] = {
-        "Zuviele Fenster geöffnet"_cp,
-        "Fenster-Bufferüberlauf"_cp,
-        "Falsche Koordinaten des Fensters"_cp,
-        "Überschrift des Fensters zu lang"_cp,
-    };
+    const uint8_t* text = ErrorTexts.bytes;
+    for (int i = 1; i < code; ++i) text += *text + 1;
     CurrentAttribute = 0x0F;
     SetTextWindow(1, 1, ScreenColumns, ScreenRows);
     ClearWindow();
     WriteText("Programm interner Fehler!"_cp);
     EndLine();
     WriteText("Fenster-Fehler ==> "_cp);
-    WriteText(Texts[code - 1]);
+    WriteText(StringRef{text + 1, *text});
     EndLine();
     WriteText("Programm angehalten ..."_cp);
     EndLine();
