@@ -8,10 +8,14 @@ bool WideBars;
 namespace {
 uint8_t videoMode = 3;
 // The cursor in one record: aarch64 reaches its fields from one address.
+// Zero until VideoAdapterStart, which each backend calls first: the record
+// lies with the zeroed variables, not in the initialised data beside the
+// Viewer's code, where every move of the cursor would make an emulator
+// (qemu-user) translate that code again.
 struct {
     uint8_t row, column;     // 0-based
     uint8_t first, last;     // the shape's scan lines
-} cursor = {0, 0, 6, 7};
+} cursor;
 
 void ClearPage() {
     for (int i = 0; i < AdapterCells; ++i) VideoMemory[i] = BlankCell;
