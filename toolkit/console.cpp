@@ -6,14 +6,16 @@
 #include "platform/core/mouse_driver.h"
 #include "platform/core/video_adapter.h"
 
-uint8_t CurrentAttribute = 0x07;
-uint16_t WindowMin = 0;
-uint16_t WindowMax = (ScreenRows - 1) << 8 | (ScreenColumns - 1);
-bool BreakHandling = true;
+// The console's state is zero until ConsoleStart sets it: no initialised
+// data in the Viewer's image, and nothing written often beside its code.
+uint8_t CurrentAttribute;
+uint16_t WindowMin;
+uint16_t WindowMax;
+bool BreakHandling;
 
 namespace {
-uint8_t startAttribute = 0x07;
-int heldScanCode = -1;  // second code of an extended key, not yet read
+uint8_t startAttribute;
+int heldScanCode;  // second code of an extended key, not yet read (-1 none)
 
 int MinColumn() { return WindowMin & 0xFF; }
 int MinRow() { return WindowMin >> 8; }

@@ -13,7 +13,7 @@ uint8_t WindowCount = 0;
 uint16_t* SaveBuffer = nullptr;
 uint16_t BufferFill = 0;
 bool IsMonochrome = false;
-uint16_t VideoSegment = 0xB800;
+uint16_t VideoSegment;  // zero until ResetWindows
 
 namespace {
 

@@ -2,11 +2,11 @@
 #include "platform/core/exit_path.h"
 
 uint16_t VideoMemory[AdapterCells];
-int ScreenHeight = ScreenRows;
+int ScreenHeight;  // zero, like the mode, until VideoAdapterStart
 bool WideBars;
 
 namespace {
-uint8_t videoMode = 3;
+uint8_t videoMode;
 // The cursor in one record: aarch64 reaches its fields from one address.
 // Zero until VideoAdapterStart, which each backend calls first: the record
 // lies with the zeroed variables, not in the initialised data beside the
