@@ -19,7 +19,8 @@ int heldScanCode;  // second code of an extended key, not yet read (-1 none)
 
 int MinColumn() { return WindowMin & 0xFF; }
 int MinRow() { return WindowMin >> 8; }
-int MaxColumn() { return WindowMax & 0xFF; }
+// A call where it is needed: the packed images are smaller so.
+__attribute__((noinline)) int MaxColumn() { return WindowMax & 0xFF; }
 int MaxRow() { return WindowMax >> 8; }
 
 uint16_t Blank() { return (uint16_t)(CurrentAttribute << 8 | ' '); }

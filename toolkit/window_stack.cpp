@@ -215,7 +215,8 @@ void ShadeCell(int column, int row) {
 }
 
 // Four short falling clicks, each frequency about the one before divided by 1.6.
-void OpenSound() {
+// Not inlined into OpenWindow (the packed images are smaller).
+__attribute__((noinline)) void OpenSound() {
     static constexpr uint16_t Clicks[] = {14080, 8799, 5499, 3436};
     for (uint16_t hz : Clicks) {
         Tone(hz);
