@@ -17,9 +17,10 @@ namespace {
 uint8_t startAttribute;
 int heldScanCode;  // second code of an extended key, not yet read (-1 none)
 
-int MinColumn() { return WindowMin & 0xFF; }
-int MinRow() { return WindowMin >> 8; }
-// A call where it is needed: the packed images are smaller so.
+// The window's corners: calls where they are needed, all but the bottom
+// row (the packed images are smaller so).
+__attribute__((noinline)) int MinColumn() { return WindowMin & 0xFF; }
+__attribute__((noinline)) int MinRow() { return WindowMin >> 8; }
 __attribute__((noinline)) int MaxColumn() { return WindowMax & 0xFF; }
 int MaxRow() { return WindowMax >> 8; }
 
@@ -31,7 +32,8 @@ void FillCells(int from, int count) {
 }
 
 // Scrolls the text window up by one row and blanks its bottom row.
-void ScrollUp() {
+// Inlined into NextRow, its one caller (the packed images are smaller).
+__attribute__((always_inline)) inline void ScrollUp() {
     int width = MaxColumn() - MinColumn() + 1;
     for (int row = MinRow(); row < MaxRow(); ++row) {
         uint16_t* to = &VideoCell(row * ScreenColumns + MinColumn());
