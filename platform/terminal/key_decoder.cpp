@@ -87,7 +87,8 @@ uint16_t AltKey(uint8_t c) {
 
 uint8_t mouseButtons = 0;
 
-uint8_t Coordinate(long v) { return (uint8_t)(v < 0 ? 0 : v > 255 ? 255 : v); }
+// One copy for both coordinates (the packed image is smaller).
+__attribute__((noinline)) uint8_t Coordinate(long v) { return (uint8_t)(v < 0 ? 0 : v > 255 ? 255 : v); }
 
 // A mouse report: button code b as xterm sends it, 0-based cell.
 void MouseReport(InputEvent& e, unsigned b, long column, long row, bool release) {
