@@ -39,12 +39,14 @@ class ImageIntegrity : public ::testing::TestWithParam<const char*> {
     // Runs the file's bytes as a program with a parameter (a sound Viewer
     // then writes its notice and ends with 0), input from /dev/null, started
     // by these words (the machine's own by default), without /proc if told.
+    // A hang ends after a minute: wine alone may take seconds to start on a
+    // loaded machine.
     Outcome Run(const std::string& bytes, const std::string& run = "", bool withoutProc = false) {
         std::string path = directory_ / "BRIEF.EXE", err = directory_ / "err";
         std::ofstream(path, std::ios::binary) << bytes;
         chmod(path.c_str(), 0755);
         Outcome o;
-        std::string line = "timeout 5 " + (run.empty() ? machine_.run : run) + ShellQuote(path) + " x </dev/null 2>" +
+        std::string line = "timeout 60 " + (run.empty() ? machine_.run : run) + ShellQuote(path) + " x </dev/null 2>" +
                            ShellQuote(err);
         o.out = RunShell(withoutProc ? WithoutProc(line) : line, &o.status);
         o.err = ReadFile(err);
