@@ -52,12 +52,21 @@ set(viewer_size_options -fno-schedule-insns2 -fno-caller-saves -fno-optimize-sib
 # calls into it but the kernel's signal delivery); aarch64 with the tiny code
 # model, where the program and its data lie within 1 MiB and one ADR takes
 # an address that otherwise needs ADRP and ADD (about 600 bytes of program),
-# and pointer analysis across modules (-fipa-pta). Then the passes whose
-# absence packs smaller on one machine alone.
+# and pointer analysis across modules (-fipa-pta, which x86-64 takes too).
+# Then the passes whose absence packs smaller on some machines alone: the
+# forward propagation and the straight-line strength reduction on both
+# Linux machines (aarch64 41 bytes less of packed program) and Windows;
+# the phi optimisations on x86-64 (with -fipa-pta 30 bytes less there; on
+# aarch64 and Windows they packed larger, on DOS so did the other two).
 set(viewer_machine_options_x86_64 -fcf-protection=none -malign-data=abi -mpreferred-stack-boundary=3
-  -fno-forward-propagate -fno-tree-slsr)
+  -fno-forward-propagate -fno-tree-slsr -fipa-pta -fno-ssa-phiopt -fno-tree-phiprop)
 set(viewer_machine_options_aarch64 -mcmodel=tiny -mbranch-protection=none -fipa-pta -fno-reorder-blocks
-  -fno-ira-hoist-pressure -fno-guess-branch-probability)
+  -fno-ira-hoist-pressure -fno-guess-branch-probability -fno-forward-propagate -fno-tree-slsr)
+# The aarch64 program's constants sorted by their alignment, the most
+# aligned first: the 16-byte ones no longer leave holes between the others
+# (36 bytes less of packed image; on x86-64 12 bytes more, as the order of
+# its constants changes with it).
+set(viewer_machine_link_options_aarch64 -Wl,--sort-section=alignment)
 set(viewer_static_options -nostdlib -static -no-pie -Wl,--gc-sections -Wl,-N -Wl,-z,noseparate-code
   -Wl,-z,norelro -Wl,--build-id=none -Wl,--no-warn-rwx-segments)
 set(viewer_image_dir ${CMAKE_BINARY_DIR}/viewer)
@@ -131,11 +140,12 @@ function(viewer_image_native machine)
 
   add_executable(viewer_elf $<TARGET_OBJECTS:viewer_image_objects>)
   set_target_properties(viewer_elf PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir} LINKER_LANGUAGE CXX)
-  target_link_options(viewer_elf PRIVATE ${options} -flto ${viewer_static_options})
+  target_link_options(viewer_elf PRIVATE ${options} -flto ${viewer_static_options} ${viewer_machine_link_options_${machine}})
 
   add_executable(viewer_elf_shares $<TARGET_OBJECTS:viewer_image_objects>)
   set_target_properties(viewer_elf_shares PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir} LINKER_LANGUAGE CXX)
-  target_link_options(viewer_elf_shares PRIVATE -fno-lto ${viewer_static_options} -Wl,-Map=${dir}/viewer.map)
+  target_link_options(viewer_elf_shares PRIVATE -fno-lto ${viewer_static_options} ${viewer_machine_link_options_${machine}}
+    -Wl,-Map=${dir}/viewer.map)
 
   add_executable(viewer_unpacker ${CMAKE_SOURCE_DIR}/viewer/linux/${machine}/unpacker.cpp)
   set_target_properties(viewer_unpacker PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir} POSITION_INDEPENDENT_CODE OFF)
@@ -159,7 +169,7 @@ function(viewer_image_cross machine compiler)
   set(dir ${viewer_image_dir}/${machine})
   set(sources ${viewer_image_sources} viewer/linux/${machine}/start.cpp ${viewer_runtime_${machine}})
   set(includes platform/linux/${machine} viewer/linux)
-  set(link ${viewer_static_options})
+  set(link ${viewer_static_options} ${viewer_machine_link_options_${machine}})
   set(unpacker_source viewer/linux/${machine}/unpacker.cpp)
   set(unpacker_link ${viewer_static_options} -Wl,-Ttext=${VIEWER_UNPACKER_TEXT})
   foreach(setting sources includes link unpacker_source unpacker_link)

@@ -6,18 +6,22 @@
 #include "platform/core/mouse_driver.h"
 #include "platform/core/video_adapter.h"
 
-uint8_t CurrentAttribute = 0x07;
-uint16_t WindowMin = 0;
-uint16_t WindowMax = (ScreenRows - 1) << 8 | (ScreenColumns - 1);
-bool BreakHandling = true;
+// The console's state is zero until ConsoleStart sets it: no initialised
+// data in the Viewer's image, and nothing written often beside its code.
+uint8_t CurrentAttribute;
+uint16_t WindowMin;
+uint16_t WindowMax;
+bool BreakHandling;
 
 namespace {
-uint8_t startAttribute = 0x07;
-int heldScanCode = -1;  // second code of an extended key, not yet read
+uint8_t startAttribute;
+int heldScanCode;  // second code of an extended key, not yet read (-1 none)
 
-int MinColumn() { return WindowMin & 0xFF; }
-int MinRow() { return WindowMin >> 8; }
-int MaxColumn() { return WindowMax & 0xFF; }
+// The window's corners: calls where they are needed, all but the bottom
+// row (the packed images are smaller so).
+__attribute__((noinline)) int MinColumn() { return WindowMin & 0xFF; }
+__attribute__((noinline)) int MinRow() { return WindowMin >> 8; }
+__attribute__((noinline)) int MaxColumn() { return WindowMax & 0xFF; }
 int MaxRow() { return WindowMax >> 8; }
 
 uint16_t Blank() { return (uint16_t)(CurrentAttribute << 8 | ' '); }
@@ -28,7 +32,8 @@ void FillCells(int from, int count) {
 }
 
 // Scrolls the text window up by one row and blanks its bottom row.
-void ScrollUp() {
+// Inlined into NextRow, its one caller (the packed images are smaller).
+__attribute__((always_inline)) inline void ScrollUp() {
     int width = MaxColumn() - MinColumn() + 1;
     for (int row = MinRow(); row < MaxRow(); ++row) {
         uint16_t* to = &VideoCell(row * ScreenColumns + MinColumn());

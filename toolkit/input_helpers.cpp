@@ -15,8 +15,10 @@ namespace {
 
 MouseRegisters Registers;
 
-// One driver call; without a driver every register reads back 0.
-void CallDriver(uint16_t service, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+// One driver call; without a driver every register reads back 0. Inlined
+// into each call, where the service is known and the emulated driver's
+// other services fall away (aarch64 some 100 bytes less).
+__attribute__((always_inline)) inline void CallDriver(uint16_t service, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
     Registers = MouseRegisters{service, bx, cx, dx};
     if (MousePresent)
         MouseInterrupt(Registers);

@@ -13,7 +13,7 @@ uint8_t WindowCount = 0;
 uint16_t* SaveBuffer = nullptr;
 uint16_t BufferFill = 0;
 bool IsMonochrome = false;
-uint16_t VideoSegment = 0xB800;
+uint16_t VideoSegment;  // zero until ResetWindows
 
 namespace {
 
@@ -23,14 +23,6 @@ constexpr uint8_t TitleAttribute = ColourAttribute(Black, LightGrey);
 constexpr uint8_t TopEdge[] = {201, 205, 187};
 constexpr uint8_t SideEdges[] = {186, 0, 186};
 constexpr uint8_t BottomEdge[] = {200, 205, 188};
-
-// Writes count copies of a character at a 1-based screen position.
-void PutRepeated(int column, int row, uint8_t attribute, uint8_t c, int count) {
-    String s;
-    s.len = (uint8_t)count;
-    for (int i = 0; i < count; ++i) s.ch[i] = c;
-    PutText(column - 1, row - 1, attribute, s);
-}
 
 // The saved block of a window: a run of cells from its left column on each
 // row from its top down, reaching two columns and two rows past what it
@@ -52,6 +44,32 @@ void CopyBlock(const TextWindow& w, bool restore) {
         }
     }
 }
+
+// The texts of the window faults, by code from 1 on, one after the other,
+// each behind its length: one block of bytes, no table of pointers.
+constexpr StringRef ErrorText[] = {
+    "Zuviele Fenster geöffnet"_cp,
+    "Fenster-Bufferüberlauf"_cp,
+    "Falsche Koordinaten des Fensters"_cp,
+    "Überschrift des Fensters zu lang"_cp,
+};
+constexpr unsigned ErrorTextBytes() {
+    unsigned n = 0;
+    for (StringRef t : ErrorText) n += 1 + t.len;
+    return n;
+}
+struct ChainedTexts {
+    uint8_t bytes[ErrorTextBytes()];
+};
+constexpr ChainedTexts ErrorTexts = [] {
+    ChainedTexts c{};
+    unsigned at = 0;
+    for (StringRef t : ErrorText) {
+        c.bytes[at++] = t.len;
+        for (unsigned i = 0; i < t.len; ++i) c.bytes[at++] = t.ch[i];
+    }
+    return c;
+}();
 
 }  // namespace
 
@@ -120,12 +138,15 @@ void OpenWindow(StringRef title, int x1, int y1, int x2, int y2) {
     }
 
     // The frame row by row: corners and edge on the top and bottom rows, the
-    // two sides on the rows between.
+    // two sides on the rows between. A left column of 0 is the range-check
+    // fault, as for any other text at a column before the first.
+    if (!x1) RangeCheckFault();
     for (int row = y1; row <= y2; ++row) {
         const uint8_t* c = row == y1 ? TopEdge : row == y2 ? BottomEdge : SideEdges;
-        PutRepeated(x1, row, FrameAttribute, c[0], 1);
-        if (c[1]) PutRepeated(x1 + 1, row, FrameAttribute, c[1], x2 - x1 - 1);
-        PutRepeated(x2, row, FrameAttribute, c[2], 1);
+        for (int column = x1; column <= x2; ++column) {
+            uint8_t ch = column == x1 ? c[0] : column == x2 ? c[2] : c[1];
+            if (ch) VideoCell((row - 1) * ScreenColumns + column - 1) = FrameAttribute << 8 | ch;
+        }
     }
 
     String heading;
@@ -194,7 +215,8 @@ void ShadeCell(int column, int row) {
 }
 
 // Four short falling clicks, each frequency about the one before divided by 1.6.
-void OpenSound() {
+// Not inlined into OpenWindow (the packed images are smaller).
+__attribute__((noinline)) void OpenSound() {
     static constexpr uint16_t Clicks[] = {14080, 8799, 5499, 3436};
     for (uint16_t hz : Clicks) {
         Tone(hz);
@@ -213,19 +235,15 @@ void CloseSound() {
 }
 
 void WindowError(WindowErrorCode code) {
-    static constexpr StringRef Texts[] = {
-        "Zuviele Fenster geöffnet"_cp,
-        "Fenster-Bufferüberlauf"_cp,
-        "Falsche Koordinaten des Fensters"_cp,
-        "Überschrift des Fensters zu lang"_cp,
-    };
+    const uint8_t* text = ErrorTexts.bytes;
+    for (int i = 1; i < code; ++i) text += *text + 1;
     CurrentAttribute = 0x0F;
     SetTextWindow(1, 1, ScreenColumns, ScreenRows);
     ClearWindow();
     WriteText("Programm interner Fehler!"_cp);
     EndLine();
     WriteText("Fenster-Fehler ==> "_cp);
-    WriteText(Texts[code - 1]);
+    WriteText(StringRef{text + 1, *text});
     EndLine();
     WriteText("Programm angehalten ..."_cp);
     EndLine();

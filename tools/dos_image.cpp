@@ -76,7 +76,7 @@ std::vector<unsigned char> DosImage(const std::vector<unsigned char>& unpackerEl
     // Where the unpacker puts its copy of the module, its model and its
     // stack: behind the program's bytes, within the first 64 KiB.
     uint64_t copy = Paragraphs(low + size) * Paragraph;
-    uint64_t stackTop = Paragraphs(copy + Paragraphs(moduleSize) * Paragraph + 2 * packing::ModelSize +
+    uint64_t stackTop = Paragraphs(copy + Paragraphs(moduleSize) * Paragraph + 2 * packing::ModelWords(packing::Machine::Real386) +
                                    UnpackerVariables + UnpackerStack) * Paragraph;
     if (stackTop > FirstSegmentEnd - Paragraph)
         Fail("the DOS program, the unpacker's copy and its model exceed the first 64 KiB");

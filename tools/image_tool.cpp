@@ -36,17 +36,23 @@
 #include "tools/packer.h"
 #include "tools/tool_failure.h"
 #include "viewer/image_packing.h"
+#include "viewer/x86_64/decoder.h"
 
 namespace {
 
 // The self-expanding ELF: headers, the unpacker (linked to follow them), the
-// stream header and the packed program. The image's one segment maps its
+// stream header (on aarch64; the x86-64 unpacker's fields hold its values)
+// and the packed program. The image's one segment maps its
 // bytes and the program's place (low to top) behind them.
-std::vector<unsigned char> ElfImage(const std::vector<unsigned char>& unpackerElf, const Elf64_Ehdr& programHeader,
-                                    uint64_t low, uint64_t top, uint64_t size, const std::vector<unsigned char>& packed) {
+std::vector<unsigned char> ElfImage(packing::Machine machine, const std::vector<unsigned char>& unpackerElf,
+                                    const Elf64_Ehdr& programHeader, uint64_t low, uint64_t top, uint64_t size,
+                                    const std::vector<unsigned char>& packed) {
     // The unpacker: one segment of code and constants only, linked to follow
     // the image's headers.
-    // The stream header follows at the unpacker's end (_end).
+    // The stream header follows right behind the unpacker's bytes, where its
+    // code finds it (UnpackEnd); on x86-64 the stream alone, the header's
+    // values and the stream's place going into the unpacker's fields
+    // (viewer/x86_64/decoder.h).
     Elf64_Ehdr unpackerHeader;
     std::vector<Segment> unpacker = LoadSegments(unpackerElf, "unpacker", unpackerHeader);
     // The ELF header, the loadable segment's header, and of the stack's
@@ -55,12 +61,12 @@ std::vector<unsigned char> ElfImage(const std::vector<unsigned char>& unpackerEl
     constexpr uint64_t StackHeaderUsed = offsetof(Elf64_Phdr, p_offset);
     constexpr uint64_t HeadersSize = sizeof(Elf64_Ehdr) + sizeof(Elf64_Phdr) + StackHeaderUsed;
     const Elf64_Phdr& code = unpacker[0].header;
-    uint64_t base = code.p_vaddr - HeadersSize, end = SymbolValue(unpackerElf, "_end");
+    bool fields = packing::IsX86(machine);
+    uint64_t base = code.p_vaddr - HeadersSize, end = code.p_vaddr + code.p_filesz;
     if (unpacker.size() != 1 || code.p_memsz != code.p_filesz || (base & 0xFFF) != 0 ||
-        unpackerHeader.e_entry < code.p_vaddr || unpackerHeader.e_entry >= code.p_vaddr + code.p_filesz ||
-        end < code.p_vaddr + code.p_filesz || end > code.p_vaddr + code.p_filesz + 64)
+        unpackerHeader.e_entry < code.p_vaddr || unpackerHeader.e_entry >= end ||
+        (!fields && SymbolValue(unpackerElf, "UnpackEnd") != end))
         Fail("the unpacker must be one segment without writable data, linked to follow the image's headers");
-    unpacker[0].bytes.resize(end - code.p_vaddr, 0);
 
     // ELF header, the one loadable segment (image bytes, then zeroed memory
     // through the program's end), the stack's header; the unpacker, the
@@ -82,14 +88,23 @@ std::vector<unsigned char> ElfImage(const std::vector<unsigned char>& unpackerEl
     // zero, and neither is the image's last byte: the kernel shows the bytes
     // of a file cut short as zeros, so even one byte missing changes the sum.
     // The unpacker's probabilities go right behind the image.
-    uint64_t streamEnd = image.size() + sizeof(packing::StreamHeader) + packed.size();
+    uint64_t streamEnd = image.size() + (fields ? 0 : sizeof(packing::StreamHeader)) + packed.size();
     uint64_t imageSize = (streamEnd + 3) / 4 * 4;
     if (imageSize == streamEnd && packed.back() == 0) imageSize += 4;
     uint64_t model = base + imageSize;
     if (model + 2 * packing::ModelSize > low) Fail("the packed image would overlap the program's place");
-    packing::StreamHeader stream{(uint32_t)programHeader.e_entry, (uint32_t)low, (uint32_t)size, (uint32_t)model};
-    const unsigned char* streamBytes = (const unsigned char*)&stream;
-    image.insert(image.end(), streamBytes, streamBytes + sizeof stream);
+    if (fields) {
+        uint64_t addresses[DecoderFieldCount];
+        for (unsigned i = 0; i < DecoderFieldCount; ++i) addresses[i] = SymbolValue(unpackerElf, DecoderFieldNames[i]);
+        if (!WriteDecoderFields(image.data() + HeadersSize, code.p_vaddr, unpacker[0].bytes.size(), addresses,
+                                {(uint32_t)model, (uint32_t)programHeader.e_entry, (uint32_t)low,
+                                 (uint32_t)(low + size), (uint32_t)end}))
+            Fail("the unpacker's fields must lie in its code, their values below 2 GiB");
+    } else {
+        packing::StreamHeader stream{(uint32_t)programHeader.e_entry, (uint32_t)low, (uint32_t)size, (uint32_t)model};
+        const unsigned char* streamBytes = (const unsigned char*)&stream;
+        image.insert(image.end(), streamBytes, streamBytes + sizeof stream);
+    }
     image.insert(image.end(), packed.begin(), packed.end());
     image.resize(imageSize, 0xFF);
 
@@ -151,11 +166,13 @@ int main(int argc, char** argv) {
     packing::Machine machine = programHeader.e_machine == EM_AARCH64 ? packing::Machine::Aarch64
                                : programHeader.e_machine == EM_386   ? packing::Machine::Real386
                                                                      : packing::Machine::X86_64;
+    // The aarch64 unpacker takes a byte's place in its word from its address.
+    if (machine == packing::Machine::Aarch64 && low % 4 != 0) Fail("the aarch64 program must begin on a word");
     std::vector<unsigned char> packed = Pack(machine, memory);
     std::vector<unsigned char> image =
         machine == packing::Machine::Real386
             ? DosImage(unpackerElf, low, programHeader.e_entry, memory.size(), top, packed)
-            : ElfImage(unpackerElf, programHeader, low, top, memory.size(), packed);
+            : ElfImage(machine, unpackerElf, programHeader, low, top, memory.size(), packed);
 
     std::vector<std::string> groups(argv + 8, argv + argc);
     std::vector<unsigned char> mapBytes = ReadAll(argv[2]);

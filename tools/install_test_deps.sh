@@ -8,6 +8,7 @@
 #   tmux                   end-to-end tests in a real terminal
 #   screen                 end-to-end tests under GNU screen, which treats a
 #                          lone ESC in its own way
+#   strace                 the writes of the terminal backend, counted
 #   groff-base, man-db     the manual page checked with groff -ww and man -l
 #   file                   what a recipient sees of a written file
 #   dpkg-dev, lintian      the Debian package that cpack makes: its
@@ -31,7 +32,7 @@ set -euo pipefail
 
 cross=g++-aarch64-linux-gnu
 [ "$(uname -m)" = aarch64 ] && cross=g++-x86-64-linux-gnu
-packages=(libgtest-dev "$cross" qemu-user tmux screen groff-base man-db file dpkg-dev lintian unicode-data
+packages=(libgtest-dev "$cross" qemu-user tmux screen strace groff-base man-db file dpkg-dev lintian unicode-data
   g++-mingw-w64-x86-64 nasm wine wine64 xvfb xdotool dosbox)
 [ $# -gt 0 ] && packages=("$@")
 

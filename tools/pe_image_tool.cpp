@@ -34,6 +34,7 @@
 #include "tools/tool_failure.h"
 #include "viewer/image_packing.h"
 #include "viewer/windows/image_layout.h"
+#include "viewer/x86_64/decoder.h"
 
 namespace {
 
@@ -122,17 +123,20 @@ int main(int argc, char** argv) {
     std::copy(stub.begin(), stub.end(), image.begin());
     SetField32(image, 0x3C, peHeader);
 
-    // The section: the import table and the unpacker, the stream header and
-    // the stream, to a whole number of file pages, filled with bytes that a
+    // The section: the import table and the unpacker (its fields written in:
+    // viewer/x86_64/decoder.h), and the stream, to a whole number of file pages, filled with bytes that a
     // file cut short does not read as (zeros).
     std::vector<unsigned char> section = unpacker.bytes;
-    uint32_t content = (uint32_t)(section.size() + sizeof(packing::StreamHeader) + packed.size());
+    uint32_t content = (uint32_t)(section.size() + packed.size());
     uint32_t raw = Aligned(content, ImageFileAlignment);
     uint64_t model = base + unpacker.address + raw;
     if (model + 2 * packing::ModelSize > place) Fail("the packed image would overlap the program's place");
-    packing::StreamHeader stream{(uint32_t)decoderReturn, (uint32_t)place, (uint32_t)memory.size(), (uint32_t)model};
-    const unsigned char* streamBytes = (const unsigned char*)&stream;
-    section.insert(section.end(), streamBytes, streamBytes + sizeof stream);
+    uint64_t addresses[DecoderFieldCount];
+    for (unsigned i = 0; i < DecoderFieldCount; ++i) addresses[i] = Symbol(pe, DecoderFieldNames[i]);
+    if (!WriteDecoderFields(section.data(), base + unpacker.address, section.size(), addresses,
+                            {(uint32_t)model, (uint32_t)decoderReturn, (uint32_t)place,
+                             (uint32_t)(place + memory.size()), (uint32_t)end}))
+        Fail("the unpacker's fields must lie in its code, their values below 2 GiB");
     section.insert(section.end(), packed.begin(), packed.end());
     section.resize(raw, 0xFF);
     uint32_t virtualSize = (uint32_t)(top - base - unpacker.address);

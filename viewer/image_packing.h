@@ -20,16 +20,22 @@
 //     displacement that the filter made absolute, or the constant of a mov
 //     into a register) its place in the field (the unpacker follows the
 //     scan as it decodes; such bytes are mostly addresses, unlike the code
-//     around them); before coding, the relative targets of the calls, jumps and
-//     conditional jumps are made absolute, so that branches to one place
-//     look alike, and so are the displacements of the operands addressed
-//     relative to the next instruction (RelativeOperandOpcodes), so that
-//     the accesses to one variable look alike too.
+//     around them), or after a few bytes that say much of the byte after
+//     them a tree of its own (OwnTreeBytes: 134 bytes less of packed
+//     program, Windows 105); before coding, the
+//     relative targets of the calls, jumps and conditional jumps are made
+//     absolute, so that branches to one place look alike, and so are the
+//     displacements of the operands addressed relative to the next
+//     instruction (RelativeOperandOpcodes), so that the accesses to one
+//     variable look alike too.
 //   - aarch64: instructions are words of four bytes, each byte of a word
 //     with a character of its own (register fields low, the operation high):
 //     the context of "match?" and of a match's length is also the byte's
-//     place in its word, a literal's context its place and the top two bits
-//     of the byte before it.
+//     place in its word, a literal's context its place and as many top bits
+//     of the byte before it as the place's number: none for the low byte
+//     (which follows the operation of the word before), three for the top
+//     byte (the operation, after the register fields); 66 bytes less of
+//     packed program than two bits at every place.
 //     Before coding, the relative targets of the branches with link (BL)
 //     and of the address computations (ADR) are made absolute.
 //   - the 386 in real mode (the DOS Viewer, compiled for the 16-bit mode):
@@ -65,7 +71,21 @@ namespace packing {
 
 inline constexpr unsigned ProbabilityBits = 11;
 inline constexpr unsigned ProbabilityOne = 1u << ProbabilityBits;
-inline constexpr unsigned AdaptShift = 4;
+// Each decision moves its probability p toward the bit it saw by a
+// sixteenth of the way: p -= (p - t) >> 4, the shift arithmetic (rounding
+// down), with t 0 after a 1 (p -= p >> 4) and 2033 after a 0 (p += (2048 -
+// p) >> 4), so that p stays within 15 to 2033. In the x86-64 code (Linux's
+// and Windows') a probability still at one half, where every one starts,
+// moves by a quarter: the first decision in a context tells more than the
+// even odds (x86-64 43 bytes less of packed program, Windows 47). The
+// aarch64 and DOS images would pack 50 and 26 bytes smaller so, but their
+// decoders would take three to five instructions more for each decision,
+// where the x86-64 decoder makes up for them by deciding without a branch.
+// (Half the way at the first, or slowing down step by step with a count of
+// the decisions seen, packed no better by more than the decoders would
+// grow.)
+inline constexpr unsigned AdaptShift = 4, FreshAdaptShift = 2;
+inline constexpr int TargetOfZero = (int)ProbabilityOne - (1 << AdaptShift) + 1;
 inline constexpr unsigned TopValue = 1u << 24;
 inline constexpr unsigned NumberPositions = 24;  // bits of a gamma-coded number
 
@@ -75,19 +95,33 @@ inline constexpr unsigned NumberPositions = 24;  // bits of a gamma-coded number
 enum class Machine { X86_64, X86_64Windows, Aarch64, Real386 };
 inline constexpr bool IsX86(Machine m) { return m == Machine::X86_64 || m == Machine::X86_64Windows; }
 
+// A probability p after a decision on the machine's code (AdaptShift).
+inline constexpr uint16_t Adapted(Machine m, unsigned p, unsigned bit) {
+    int t = bit ? 0 : TargetOfZero;
+    unsigned shift = IsX86(m) && p == ProbabilityOne / 2 ? FreshAdaptShift : AdaptShift;
+    return (uint16_t)(p - (((int)p - t) >> shift));
+}
+
 // Where each probability lives in the model. The literal trees start at
 // 256 (one tree of 256 per context), so that a tree index is the context in
 // its high byte and the symbol so far in its low byte. "match?" has 2
 // contexts (after a literal, after a match) on x86-64, times 4 places in the
-// word on aarch64, and so have the lengths; both use 16 literal trees.
+// word on aarch64, and so have the lengths; x86-64 uses 26 literal trees,
+// aarch64 20.
 inline constexpr unsigned IsMatch = 0;   // 2 or 8
 inline constexpr unsigned IsRepeat = 8;  // 1
 inline constexpr unsigned Offsets = 9;   // 2 per position
 inline constexpr unsigned Lengths = Offsets + 2 * NumberPositions;
 inline constexpr unsigned OffsetLowBits = Lengths + 8 * NumberPositions;  // 3: bit 1, then bit 0 after each bit 1
 inline constexpr unsigned Literals = 256;
-inline constexpr unsigned ModelSize = Literals + 16 * 256;  // the larger model, aarch64's
+inline constexpr unsigned ModelSize = Literals + 26 * 256;  // the largest model, x86-64's
 static_assert(OffsetLowBits + 3 <= Literals, "numbers and flags below the literal trees");
+// The probabilities that a machine's unpacker keeps, its literal trees
+// only (fewer to set at the start): 26 on x86-64, 20 on aarch64, 10 in the
+// DOS image.
+inline constexpr unsigned ModelWords(Machine m) {
+    return m == Machine::Real386 ? Literals + 10 * 256 : m == Machine::Aarch64 ? Literals + 20 * 256 : ModelSize;
+}
 
 // The number that codes a match's offset, and the low bits that follow it
 // (none on x86-64).
@@ -104,20 +138,38 @@ inline constexpr unsigned MatchContext(Machine m, uint32_t place, unsigned after
 inline constexpr unsigned LengthContext(Machine m, uint32_t place) {
     return Lengths + (m == Machine::Aarch64 ? (place & 3) * 2 * NumberPositions : 0);
 }
-// On x86-64 the four bytes of a field that the filter turned absolute (see
-// FieldScan; field 1 to 8, 0 outside one) have trees of their own, 8 to 15:
-// those of the branch targets (addresses of code) and the constants apart
-// from those of the operands (addresses of data).
+// On x86-64 the four bytes of a field that the filter turned absolute or
+// passes over (see FieldScan::Tree; field 1 to 12, 0 outside one) have
+// trees of their own, 8 to 19: those of the branch targets (addresses of
+// code), of the operands (addresses of data) and of the constants moved
+// into registers (addresses and numbers; 24 bytes less of packed program
+// apart from the branch targets', Windows 19); a byte after one of
+// OwnTreeBytes has tree 20 on, in their order: after 0Fh, the escape of the
+// two-byte opcodes (the second bytes are few: jcc, setcc, movzx), after lea
+// (8Dh, a ModRM byte), after the operand size prefix (66h, the opcode of a
+// 16-bit operation), after 24h, most often the SIB byte of an address on
+// the stack (a displacement follows), after FFh (calls and jumps through
+// a register or memory, inc, dec, push: a ModRM byte; and the high bytes of
+// negative numbers) and after mov to memory (89h, a ModRM byte). Measured on
+// the Viewer, x86-64 and Windows: 54 and 42 bytes less for 0Fh, then 26 and
+// 11 for 8Dh, 15 and 17 for 66h, 13 and 15 for 24h, 18 and 9 for FFh, 8 and
+// 11 for 89h; each further one gave less than the 6 bytes of its test in
+// the decoder.
 // In real mode the bytes after an operand size prefix (66h) and after an
 // address size prefix (67h) have trees 8 and 9.
 inline constexpr uint8_t OperandSizePrefix = 0x66, AddressSizePrefix = 0x67;
+inline constexpr uint8_t OwnTreeBytes[] = {0x0F, 0x8D, OperandSizePrefix, 0x24, 0xFF, 0x89};
 inline constexpr unsigned LiteralContext(Machine m, uint32_t place, uint8_t previous, unsigned field = 0) {
     if (m == Machine::Real386)
         return Literals + (previous == OperandSizePrefix   ? 8u
                            : previous == AddressSizePrefix ? 9u
                                                            : previous >> 5u) * 256u;
-    return Literals +
-           (m == Machine::Aarch64 ? (place & 3) * 4 + (previous >> 6) : field ? 7 + field : previous >> 5) * 256u;
+    if (m == Machine::Aarch64) return Literals + ((place & 3) * 4 + ((previous << (place & 3)) >> 8)) * 256u;
+    if (field) return Literals + (7 + field) * 256u;
+    unsigned tree = previous >> 5u;
+    for (unsigned i = 0; i < sizeof OwnTreeBytes; ++i)
+        if (previous == OwnTreeBytes[i]) tree = 20 + i;
+    return Literals + tree * 256u;
 }
 
 // The filter of each machine, from the program's bytes to the coded ones
@@ -208,11 +260,14 @@ inline void FilterCalls(const OpcodeBits& opcodes, uint8_t* start, uint32_t size
 // before it alone. The
 // scan waits where it needs the byte after an opcode that is not a call's; a
 // field never begins at that byte.
+// Tree gives the same with the places of a constant's field counted on
+// from 9 (LiteralContext).
 struct FieldScan {
     const OpcodeBits* opcodes = &RelativeOperandOpcodes;
     uint32_t next = 0;           // the next opcode the scan looks at
     uint32_t field = ~0u - 4;    // the last field's first byte
     unsigned kind = 0;           // 4 when that field is an operand's
+    bool constant = false;       // whether it is a constant's
 
     unsigned Field(const uint8_t* start, uint32_t known, uint32_t size) {
         while (next < known && next + 6 <= size) {
@@ -225,9 +280,14 @@ struct FieldScan {
             }
             field = next + offset;
             kind = offset == 2 && op != 0x0F ? 4 : 0;
+            constant = ConstantField(op);
             next = field + 4;
         }
         return known - field < 4 ? known - field + 1 + kind : 0;
+    }
+    unsigned Tree(const uint8_t* start, uint32_t known, uint32_t size) {
+        unsigned place = Field(start, known, size);
+        return place && constant ? place + 8 : place;
     }
 };
 inline void FilterBranches(uint8_t* start, uint32_t size, bool forward) {
@@ -271,7 +331,9 @@ inline void Filter(Machine m, uint8_t* start, uint32_t size, bool forward) {
         FilterCalls(OperandOpcodes(m), start, size, forward);
 }
 
-// What follows the unpacker's own bytes in the image.
+// What follows the unpacker's own bytes in the aarch64 and DOS images (the
+// x86-64 unpackers take the same as constants of their instructions:
+// viewer/x86_64/decoder.h).
 struct StreamHeader {
     uint32_t entry;   // the program's entry point
     uint32_t output;  // address of the program's first loadable byte
@@ -318,6 +380,7 @@ inline void BalanceImage(uint8_t* image, unsigned long size, unsigned at = Balan
 // bytes at out; out[-1] must be readable (it is taken as the byte before the
 // first).
 struct Decoder {
+    Machine machine;
     const uint8_t* in;
     uint32_t range, code;
     uint16_t model[ModelSize];
@@ -331,17 +394,14 @@ struct Decoder {
         }
         uint16_t& p = model[index];
         uint32_t bound = (range >> ProbabilityBits) * p;
-        unsigned bit;
-        if (code < bound) {
+        unsigned bit = code >= bound;
+        if (!bit) {
             range = bound;
-            p = (uint16_t)(p + ((ProbabilityOne - p) >> AdaptShift));
-            bit = 0;
         } else {
             code -= bound;
             range -= bound;
-            p = (uint16_t)(p - (p >> AdaptShift));
-            bit = 1;
         }
+        p = Adapted(machine, p, bit);
         return bit;
     }
 
@@ -356,6 +416,7 @@ struct Decoder {
 
     void Expand(Machine machine, const uint8_t* stream, uint8_t* out, uint32_t size) {
         for (uint16_t& p : model) p = ProbabilityOne / 2;
+        this->machine = machine;
         in = stream;
         range = ~0u;
         code = 0;
@@ -368,7 +429,7 @@ struct Decoder {
         while (out < end) {
             uint32_t place = (uint32_t)(out - start);
             if (!Bit(MatchContext(machine, place, afterMatch))) {
-                unsigned field = IsX86(machine) ? scan.Field(start, place, size) : 0;
+                unsigned field = IsX86(machine) ? scan.Tree(start, place, size) : 0;
                 unsigned context = LiteralContext(machine, place, out[-1], field);
                 unsigned symbol = 1;
                 while (symbol < 256) symbol = symbol * 2 + Bit(context + symbol);

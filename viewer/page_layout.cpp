@@ -10,7 +10,8 @@
 #include "toolkit/screen_utils.h"
 #include "toolkit/window_stack.h"
 
-uint8_t BarColour() { return VideoSegment == 0xB800 ? Viewer.HelpLineColour : ColourAttribute(Black, LightGrey); }
+// One copy for both callers (the packed images are smaller).
+__attribute__((noinline)) uint8_t BarColour() { return VideoSegment == 0xB800 ? Viewer.HelpLineColour : ColourAttribute(Black, LightGrey); }
 
 namespace {
 

@@ -30,7 +30,9 @@ void WriteAll(const uint8_t* p, const uint8_t* end) {
 
 }  // namespace
 
-void WriteDocumentText() {
+// Kept apart from LoadDocument, its one caller: the packed images are
+// smaller so.
+__attribute__((noinline)) void WriteDocumentText() {
     PrepareStandardOutput();
 
     for (unsigned b = 0; b < 256; ++b) {

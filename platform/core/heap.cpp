@@ -44,7 +44,9 @@ void* HeapGet(uint32_t size) {
     HeapOverflowFault();
 }
 
-void HeapRelease(void* block, uint32_t size) {
+// Apart from its one caller in the Viewer (the search prompt): the packed
+// images are smaller so.
+__attribute__((noinline)) void HeapRelease(void* block, uint32_t size) {
     if (!block) return;
     size = Rounded(size);
     FreePiece* piece = (FreePiece*)block;

@@ -16,7 +16,9 @@ uint8_t latched = 0;
 uint16_t pressCount[3], pressX[3], pressY[3];
 
 int16_t Saturate(int v) { return (int16_t)(v > 32767 ? 32767 : v < -32768 ? -32768 : v); }
-int Clamp(int v, int axis) { return v < low[axis] ? low[axis] : v > high[axis] ? high[axis] : v; }
+// One copy for every service that keeps the pointer in its range: the
+// packed images are smaller than with one in each.
+__attribute__((noinline)) int Clamp(int v, int axis) { return v < low[axis] ? low[axis] : v > high[axis] ? high[axis] : v; }
 }  // namespace
 
 bool MouseDriverInstalled() { return installed; }

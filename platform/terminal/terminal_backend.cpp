@@ -18,8 +18,11 @@ constexpr unsigned TouchesPerClockRead = 128;
 constexpr unsigned BellToneMs = 100;
 constexpr uint16_t CtrlLKey = 0x260C;  // character 12, the scan code of L
 
-constexpr char TakeOver[] = "\x1b[?1049h\x1b[?7l";
-constexpr char MouseOn[] = "\x1b[?1003;1006h";
+// Mouse reports (where the mouse is present), the alternate screen and no
+// automatic wrap: sent in the write of the first drawing, so that the
+// terminal never shows the empty alternate screen.
+constexpr char TakeOver[] = "\x1b[?1003;1006h\x1b[?1049h\x1b[?7l";
+constexpr unsigned long MouseOnBytes = sizeof "\x1b[?1003;1006h" - 1;
 // The page is cleared before the alternate screen is left: a terminal
 // without one (the Linux console, GNU screen's default set-up, tmux with
 // alternate-screen off) then shows a clean screen with the cursor at the
@@ -50,7 +53,8 @@ unsigned escapeDelayMs;  // how long the rest of a sequence may take after an ES
 uint32_t startMs;        // when the backend started
 
 // The terminal as the program uses it.
-volatile bool active;   // raw mode, alternate screen and mouse reports are on
+volatile bool active;   // raw mode is on: the terminal is the program's
+volatile bool screenSet;  // the alternate screen and mouse reports are on (TakeOver went out)
 bool tooSmall;          // the terminal is asked to be enlarged instead of showing the page
 bool fitting;           // the program follows the terminal's size: it gets ResizeKey
 volatile bool resized;  // SIGWINCH came (or SIGCONT after a stop): the size may have changed
@@ -63,7 +67,7 @@ volatile uint32_t shownSize;
 uint32_t lastRenderMs;             // the last drawing
 unsigned touches;                  // output into the page so far; every 128th reads the clock
 TerminalView view;                 // what the terminal shows, as far as it is known
-uint8_t output[RenderBufferSize];  // the bytes of one drawing
+uint8_t output[sizeof TakeOver + RenderBufferSize];  // the bytes of one drawing
 
 // Input.
 uint32_t pendingSinceMs;  // when bytes last came into the key decoder's buffer
@@ -110,7 +114,8 @@ uint32_t SizeWord(sys::WinSize size) { return (uint32_t)size.rows << 16 | size.c
 // reach the shell, and input still waiting is dropped.
 void RestoreTerminal(bool leaving) {
     if (!active) return;
-    if (outputTerminal) WriteText(Restore);
+    if (screenSet) WriteText(Restore);
+    screenSet = false;
     if (inputTerminal) {
         sys::PollFd fd{In, sys::kPOLLIN, 0};
         for (int i = 0; leaving && mousePresent && i < 20; ++i)
@@ -153,8 +158,8 @@ bool Monochrome() {
            Equal(last, "-mono");
 }
 
-// Raw mode, the alternate screen and mouse reports; the next drawing
-// starts afresh. Async-signal-safe.
+// Raw mode; the next drawing starts afresh, with the alternate screen and
+// mouse reports in front. Async-signal-safe.
 void TakeTerminal() {
     if (active) return;
     active = true;
@@ -167,10 +172,6 @@ void TakeTerminal() {
         raw.cc[sys::kVMIN] = 1;
         raw.cc[sys::kVTIME] = 0;
         sys::Ioctl(In, sys::kTCSETS, &raw);
-    }
-    if (outputTerminal) {
-        WriteText(TakeOver);
-        if (mousePresent) WriteText(MouseOn);
     }
     shownSize = ~0u;
 }
@@ -200,27 +201,8 @@ bool Blank(uint16_t cell, bool coloured) {
     return (c == 0 || c == ' ' || c == 255) && !(coloured && cell & 0x7000);
 }
 
-void Render() {
-    lastRenderMs = Now();
-    if (!outputTerminal || !active) return;
-    sys::WinSize size = TerminalSize();
-    uint32_t now = SizeWord(size);
-    if (now != shownSize) {
-        shownSize = now;
-        view.rows = 0;  // nothing is known of what the terminal shows: see below
-        // A size of 0 means the terminal does not tell; the page is drawn then.
-        tooSmall = size.rows && size.columns && (size.rows < MinRows || size.columns < ScreenColumns);
-        if (tooSmall) {
-            // On one row where it fits, otherwise a word to a row, so that
-            // no word is cut (automatic wrap is off); only a terminal
-            // narrower than the longest word shortens it.
-            // (The terminal's own output processing makes LF a line end.)
-            uint8_t* p = PutString(output, "\x1b[0m\x1b[H\x1b[2J");
-            for (const char* t = Enlarge; *t; ++t) *p++ = *t == ' ' && size.columns < EnlargeColumns ? '\n' : *t;
-            WriteOut(output, (unsigned long)(p - output));
-        }
-    }
-    if (tooSmall) return;
+// The bytes that bring the terminal to the page, into out; their count.
+unsigned DrawPage(sys::WinSize size, uint8_t* out) {
     // A terminal one row shorter than the 25-row page (80 × 24) shows its
     // top 24 rows: no screen of the Converter that waits for the user or
     // pauses reaches row 25, and what a program leaves there when it ends
@@ -239,7 +221,37 @@ void Render() {
     view.columns = size.columns;
     CursorState cursor{(uint8_t)(BiosCursorRow() - hidden), BiosCursorColumn(), BiosCursorFirstLine(),
                        BiosCursorLastLine()};
-    WriteOut(output, RenderPage(view, VideoMemory + hidden * ScreenColumns, cursor, colours, output, WideBars));
+    return RenderPage(view, VideoMemory + hidden * ScreenColumns, cursor, colours, out, WideBars);
+}
+
+void Render() {
+    lastRenderMs = Now();
+    if (!outputTerminal || !active) return;
+    // The whole drawing, the terminal's set-up in front of the first, goes
+    // out in one write.
+    uint8_t* p = output;
+    if (!screenSet) {
+        screenSet = true;
+        p = PutString(p, TakeOver + (mousePresent ? 0 : MouseOnBytes));
+    }
+    sys::WinSize size = TerminalSize();
+    uint32_t now = SizeWord(size);
+    if (now != shownSize) {
+        shownSize = now;
+        view.rows = 0;  // nothing is known of what the terminal shows: see below
+        // A size of 0 means the terminal does not tell; the page is drawn then.
+        tooSmall = size.rows && size.columns && (size.rows < MinRows || size.columns < ScreenColumns);
+        if (tooSmall) {
+            // On one row where it fits, otherwise a word to a row, so that
+            // no word is cut (automatic wrap is off); only a terminal
+            // narrower than the longest word shortens it.
+            // (The terminal's own output processing makes LF a line end.)
+            p = PutString(p, "\x1b[0m\x1b[H\x1b[2J");
+            for (const char* t = Enlarge; *t; ++t) *p++ = *t == ' ' && size.columns < EnlargeColumns ? '\n' : *t;
+        }
+    }
+    if (!tooSmall) p += DrawPage(size, p);
+    WriteOut(output, (unsigned long)(p - output));
 }
 
 // The page rows down to the cursor's row on the normal screen: trailing

@@ -45,7 +45,7 @@ uint8_t* PutCursorMove(uint8_t* out, int row, int column) {
     return out;
 }
 
-bool SameRow(const uint16_t* a, const uint16_t* b) {
+__attribute__((noinline)) bool SameRow(const uint16_t* a, const uint16_t* b) {
     for (int i = 0; i < ScreenColumns; ++i)
         if (a[i] != b[i]) return false;
     return true;

@@ -14,8 +14,9 @@ enum class ColourMode : uint8_t {
 };
 
 // What the terminal shows, as far as it is known.
+// The cells last: the single values lie near the record's start, where an
+// offset from its address is short.
 struct TerminalView {
-    uint16_t cells[MaxPageCells];
     uint8_t rows;                   // the page rows the terminal shows
     uint16_t columns;               // the terminal's width
     int16_t attribute;    // the terminal's current SGR state as an attribute; -1 unknown
@@ -25,6 +26,7 @@ struct TerminalView {
     // Erasing to the end of a row fills it in the current background colour
     // (not in GNU screen or tmux, which erase to the terminal's own).
     bool erasesInColour;
+    uint16_t cells[MaxPageCells];
 };
 
 // The cursor as the BIOS services hold it.

@@ -39,12 +39,14 @@ class ImageIntegrity : public ::testing::TestWithParam<const char*> {
     // Runs the file's bytes as a program with a parameter (a sound Viewer
     // then writes its notice and ends with 0), input from /dev/null, started
     // by these words (the machine's own by default), without /proc if told.
+    // A hang ends after a minute: wine alone may take seconds to start on a
+    // loaded machine.
     Outcome Run(const std::string& bytes, const std::string& run = "", bool withoutProc = false) {
         std::string path = directory_ / "BRIEF.EXE", err = directory_ / "err";
         std::ofstream(path, std::ios::binary) << bytes;
         chmod(path.c_str(), 0755);
         Outcome o;
-        std::string line = "timeout 5 " + (run.empty() ? machine_.run : run) + ShellQuote(path) + " x </dev/null 2>" +
+        std::string line = "timeout 60 " + (run.empty() ? machine_.run : run) + ShellQuote(path) + " x </dev/null 2>" +
                            ShellQuote(err);
         o.out = RunShell(withoutProc ? WithoutProc(line) : line, &o.status);
         o.err = ReadFile(err);
@@ -109,10 +111,10 @@ TEST_P(ImageIntegrity, FileCutShortIsReported) {
 TEST_P(ImageIntegrity, EveryChangedByteIsReported) {
     unsigned first = FirstProvenByte();
     ASSERT_GT(first, 0u);
-    // A stride through the whole image (so that the stream header, the
-    // unpacker's code, the stream and its last word are all hit), and the
-    // balancing word in the ELF header (in the DOS header's reserved words
-    // of a Windows image). Wine takes a tenth of a second to start a
+    // A stride through the whole image (so that the stream header or the
+    // unpacker's fields, its code, the stream and its last word are all
+    // hit), and the balancing word in the ELF header (in the DOS header's
+    // reserved words of a Windows image). Wine takes a tenth of a second to start a
     // program: its stride is longer.
     std::vector<unsigned> positions{machine_.windows ? StubBalanceOffset : packing::BalanceOffset, ImageSize() - 1};
     for (unsigned i = first + 1; i < ImageSize(); i += machine_.windows ? 151 : 37) positions.push_back(i);

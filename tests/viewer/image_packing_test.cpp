@@ -1,5 +1,6 @@
 // The filters of the packed image: each makes the references to one place
 // look alike and gives back every byte it changed, whatever the bytes are.
+// And the coder's adaptation, which every decoder spells out.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -130,6 +131,28 @@ TEST(ImagePacking, ScanAgreesWithTheFilterWhereverItIsAsked) {
             EXPECT_EQ(sometimes.Field(decoded.data(), i, (uint32_t)f.size()), place) << "round " << round;
         }
     }
+}
+
+// A decision moves a probability within 15 to 2033 of 2048, wherever it
+// stands: the decoders bring the range back with a single shift before
+// each decision, which takes a probability at least 8 from either end.
+// Where the decoders keep the sixteenth (aarch64, DOS: p += (2048 - p) >> 4,
+// p -= p >> 4) the form p -= (p - t) >> 4 gives the same; in the x86-64
+// code a probability at one half moves a quarter of the way.
+TEST(ImagePacking, AdaptationStaysWithinTheCodersRange) {
+    using packing::Machine;
+    for (Machine m : {Machine::X86_64, Machine::X86_64Windows, Machine::Aarch64, Machine::Real386}) {
+        for (unsigned p = 15; p <= 2033; ++p) {
+            for (unsigned bit : {0u, 1u}) {
+                unsigned next = packing::Adapted(m, p, bit);
+                EXPECT_TRUE(next >= 15 && next <= 2033) << "p " << p << ", bit " << bit;
+                if (packing::IsX86(m) && p == 1024) continue;
+                EXPECT_EQ(next, bit ? p - (p >> 4) : p + ((2048 - p) >> 4)) << "p " << p;
+            }
+        }
+    }
+    EXPECT_EQ(packing::Adapted(Machine::X86_64, 1024, 1), 768);
+    EXPECT_EQ(packing::Adapted(Machine::X86_64, 1024, 0), 1277);
 }
 
 }  // namespace

@@ -32,7 +32,9 @@ static_assert(packing::IsMatch == 0 && packing::IsRepeat == 8 && packing::Offset
               packing::LiteralContext(packing::Machine::Real386, 0, 0x66) == 9 * 256 &&
               packing::LiteralContext(packing::Machine::Real386, 0, 0x67) == 10 * 256 &&
               packing::ProbabilityBits == 11 && packing::ProbabilityOne / 2 == 1024 && packing::AdaptShift == 4 &&
-              packing::TopValue == 0x1000000 && packing::ModelSize == 4352);
+              packing::TopValue == 0x1000000 &&
+              packing::ModelWords(packing::Machine::Real386) == 2816 &&
+              packing::LiteralContext(packing::Machine::Real386, 0, 0x67) + 256 == 2816);
 static_assert(offsetof(packing::StreamHeader, entry) == 0 && offsetof(packing::StreamHeader, output) == 4 &&
               offsetof(packing::StreamHeader, size) == 8 && offsetof(packing::StreamHeader, model) == 12 &&
               sizeof(packing::StreamHeader) == 16 && sizeof packing::CorruptMessageCp437 == 19);
@@ -40,7 +42,7 @@ static_assert(offsetof(packing::StreamHeader, entry) == 0 && offsetof(packing::S
 __asm__(R"(
     .code16
     .intel_syntax noprefix
-    .set ModelBytes, 2 * 4352
+    .set ModelBytes, 2 * 2816
     .set LastOffset, ModelBytes     # behind the model, in its segment
     .set AfterMatch, ModelBytes + 2
     .set OutputEnd, ModelBytes + 4
@@ -109,7 +111,7 @@ UnpackMoved:
     mov gs, ax
     mov es, ax
     xor di, di
-    mov cx, 4352
+    mov cx, 2816
     mov ax, 1024
     rep stosw
     stosw                           # LastOffset, then AfterMatch (0)

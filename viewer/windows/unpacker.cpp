@@ -6,8 +6,9 @@
 // import table, which the loader has filled in before the entry runs: the
 // three functions it binds (kernel32_functions.cpp), with which the unpacker
 // finds each of the others by its name, from the two lists of names into the
-// pointers through which the program calls them. The stream header and the
-// packed stream follow the unpacker (_end).
+// pointers through which the program calls them. The packed stream follows
+// the unpacker (_end); the values of a stream header are constants of its
+// instructions, which the image tool writes in (viewer/x86_64/decoder.h).
 //
 // The proof (image_packing.h) runs over the image as the loader mapped it:
 // the headers, then the section's bytes but the import address table. The
@@ -75,13 +76,18 @@ UnpackEntry:
     mov edi, offset __IAT_start__
     call UnpackFold
     mov esi, offset __IAT_end__
-    mov edi, [_end+12]              # the image's end, where the model begins
+    mov ebp, 0x7FFFFFFF             # the image's end, where the model begins
+    .globl UnpackModelField
+    .set UnpackModelField, . - 4
+    mov edi, ebp
     call UnpackFold
     push rdx                        # the stack on 16 bytes for the calls
     mov esi, offset UnpackEarlyNames
     mov edi, offset UnpackEarlySlots
     call UnpackFunctions
     pop rdx
+    xor r9d, r9d                    # the decoder starts after a literal, with no field
+    xor r14d, r14d
     test edx, edx
     jz UnpackStart
     and rsp, -16                    # a call as the Windows convention has it

@@ -380,6 +380,20 @@ TEST(TerminalEndToEnd, KeyAwaitedOnAPtyTakesTheTerminalAndGivesItBack) {
     EXPECT_NE(run.output.find("Warte auf eine Taste\r\n", off), std::string::npos) << run.output;
 }
 
+// The terminal's set-up (mouse reports, the alternate screen, no wrap) goes
+// out in the write of the first drawing: the program's first write.
+TEST(TerminalEndToEnd, FirstDrawingTakesTheScreenInTheSameWrite) {
+    if (RunShell("command -v strace").empty()) GTEST_SKIP() << "strace is not installed";
+    std::string trace = testing::TempDir() + "first_drawing.strace";
+    auto run = RunOnPty({"strace", "-o", trace, "-e", "trace=write", "-s", "100000", Probe, "wait"}, "q");
+    EXPECT_EQ(run.status, 0);
+    std::ifstream in(trace);
+    std::string first;  // strace shows ESC as \33
+    std::getline(in, first);
+    EXPECT_EQ(first.rfind("write(1, \"\\33[?1003;1006h\\33[?1049h\\33[?7l\\33[0m\\33[2J", 0), 0u) << first;
+    EXPECT_NE(first.find("Warte auf eine Taste"), std::string::npos) << first;
+}
+
 TEST(TerminalEndToEnd, KeysFromAPipeAreDecodedAndItsEndIsTheBreakKey) {
     int status = -1;
     std::string out = RunShell("printf 'a\\033[A\\033[21;5~' | " + ShellQuote(Demo), &status);

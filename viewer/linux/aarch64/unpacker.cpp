@@ -15,7 +15,8 @@
 //   x2   the program's place     x3   end of the output
 //   w4   range                   w5   code
 //   x6   the model               w7   offset of the last match
-//   w8   1 after a match, 0 after a literal
+//   w18  1 after a match, 0 after a literal (0 from exec, which clears
+//        every register but the stack pointer)
 //   w9   probability index       w10  number or symbol being built
 //   w15  the byte's place in its word (while decoding)
 //   x16  the program's entry     x17  return address of UnpackNumber
@@ -29,11 +30,13 @@
 // The constants that the instructions below spell out.
 static_assert(packing::IsMatch == 0 && packing::IsRepeat == 8 && packing::Offsets == 9 && packing::Lengths == 57 &&
               packing::OffsetLowBits == 249 &&
-              packing::Literals == 256 && packing::ModelSize == 4352 && packing::ProbabilityBits == 11 &&
-              packing::ProbabilityOne == 2048 && packing::AdaptShift == 4 && packing::TopValue == 0x1000000);
+              packing::Literals == 256 && packing::ModelWords(packing::Machine::Aarch64) == 5376 && packing::ProbabilityBits == 11 &&
+              packing::ProbabilityOne == 2048 && packing::AdaptShift == 4 && packing::TargetOfZero == 2033 &&
+              packing::TopValue == 0x1000000);
 static_assert(packing::MatchContext(packing::Machine::Aarch64, 7, 1) == 7 &&
               packing::LengthContext(packing::Machine::Aarch64, 7) == 57 + 3 * 48 &&
-              packing::LiteralContext(packing::Machine::Aarch64, 7, 0xC0) == 256 + 15 * 256);
+              packing::LiteralContext(packing::Machine::Aarch64, 7, 0xE0) == 256 + 19 * 256 &&
+              packing::LiteralContext(packing::Machine::Aarch64, 4, 0xFF) == 256);
 static_assert(offsetof(packing::StreamHeader, entry) == 0 && offsetof(packing::StreamHeader, output) == 4 &&
               offsetof(packing::StreamHeader, size) == 8 && offsetof(packing::StreamHeader, model) == 12 &&
               sizeof(packing::StreamHeader) == 16 && sizeof packing::CorruptMessage == 19);
@@ -51,14 +54,14 @@ static_assert(sys::nr::RtSigprocmask == 135 && sys::nr::Write == 64 && sys::nr::
 // signal mask with a "how" (the end's address) that changes nothing: EFAULT
 // when the file ends before them. (qemu-user would fail itself on that copy
 // of a page past the file's end, but it never gets there.)
+// x2 is 0 for both calls: Linux's exec clears every register but the stack
+// pointer, and a system call changes none but x0.
 __asm__(R"(
     .globl _start
 _start:
-    adr x0, _end
-    ldr w7, [x0, #12]               // the image's end, where the model begins
-    mov x0, #-100                   // openat, from the current directory
+    ldr w7, UnpackEnd + 12          // the image's end, where the model begins
+    mov x0, #-100                   // openat, from the current directory, flags 0
     adr x1, UnpackSelf
-    mov x2, #0
     mov x8, #56
     svc #0
     tbnz x0, #63, UnpackProbe
@@ -77,7 +80,6 @@ _start:
 UnpackProbe:
     mov x0, x7
     sub x1, x7, #8
-    mov x2, #0
     mov x3, #8
     mov x8, #135
     svc #0
@@ -85,13 +87,12 @@ UnpackProbe:
     b.eq UnpackCorrupt
 UnpackProve:
     adr x1, _start - 128            // the ELF header, 128 bytes of headers before the code
-    mov w2, #0
-1:  ldr w3, [x1], #4                // the image's words fold to 0
-    ror w2, w2, #31
-    add w2, w2, w3
+1:  ldr w3, [x1], #4                // the image's words fold to 0 (w20 from the 0 of exec)
+    ror w20, w20, #31
+    add w20, w20, w3
     cmp x1, x7
     b.lo 1b
-    cbz w2, UnpackStart
+    cbz w20, UnpackStart
 UnpackCorrupt:
     mov x0, #2
     adr x1, UnpackMessage
@@ -107,11 +108,11 @@ UnpackSelf:
     .asciz "/proc/self/exe"
     .balign 4
 UnpackStart:
-    adr x0, _end
+    adr x0, UnpackEnd
     ldp w16, w2, [x0], #8           // entry, output
     ldp w3, w6, [x0], #8            // size, model
     add w3, w3, w2                  // end of the output
-    mov w11, #4352                  // every probability one half
+    mov w11, #5376                  // every probability one half
     mov w12, #1024
 0:  subs w11, w11, #1
     strh w12, [x6, w11, uxtw #1]
@@ -120,17 +121,16 @@ UnpackStart:
     ldr w5, [x0], #4
     rev w5, w5
     mov x1, x2
-    mov w8, #0
 UnpackNext:
     cmp x1, x3
     b.hs UnpackFilter
-    sub w15, w1, w2                 // the byte's place in its word
-    and w15, w15, #3
-    add w9, w8, w15, lsl #1         // "match?" after a literal or after a match, by place
+    and w15, w1, #3                 // the byte's place in its word (the program's first byte on one)
+    add w9, w18, w15, lsl #1        // "match?" after a literal or after a match, by place
     bl UnpackBit
     b.hs UnpackMatch
-    ldurb w12, [x1, #-1]            // literal: tree of the place and the previous byte's top bits
-    lsr w12, w12, #6
+    ldurb w12, [x1, #-1]            // literal: tree of the place and the previous byte's
+    lsl w12, w12, w15               // top bits, as many as the place's number
+    lsr w12, w12, #8
     add w12, w12, w15, lsl #2
     add w12, w12, #1
     lsl w12, w12, #8
@@ -141,10 +141,10 @@ UnpackLiteral:
     adc w10, w10, w10
     tbz w10, #8, UnpackLiteral      // the eighth bit brings the leading 1 to bit 8
     strb w10, [x1], #1
-    mov w8, #0
+    mov w18, #0
     b UnpackNext
 UnpackMatch:
-    cbnz w8, UnpackOffset
+    cbnz w18, UnpackOffset
     mov w9, #8                      // "same offset as the last match?"
     bl UnpackBit
     b.hs UnpackLength
@@ -169,7 +169,7 @@ UnpackLength:
     strb w12, [x1], #1
     subs w10, w10, #1
     b.hs 1b
-    mov w8, #1
+    mov w18, #1
     b UnpackNext
 
 // Branch and address targets back to relative ones, word by word, and each
@@ -177,10 +177,8 @@ UnpackLength:
 // in steps of 4 bytes, which no cache line is smaller than.
 UnpackFilter:
     mov x1, x2
-2:  add x11, x1, #4
-    cmp x11, x3
-    b.hi UnpackDone
-    ldr w13, [x1]
+    sub x3, x3, #3                  // a whole word from x1 on while x1 is below
+2:  ldr w13, [x1]
     sub w14, w1, w2                 // the word's place from the program's first byte
     lsr w15, w13, #26
     cmp w15, #0x25
@@ -203,8 +201,9 @@ UnpackFilter:
     dc cvau, x1
     dsb ish
     ic ivau, x1
-    mov x1, x11
-    b 2b
+    add x1, x1, #4
+    cmp x1, x3
+    b.lo 2b
 UnpackDone:
     dsb ish
     isb
@@ -236,10 +235,9 @@ UnpackBit:
     mul w11, w11, w13
     cmp w5, w11
     b.hs 8f
-    mov w4, w11                     // 0: range := bound, p += (2048 - p) >> 4
-    mov w14, #2048
-    sub w14, w14, w13
-    add w13, w13, w14, lsr #4
+    mov w4, w11                     // 0: range := bound, p -= (p - 2033) >> 4, arithmetic
+    sub w14, w13, #2033
+    sub w13, w13, w14, asr #4
     strh w13, [x6, w9, uxtw #1]
     ret
 8:  sub w5, w5, w11                 // 1: below the bound taken away, p -= p >> 4
@@ -247,4 +245,6 @@ UnpackBit:
     sub w13, w13, w13, lsr #4
     strh w13, [x6, w9, uxtw #1]
     ret
+    .globl UnpackEnd
+UnpackEnd:                          // the stream header, then the stream
 )");

@@ -2,8 +2,9 @@
 // place, which the kernel has mapped as zeroed memory, and jumps to the
 // program's entry with the stack as the kernel handed it over, so that the
 // program finds its arguments and environment there. The unpacker's only
-// data is the filter's table of opcodes; the stream header and the packed
-// stream follow it.
+// data is the filter's table of opcodes; the packed stream follows it, and
+// the values of a stream header (image_packing.h) are constants of its
+// instructions, which the image tool writes in (viewer/x86_64/decoder.h).
 //
 // Before anything else it proves the image (image_packing.h): a file cut
 // short or with a changed byte writes one line to standard error and ends
@@ -27,16 +28,18 @@ extern "C" __attribute__((used)) const packing::OpcodeBits UnpackOperands = pack
 // signal mask with a "how" (the end's address) that changes nothing: EFAULT
 // when the file ends before them. (qemu-user would fail itself on that copy
 // of a page past the file's end, but it never gets there.)
+// Where a register is 0 without being set, Linux's exec has cleared it, as
+// it clears every register but the stack pointer, and the system calls before
+// (which change rax, rcx and r11 alone) have left it so.
 __asm__(R"(
     .intel_syntax noprefix
     .globl _start
     .set UnpackImage, _start - 128  # the ELF header, 128 bytes of headers before the code
 _start:
-    mov esi, offset _end+12
-    lodsd                           # the image's end, where the model begins
-    xchg ebp, eax
-    mov edi, offset UnpackSelf
-    xor esi, esi
+    mov ebp, 0x7FFFFFFF             # the image's end, where the model begins
+    .globl UnpackModelField
+    .set UnpackModelField, . - 4
+    mov edi, offset UnpackSelf      # flags (esi) 0
     push 2
     pop rax
     syscall                         # open
@@ -60,8 +63,7 @@ _start:
     jmp UnpackProve
 UnpackProbe:
     lea esi, [rbp-8]
-    mov edi, ebp
-    xor edx, edx
+    mov edi, ebp                    # no old mask (edx 0)
     push 8
     pop r10
     push 14
