@@ -281,16 +281,8 @@ struct Figures {
 // page with the hit has come (the hit's own letters arrive marked).
 const std::string Absent = "Eisvogelnest", Present = "Schluss des Dok", PresentShown = "uments";
 
-// One run of a program: first page, Down, PgDn, idle, End, the first Up
-// after it, and (when search is set) Home, the search for the absent term,
-// Home and the search for the present one.
-Figures Measure(const std::vector<std::string>& command, const Keys& keys, const std::string& lastRow, bool search) {
-    Figures f;
-    auto start = Clock::now();
-    Program p = Start(command);
-    Read(p, lastRow);
-    f.firstPage = Seconds(start);
-    Read(p, "");
+// Down, PgDn, idle, End and the first Up after it.
+void Moves(Program& p, const Keys& keys, Figures& f) {
     Send(p, CursorKey(p, 'B'));
     f.rowBytes = (double)Read(p, "");
     Send(p, "\x1b[6~");
@@ -298,7 +290,7 @@ Figures Measure(const std::vector<std::string>& command, const Keys& keys, const
     double cpu = CpuSeconds(p.pid);
     usleep(1000000);
     f.idleCpu = CpuSeconds(p.pid) - cpu;
-    start = Clock::now();
+    auto start = Clock::now();
     Send(p, keys.end.empty() ? CursorKey(p, 'F') : keys.end);
     Read(p, "--Ende--");
     f.end = Seconds(start);
@@ -306,28 +298,57 @@ Figures Measure(const std::vector<std::string>& command, const Keys& keys, const
     Send(p, CursorKey(p, 'A'));
     f.upAfterEnd = FirstOutput(p);
     Read(p, "");
-    if (search) {
-        for (const std::string* term : {&Absent, &Present}) {
-            Send(p, keys.home.empty() ? CursorKey(p, 'H') : keys.home);
-            // Only changed cells are sent, so the first line need not come as one
-            // text: the page is back when the output has gone quiet.
-            Read(p, "");
-            Send(p, keys.searchPrefix);
-            if (!keys.searchPrompt.empty()) Read(p, keys.searchPrompt);
-            Read(p, "");
-            start = Clock::now();
-            Send(p, *term + "\r");
-            Read(p, term == &Absent ? keys.notFound : PresentShown);
-            (term == &Absent ? f.search : f.present) = Seconds(start);
-            Read(p, "", 600);
-        }
+}
+
+// The search for the absent term, Home and the search for the present one.
+void Searches(Program& p, const Keys& keys, Figures& f) {
+    for (const std::string* term : {&Absent, &Present}) {
+        Send(p, keys.home.empty() ? CursorKey(p, 'H') : keys.home);
+        // Only changed cells are sent, so the first line need not come as one
+        // text: the page is back when the output has gone quiet.
+        Read(p, "");
+        Send(p, keys.searchPrefix);
+        if (!keys.searchPrompt.empty()) Read(p, keys.searchPrompt);
+        Read(p, "");
+        auto start = Clock::now();
+        Send(p, *term + "\r");
+        Read(p, term == &Absent ? keys.notFound : PresentShown);
+        (term == &Absent ? f.search : f.present) = Seconds(start);
+        Read(p, "", 600);
     }
+}
+
+// One run of a program: the first page, then the moves, or (search set) the
+// searches. The searches run in a program of their own, so that neither
+// part finds the document measured by the other.
+Figures Measure(const std::vector<std::string>& command, const Keys& keys, const std::string& lastRow, bool search) {
+    Figures f;
+    auto start = Clock::now();
+    Program p = Start(command);
+    Read(p, lastRow);
+    f.firstPage = Seconds(start);
+    Read(p, "");
+    (search ? Searches : Moves)(p, keys, f);
     f.peakKb = (double)PeakKilobytes(p.pid);
     Send(p, keys.quit);
     Read(p, "", 300, 5000);
     kill(p.pid, SIGTERM);
     waitpid(p.pid, nullptr, 0);
     close(p.master);
+    return f;
+}
+
+// The moves and, in a second run, the searches (when searches is set): the
+// first run's figures with the second's searches and the larger peak.
+Figures MeasureBoth(const std::vector<std::string>& command, const Keys& keys, const std::string& lastRow,
+                    bool searches) {
+    Figures f = Measure(command, keys, lastRow, false);
+    if (searches) {
+        Figures s = Measure(command, keys, lastRow, true);
+        f.search = s.search;
+        f.present = s.present;
+        f.peakKb = std::max(f.peakKb, s.peakKb);
+    }
     return f;
 }
 
@@ -411,10 +432,10 @@ void Compare(const std::string& title, const Document& d, int rounds, bool lessS
     std::vector<double> grep, grepPresent, rg, rgOwn, memchr;
     for (int round = 0; round < rounds; ++round) {
         std::vector<std::function<void()>> turns = {
-            [&] { viewer.push_back(Measure({d.selfListing}, viewerKeys, lastRow, true)); },
+            [&] { viewer.push_back(MeasureBoth({d.selfListing}, viewerKeys, lastRow, true)); },
             [&] {
-                less.push_back(
-                    Measure({"less", d.text}, lessKeys, "Zeile " + std::to_string(FirstPageRows + 1), lessSearches));
+                less.push_back(MeasureBoth({"less", d.text}, lessKeys, "Zeile " + std::to_string(FirstPageRows + 1),
+                                           lessSearches));
             },
             [&] { grep.push_back(CommandSeconds("LC_ALL=C grep -c -i " + Absent + " " + d.text)); },
             [&] { grepPresent.push_back(CommandSeconds("LC_ALL=C grep -m1 -c -i '" + Present + "' " + d.text)); },
