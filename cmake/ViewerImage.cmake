@@ -227,13 +227,13 @@ endfunction()
 set(viewer_image_name_windows ViewerImageWindows)
 set(viewer_windows_sources ${PLATFORM_SHARED_SOURCES} ${PLATFORM_WINDOWS_SOURCES} ${PLATFORM_TERMINAL_CODEC_SOURCES}
   ${TOOLKIT_SOURCES} ${VIEWER_SOURCES} viewer/viewer_runtime.cpp viewer/windows/start.cpp ${viewer_runtime_x86_64}
-  viewer/windows/unpacker.cpp)
+  viewer/windows/unpacker.cpp viewer/windows/kernel32_functions.cpp)
 # Outside link-time optimisation: the runtime functions, and the unpacker's
 # part of the image, which the linker script places by its sections.
 set(viewer_windows_plain viewer/viewer_runtime.cpp ${viewer_runtime_x86_64} viewer/windows/unpacker.cpp
-  platform/windows/console_alone.cpp)
+  platform/windows/console_alone.cpp viewer/windows/kernel32_functions.cpp)
 set(viewer_windows_link_options -nostdlib -static -Wl,--gc-sections -Wl,-T,${CMAKE_SOURCE_DIR}/viewer/windows/viewer.ld
-  -Wl,-e,UnpackEntry -Wl,-u,ViewerWindowsStart -Wl,--image-base,0x400000 -Wl,--disable-dynamicbase
+  -Wl,-e,UnpackEntry -Wl,--image-base,0x400000 -Wl,--disable-dynamicbase
   -Wl,--disable-high-entropy-va -Wl,--disable-reloc-section -Wl,--subsystem,console -Wl,--file-alignment,0x200
   -Wl,--section-alignment,0x1000 -Wl,--no-insert-timestamp -Xlinker --stack -Xlinker 0x100000,0x100000)
 function(viewer_image_windows compiler nasm)
@@ -267,12 +267,12 @@ function(viewer_image_windows compiler nasm)
   set(link_options ${options})
   list(REMOVE_ITEM link_options -ffunction-sections)
   add_custom_command(OUTPUT ${dir}/viewer.exe
-    COMMAND ${compiler} ${link_options} -flto ${objects} ${viewer_windows_link_options} -lkernel32 -o ${dir}/viewer.exe
+    COMMAND ${compiler} ${link_options} -flto ${objects} ${viewer_windows_link_options} -o ${dir}/viewer.exe
     DEPENDS ${objects} ${script}
     COMMENT "Viewer (${machine}): linking"
     VERBATIM)
   add_custom_command(OUTPUT ${dir}/viewer_shares.exe ${dir}/viewer.map
-    COMMAND ${compiler} -fno-lto ${objects} ${viewer_windows_link_options} -Wl,-Map=${dir}/viewer.map -lkernel32
+    COMMAND ${compiler} -fno-lto ${objects} ${viewer_windows_link_options} -Wl,-Map=${dir}/viewer.map
       -o ${dir}/viewer_shares.exe
     DEPENDS ${objects} ${script}
     VERBATIM)
@@ -284,11 +284,17 @@ function(viewer_image_windows compiler nasm)
   string(REPLACE ";" "," backend "platform/windows/console_backend.cpp;platform/windows/console_keys.cpp;${PLATFORM_TERMINAL_CODEC_SOURCES}")
   add_custom_command(OUTPUT ${dir}/viewer.img ${dir}/viewer_image.cpp
     COMMAND viewer_pe_image_tool ${dir}/viewer.exe ${dir}/viewer.map ${dir}/dos_stub.bin ${VIEWER_IMAGE_LIMIT}
-      ${dir}/viewer.img ${dir}/viewer_image.cpp ${viewer_image_name_${machine}} ViewerWindowsStart
-      "platform=${platform}" "console backend=${backend}" "toolkit=${toolkit_files}" "viewer="
+      ${dir}/viewer.img ${dir}/viewer_image.cpp ${viewer_image_name_${machine}} UnpackProgramFunctions
+      "platform=${platform}" "console backend=${backend}" "toolkit=${toolkit_files}"
+      "kernel32 names=viewer/windows/kernel32_functions.cpp" "viewer="
     DEPENDS ${dir}/viewer.exe ${dir}/viewer.map ${dir}/dos_stub.bin viewer_pe_image_tool
     COMMENT "Viewer image (${machine})"
     VERBATIM)
+  # For the test that links the Viewer with a list of kernel32 names of
+  # its own (tests/tools).
+  set_property(GLOBAL PROPERTY BREVIKON_WINDOWS_OPTIONS ${options})
+  set_property(GLOBAL PROPERTY BREVIKON_WINDOWS_OBJECTS ${objects})
+  set_property(GLOBAL PROPERTY BREVIKON_WINDOWS_LINK ${viewer_windows_link_options})
 endfunction()
 
 # Every machine whose image this build can make; the host's first, as the

@@ -18,6 +18,9 @@
 #   nasm                   DOS stub; nasm assembles the DOS tests' key feeder
 #                          too)
 #   wine, wine64           run the Windows image in the end-to-end tests
+#   xvfb, xdotool          an X server and its remote control for the tests of
+#                          the Windows image in wine's console window (the mouse,
+#                          a change of the window's size)
 #   dosbox                 runs the Windows image's DOS stub, as DOS would,
 #                          and the DOS image in its end-to-end tests (the DOS
 #                          image itself needs only g++, which on an ARM
@@ -29,7 +32,7 @@ set -euo pipefail
 cross=g++-aarch64-linux-gnu
 [ "$(uname -m)" = aarch64 ] && cross=g++-x86-64-linux-gnu
 packages=(libgtest-dev "$cross" qemu-user tmux screen groff-base man-db file dpkg-dev lintian unicode-data
-  g++-mingw-w64-x86-64 nasm wine wine64 dosbox)
+  g++-mingw-w64-x86-64 nasm wine wine64 xvfb xdotool dosbox)
 [ $# -gt 0 ] && packages=("$@")
 
 missing=()

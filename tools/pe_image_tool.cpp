@@ -9,15 +9,18 @@
 // a PE32+ console program of its own making: the DOS stub (STUB, a DOS
 // program built by nasm), the PE headers and one section header in the
 // first 512 bytes, then the one section: the first section's bytes as they
-// were linked, the stream header (the program's entry is the symbol ENTRY)
-// and the program packed (image_packing.h), to the next 512 bytes; its
-// memory reaches over the program's place, where the unpacker expands it.
-// The optional header is the linker's, with the sizes, the directories of
-// the import table and no relocations (the image lies at its base).
-// Symbols and the linker's other headers are left behind. The tool refuses
-// imports from any DLL but kernel32.dll, proves that the packed bytes unpack,
-// prints the image's size and each group's share, fails past LIMIT bytes,
-// and writes SOURCE with the image as the C++ constant NAME.
+// were linked, the stream header (the decoder returns to the unpacker's
+// symbol ENTRY, which goes on to the program) and the program packed
+// (image_packing.h), to the next 512 bytes; its memory reaches over the
+// program's place, where the unpacker expands it. The optional header is the
+// linker's, with the sizes, the directories of the import table and no
+// relocations (the image lies at its base). Symbols and the linker's other
+// headers are left behind. The tool refuses imports from any DLL but
+// kernel32.dll and lists of kernel32 names that do not match their pointers
+// (viewer/windows/kernel32_functions.cpp), proves that the packed bytes
+// unpack, prints the bytes used against the last whole file page before the
+// colour bytes and each group's share, fails past it, and writes SOURCE with
+// the image as the C++ constant NAME.
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -38,6 +41,35 @@ uint64_t Symbol(const PeFile& pe, const std::string& name) {
     auto s = pe.symbols.find(name);
     if (s == pe.symbols.end()) Fail("the linked Viewer has no symbol " + name);
     return s->second;
+}
+
+// The name at an address of the unpacker's section or of the program.
+std::string NameAt(uint64_t address, const PeSection& unpacker, uint64_t unpackerAt, const std::vector<unsigned char>& memory,
+                   uint64_t place) {
+    const std::vector<unsigned char>& bytes = address >= place ? memory : unpacker.bytes;
+    uint64_t at = address - (address >= place ? place : unpackerAt);
+    if (at >= bytes.size()) Fail("a list of kernel32 functions lies outside the image's bytes");
+    const char* p = (const char*)bytes.data() + at;
+    return std::string(p, strnlen(p, bytes.size() - at));
+}
+
+// Each list of kernel32 names (viewer/windows/kernel32_functions.cpp) and
+// its pointers in the same order, with none missing: the linker drops the
+// pointer of a function that nothing calls, whose name would then fill
+// another's pointer.
+void CheckFunctionLists(const PeFile& pe, const PeSection& unpacker, const std::vector<unsigned char>& memory, uint64_t place) {
+    const char* lists[][3] = {{"UnpackEarlyNames", "UnpackEarlySlots", "UnpackLateSlots"},
+                              {"UnpackLateNames", "UnpackLateSlots", "UnpackSlotsEnd"}};
+    for (const auto& list : lists) {
+        uint64_t name = Symbol(pe, list[0]), slot = Symbol(pe, list[1]), end = Symbol(pe, list[2]);
+        for (std::string n; !(n = NameAt(name, unpacker, pe.imageBase + unpacker.address, memory, place)).empty();
+             name += n.size() + 1, slot += 8) {
+            auto s = pe.symbols.find("__imp_" + n);
+            if (s == pe.symbols.end()) Fail("nothing calls the kernel32 function " + n + ": take it out of its list");
+            if (s->second != slot) Fail("the pointer of the kernel32 function " + n + " is not in its list's order");
+        }
+        if (slot != end) Fail(std::string("the list ") + list[0] + " has fewer names than pointers");
+    }
 }
 
 uint32_t Aligned(uint64_t v, uint32_t alignment) { return (uint32_t)((v + alignment - 1) / alignment * alignment); }
@@ -74,9 +106,10 @@ int main(int argc, char** argv) {
     std::vector<unsigned char> memory(high - place, 0);
     for (size_t i = 1; i < pe.sections.size(); ++i)
         std::copy(pe.sections[i].bytes.begin(), pe.sections[i].bytes.end(), memory.begin() + (long)(base + pe.sections[i].address - place));
-    uint64_t programEntry = Symbol(pe, argv[8]);
-    if (top > UINT32_MAX || programEntry < place || programEntry >= high)
-        Fail("the program must lie below 4 GiB with its entry among its bytes");
+    uint64_t decoderReturn = Symbol(pe, argv[8]);
+    if (top > UINT32_MAX || decoderReturn < base + unpacker.address || decoderReturn >= end)
+        Fail("the program must lie below 4 GiB, and the decoder return to the unpacker");
+    CheckFunctionLists(pe, unpacker, memory, place);
     std::vector<unsigned char> packed = Pack(packing::Machine::X86_64Windows, memory);
 
     // The stub, then the PE headers at the next multiple of 8.
@@ -97,7 +130,7 @@ int main(int argc, char** argv) {
     uint32_t raw = Aligned(content, ImageFileAlignment);
     uint64_t model = base + unpacker.address + raw;
     if (model + 2 * packing::ModelSize > place) Fail("the packed image would overlap the program's place");
-    packing::StreamHeader stream{(uint32_t)programEntry, (uint32_t)place, (uint32_t)memory.size(), (uint32_t)model};
+    packing::StreamHeader stream{(uint32_t)decoderReturn, (uint32_t)place, (uint32_t)memory.size(), (uint32_t)model};
     const unsigned char* streamBytes = (const unsigned char*)&stream;
     section.insert(section.end(), streamBytes, streamBytes + sizeof stream);
     section.insert(section.end(), packed.begin(), packed.end());
@@ -158,13 +191,17 @@ int main(int argc, char** argv) {
     std::copy(proven.begin() + StubBalanceOffset, proven.begin() + StubBalanceOffset + 4, image.begin() + StubBalanceOffset);
 
     std::vector<unsigned char> mapBytes = ReadAll(argv[2]);
-    // The section's bytes come in whole file pages: what counts against the
-    // limit is the last page's end.
-    std::string used = "its section uses " + std::to_string(content) + " of its " + std::to_string(raw) +
-                       " bytes (" + std::to_string(raw - content) + " to spare before another page of " +
-                       std::to_string(ImageFileAlignment) + ")";
-    ReportImage({"windows", (unsigned long)image.size(), limit, (unsigned long)memory.size(), (unsigned long)packed.size(),
-                 "unpacker, headers, imports", used},
+    // The file comes in whole pages of the file alignment: what counts is
+    // the bytes used against the last whole page before the colour bytes,
+    // and what is left in the last page before the image needs another.
+    unsigned long used = UnpackHeadersSize + content, pages = image.size() / ImageFileAlignment,
+                  pageLimit = limit / ImageFileAlignment * ImageFileAlignment;
+    std::string note = "file " + std::to_string(image.size()) + " bytes: " + std::to_string(pages) + " pages of " +
+                       std::to_string(ImageFileAlignment) + ", " + std::to_string(image.size() - used) +
+                       " bytes left in the last; " + std::to_string(pageLimit / ImageFileAlignment) + " pages (" +
+                       std::to_string(pageLimit) + ") fit before the colour bytes at " + std::to_string(limit);
+    ReportImage({"windows", used, pageLimit, (unsigned long)memory.size(), (unsigned long)packed.size(),
+                 "unpacker, headers, imports", note},
                 std::string(mapBytes.begin(), mapBytes.end()), std::vector<std::string>(argv + 9, argv + argc));
     std::ofstream(argv[5], std::ios::binary).write((const char*)image.data(), (std::streamsize)image.size());
     WriteImageSource(image, argv[6], argv[7], "windows");

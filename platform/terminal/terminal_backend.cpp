@@ -367,6 +367,10 @@ void BackendPageTouched() {
 
 void BackendWait(int timeoutMs) {
     if (ResizeFirst()) return;
+    // A program that waits for a key without a look at the mouse (a line
+    // being typed) would never take the motion that waits, nor the notch
+    // behind it: the notch goes, and the keys behind it come.
+    if (timeoutMs < 0 && MouseMotionWaits()) wheelNotch[0] = wheelNotch[1] = 0;
     if (timeoutMs && KeyboardEmpty()) layoutPending = false;
     uint32_t now = Now();
     if (timeoutMs) TakeTerminal();

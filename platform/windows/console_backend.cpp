@@ -24,11 +24,11 @@
 //
 // Input: key events from ReadConsoleInputW as BIOS key words
 // (console_keys.h), Ctrl-C among them as the break key; mouse events to the
-// mouse driver (buttons, the cell, the wheel one row per notch of 120, the
-// rest of a finer wheel's turn kept for the next). Ctrl-Break, closing the
-// window, logging off and shutting down reach the console control handler,
-// on a thread of its own, which puts the console back and ends the program
-// with 255. When standard input is no console but standard output is one,
+// mouse driver (buttons, the cell, the wheel one row per notch of 120, each
+// notch on its own, the rest of a finer wheel's turn kept for the next).
+// Ctrl-Break, closing the window, logging off and shutting down reach the
+// console control handler, on a thread of its own, which puts the console
+// back and ends the program with 255. When standard input is no console but standard output is one,
 // keys come from the console itself (CONIN$); without any console input the
 // program gets the break key once, and waiting again ends it with 255.
 //
@@ -73,7 +73,12 @@ COORD shownSize;        // the window's size at the last drawing, 0 × 0 before
 COORD layoutSize;       // the window's size that the program's page was fitted to
 unsigned toneHz;
 bool toneSounded;       // Beep has played the tone (or, under wine, rung the bell)
-int wheelRest;
+int wheelRest;          // a finer wheel's turn short of a notch
+int wheelNotches;       // notches not yet handed to the mouse driver, down positive
+// What ReadConsoleInputW gave and the backend has not taken yet: behind a
+// wheel notch the records wait until the program has seen the notch.
+INPUT_RECORD records[InputRecords];
+DWORD recordCount, recordNext;
 // What the console shows of the program's buffer, and the frame being made.
 CHAR_INFO shown[MaxScreenRows * MaxColumns], frame[MaxScreenRows * MaxColumns];
 int cursorShown = -1;  // row << 8 | column of the cursor shown, -1 hidden
@@ -232,7 +237,7 @@ void TakeMouse(const MOUSE_EVENT_RECORD& m) {
         wheelRest += (SHORT)HIWORD(m.dwButtonState);
         int notches = wheelRest / (int)WheelNotch;
         wheelRest -= notches * (int)WheelNotch;
-        MouseAddMotion(0, -notches * MouseUnitsPerCell);
+        wheelNotches -= notches;
         return;
     }
     if (m.dwEventFlags & MOUSE_HWHEELED) return;
@@ -241,20 +246,35 @@ void TakeMouse(const MOUSE_EVENT_RECORD& m) {
     MouseSetButtons((uint8_t)(m.dwButtonState & 7));
 }
 
-// Reads what waits in the console's input (only while no key waits, so
-// that the keyboard buffer always has room); true when a key or the mouse
-// came.
+// A wheel notch goes to the mouse driver once the program has read the
+// motion before it: each notch turns the page by one row of its own, however
+// many come at once (wine's console window gives a quick turn of the wheel
+// as a burst of events), and what came behind them comes after them. Whether
+// one was handed on.
+bool HandOnWheelNotch() {
+    if (!wheelNotches || MouseMotionWaits()) return false;
+    int step = wheelNotches > 0 ? 1 : -1;
+    MouseAddMotion(0, step * MouseUnitsPerCell);
+    wheelNotches -= step;
+    return true;
+}
+
+// Takes what waits in the console's input (only while no key waits, so
+// that the keyboard buffer always has room, and no wheel notch); true when
+// a key or the mouse came.
 bool TakeInput() {
-    INPUT_RECORD records[InputRecords];
-    DWORD count = 0;
-    if (!KeyboardEmpty() || WaitForSingleObject(in, 0) != WAIT_OBJECT_0) return false;
-    if (!ReadConsoleInputW(in, records, InputRecords, &count)) {
-        inputEnded = true;
-        return false;
+    if (!KeyboardEmpty() || wheelNotches) return false;
+    if (recordNext == recordCount) {
+        recordNext = recordCount = 0;
+        if (WaitForSingleObject(in, 0) != WAIT_OBJECT_0) return false;
+        if (!ReadConsoleInputW(in, records, InputRecords, &recordCount)) {
+            inputEnded = true;
+            return false;
+        }
     }
     bool delivered = false;
-    for (DWORD i = 0; i < count; ++i) {
-        const INPUT_RECORD& r = records[i];
+    while (!wheelNotches && recordNext < recordCount) {
+        const INPUT_RECORD& r = records[recordNext++];
         if (r.EventType == KEY_EVENT && r.Event.KeyEvent.bKeyDown) {
             uint16_t key = ConsoleKeyWord(r.Event.KeyEvent.wVirtualKeyCode, r.Event.KeyEvent.uChar.UnicodeChar);
             for (WORD n = r.Event.KeyEvent.wRepeatCount; key && n; --n) {
@@ -268,7 +288,7 @@ bool TakeInput() {
         // A window-size event only wakes the wait, which then compares the
         // window's size with the page's.
     }
-    return delivered;
+    return HandOnWheelNotch() || delivered;
 }
 
 // The page rows down to the cursor, trailing blanks and empty rows at the
@@ -343,6 +363,10 @@ void BackendWait(int timeoutMs) {
         Beep(toneHz, (DWORD)timeoutMs);
         return;
     }
+    // A program that waits for a key without a look at the mouse (a line
+    // being typed) would never take the motion that waits, nor the notches
+    // behind it: they go, and the keys behind them come.
+    if (timeoutMs < 0 && MouseMotionWaits()) wheelNotches = 0;
     uint64_t start = GetTickCount64();
     for (;;) {
         if (inputEnded && timeoutMs < 0) {
@@ -352,13 +376,14 @@ void BackendWait(int timeoutMs) {
             KeyboardPush(BreakKey);
             return;
         }
-        if (TakeInput()) return;
+        if (HandOnWheelNotch() || TakeInput()) return;
         if (ResizeFirst()) return;
         DWORD waited = (DWORD)(GetTickCount64() - start);
         if (timeoutMs >= 0 && waited >= (DWORD)timeoutMs) return;
         DWORD rest = timeoutMs < 0 ? INFINITE : (DWORD)timeoutMs - waited;
-        // While a key waits, the console's input stays where it is.
-        if (inputEnded || !KeyboardEmpty())
+        // While a key or a wheel notch waits, the console's input stays
+        // where it is.
+        if (inputEnded || !KeyboardEmpty() || wheelNotches)
             Sleep(rest);
         else
             WaitForSingleObject(in, rest);

@@ -15,8 +15,10 @@ void UnderWine(ViewerMachine& m) {
     m.corruptMessage = "Datei besch\xC3\xA4" "digt\r\n";
     m.fileSays = {"PE32+ executable (console) x86-64", "MS Windows"};
     m.keepsScreen = false;
-    m.limits.mouse = "wine's console in a terminal asks the terminal for no mouse reports";
-    m.limits.resize = "wine's console in a terminal keeps the size it found at the start";
+    m.limits.mouse = "wine's console in a terminal asks the terminal for no mouse reports (wine's console window "
+                     "tries the mouse: WindowsConsole.*)";
+    m.limits.resize = "wine's console in a terminal keeps the size it found at the start (wine's console window "
+                      "tries a change of size: WindowsConsole.*)";
     m.limits.suspend = "wine's console has no job control: a stopped program leaves the terminal raw";
     m.limits.gnuScreen = "wine's console in a terminal is tried under tmux only";
     m.limits.redirectedInput = "wine's console in a terminal reads its keys from standard input alone";

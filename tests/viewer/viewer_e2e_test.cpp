@@ -650,12 +650,29 @@ TEST_P(ViewerInTmux, EveryWheelNotchScrollsOneRow) {
     tmux->SendBytes(WheelNotches(2));
     ASSERT_TRUE(tmux->WaitFor("Zeile 25")) << tmux->Capture();
     EXPECT_EQ(Row(2), "Zeile 3");
+    // Each notch is a reading of its own, a page drawn for it: a burst takes
+    // its time on a busy machine.
     tmux->SendBytes(WheelNotches(200));
-    ASSERT_TRUE(tmux->WaitFor("Zeile 225")) << tmux->Capture();
+    ASSERT_TRUE(tmux->WaitFor("Zeile 225", 60000)) << tmux->Capture();
     tmux->SendBytes(WheelNotches(150, false));
     tmux->SendKeys({"F1"});  // after the notches
-    ASSERT_TRUE(tmux->WaitFor("Pagivor")) << tmux->Capture();
+    ASSERT_TRUE(tmux->WaitFor("Pagivor", 60000)) << tmux->Capture();
     EXPECT_EQ(Row(2), "Zeile 53");
+}
+
+// The search prompt reads keys and no mouse: notches turned while it is open
+// hold no key back, and the term typed behind them is searched.
+TEST_P(ViewerInTmux, WheelNotchesWhileTheSearchPromptIsOpenHoldNoKeyBack) {
+    REQUIRE_MACHINE_CAN(machine, mouse);
+    ASSERT_TRUE(ShowDocument(300)) << tmux->Capture();
+    tmux->SendKeys({"F7"});
+    ASSERT_TRUE(tmux->WaitFor("Suchen nach :")) << tmux->Capture();
+    tmux->SendBytes(WheelNotches(3));
+    tmux->SendText("Zeile 150");
+    tmux->SendKeys({"Enter"});
+    ASSERT_TRUE(tmux->WaitFor("ESC = Quit.")) << tmux->Capture();
+    std::vector<std::string> lines = tmux->Lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Zeile 150"), lines.end()) << tmux->Capture();
 }
 
 // ... and on a pseudo-terminal: after the burst of 200 notches (and the
@@ -669,7 +686,7 @@ TEST_P(ViewerEndToEnd, EveryWheelNotchScrollsOneRowOnAPseudoTerminal) {
     PtyProgram viewer(StartWords(file));
     ASSERT_TRUE(viewer.WaitFor("Zeile 23")) << viewer.output;
     viewer.Write(WheelNotches(200) + "\x1bOP");  // F1 behind them
-    ASSERT_TRUE(viewer.WaitFor("Pagivor")) << viewer.output;
+    ASSERT_TRUE(viewer.WaitFor("Pagivor", 60000)) << viewer.output;
     size_t before = viewer.output.size();
     viewer.Write("x\x0c");  // closes the help window; Ctrl-L: everything is drawn anew
     ASSERT_TRUE(viewer.WaitFor("ESC = Quit.", 10000, before)) << viewer.output.substr(before);
