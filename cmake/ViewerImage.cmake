@@ -52,12 +52,16 @@ set(viewer_size_options -fno-schedule-insns2 -fno-caller-saves -fno-optimize-sib
 # calls into it but the kernel's signal delivery); aarch64 with the tiny code
 # model, where the program and its data lie within 1 MiB and one ADR takes
 # an address that otherwise needs ADRP and ADD (about 600 bytes of program),
-# and pointer analysis across modules (-fipa-pta). Then the passes whose
-# absence packs smaller on one machine alone.
+# and pointer analysis across modules (-fipa-pta, which x86-64 takes too).
+# Then the passes whose absence packs smaller on some machines alone: the
+# forward propagation and the straight-line strength reduction on both
+# Linux machines (aarch64 41 bytes less of packed program) and Windows;
+# the phi optimisations on x86-64 (with -fipa-pta 30 bytes less there; on
+# aarch64 and Windows they packed larger, on DOS so did the other two).
 set(viewer_machine_options_x86_64 -fcf-protection=none -malign-data=abi -mpreferred-stack-boundary=3
-  -fno-forward-propagate -fno-tree-slsr)
+  -fno-forward-propagate -fno-tree-slsr -fipa-pta -fno-ssa-phiopt -fno-tree-phiprop)
 set(viewer_machine_options_aarch64 -mcmodel=tiny -mbranch-protection=none -fipa-pta -fno-reorder-blocks
-  -fno-ira-hoist-pressure -fno-guess-branch-probability)
+  -fno-ira-hoist-pressure -fno-guess-branch-probability -fno-forward-propagate -fno-tree-slsr)
 set(viewer_static_options -nostdlib -static -no-pie -Wl,--gc-sections -Wl,-N -Wl,-z,noseparate-code
   -Wl,-z,norelro -Wl,--build-id=none -Wl,--no-warn-rwx-segments)
 set(viewer_image_dir ${CMAKE_BINARY_DIR}/viewer)

@@ -30,26 +30,13 @@ constexpr ScanTable MakeScanTable() {
 constexpr ScanTable Scan = MakeScanTable();
 
 // Key numbers of the decoder: 0 Up, 1 Down, 2 Right, 3 Left, 4 Home, 5 End,
-// 6 Insert, 7 Delete, 8 PgUp, 9 PgDn, 10 to 21 F1 to F12. Their PC scan
-// codes plain, with Shift, with Ctrl and with Alt.
-struct ExtendedTable {
-    uint8_t code[22][4];
+// 6 Insert, 7 Delete, 8 PgUp, 9 PgDn, 10 to 21 F1 to F12. The PC scan codes
+// of the first ten plain, with Shift, with Ctrl and with Alt; those of the
+// function keys follow a rule (ExtendedKey).
+constexpr uint8_t Navigation[10][4] = {
+    {72, 72, 141, 152}, {80, 80, 145, 160}, {77, 77, 116, 157}, {75, 75, 115, 155}, {71, 71, 119, 151},
+    {79, 79, 117, 159}, {82, 82, 146, 162}, {83, 83, 147, 163}, {73, 73, 132, 153}, {81, 81, 118, 161},
 };
-constexpr ExtendedTable MakeExtendedTable() {
-    ExtendedTable t{};
-    const uint8_t navigation[10][4] = {
-        {72, 72, 141, 152}, {80, 80, 145, 160}, {77, 77, 116, 157}, {75, 75, 115, 155}, {71, 71, 119, 151},
-        {79, 79, 117, 159}, {82, 82, 146, 162}, {83, 83, 147, 163}, {73, 73, 132, 153}, {81, 81, 118, 161},
-    };
-    for (int k = 0; k < 10; ++k)
-        for (int m = 0; m < 4; ++m) t.code[k][m] = navigation[k][m];
-    for (int f = 0; f < 10; ++f)
-        for (int m = 0; m < 4; ++m) t.code[10 + f][m] = (uint8_t)(59 + f + (m ? 15 + 10 * m : 0));
-    for (int f = 0; f < 2; ++f)
-        for (int m = 0; m < 4; ++m) t.code[20 + f][m] = (uint8_t)(133 + f + 2 * m);
-    return t;
-}
-constexpr ExtendedTable Extended = MakeExtendedTable();
 
 // Final letters of CSI and SS3 sequences at their key's number.
 constexpr char LetterKeys[] = "ABCDHF\1\1\1\1PQRS";
@@ -65,9 +52,13 @@ constexpr uint8_t TildeKeys[35] = {
 constexpr char TildeEndings[] = "~$^@";
 constexpr uint8_t TildeModifiers[] = {0, Shift, Ctrl, Ctrl | Shift};
 
-// Alt wins over Ctrl, Ctrl over Shift, as on the PC.
+// Alt wins over Ctrl, Ctrl over Shift, as on the PC. F1 to F10 are 59 to
+// 68, with Shift 84 to 93, Ctrl 94 to 103, Alt 104 to 113; F11 and F12 are
+// 133 and 134, two on for each of Shift, Ctrl and Alt.
 uint16_t ExtendedKey(unsigned key, unsigned mods) {
-    return (uint16_t)(Extended.code[key][mods & Alt ? 3 : mods & Ctrl ? 2 : mods & Shift] << 8);
+    unsigned m = mods & Alt ? 3 : mods & Ctrl ? 2 : mods & Shift;
+    unsigned code = key < 10 ? Navigation[key][m] : key < 20 ? key + 49 + (m ? 15 + 10 * m : 0) : key + 113 + 2 * m;
+    return (uint16_t)(code << 8);
 }
 
 // xterm's modifier parameter m (1 + bits) as bits.
