@@ -208,27 +208,6 @@ unsigned long BlockHolding(uint64_t offset) {
     return Viewer.WalkedBlock;
 }
 
-void FormatBlock(int firstRow) {
-    uint64_t start, *from = &start;
-    if (!Viewer.EndPending) {
-        start = BlockOffset(Viewer.CurrentBlock + (firstRow != 0));
-    } else if (firstRow) {
-        // The halves hold rows from the file's end on: the next 100 rows
-        // after the buffer, or the 100 before it.
-        Viewer.HalfStart[0] = Viewer.HalfStart[1];
-        Viewer.HalfStart[1] = Viewer.BufferEnd;
-        Viewer.EndRows -= BlockRows;
-        from = &Viewer.BufferEnd;
-    } else {
-        Viewer.BufferEnd = Viewer.HalfStart[1];
-        Viewer.HalfStart[1] = Viewer.HalfStart[0];
-        Viewer.EndRows += BlockRows;
-        Viewer.RowsInBuffer = LayOutRowsBefore(Viewer.HalfStart[1], RowBuffer[0], Viewer.HalfStart[0]);
-        return;
-    }
-    Viewer.RowsInBuffer = (int)LayOutRowsUpTo(*from, Viewer.FileEnd, BlockRows, RowBuffer[firstRow]);
-}
-
 namespace {
 
 // The last line start at or before x: the byte after a CR LF, or the
@@ -246,15 +225,35 @@ uint64_t LineStart(uint64_t x) {
     return DocumentOffset;
 }
 
-}  // namespace
-
-int LayOutRowsBefore(uint64_t end, uint16_t* cells, uint64_t& first) {
-    // A row takes at most 82 bytes: from the line start before the block's
-    // bytes the rows up to end are at least 100, or all there are. On from
-    // there past the rows too many.
+// Where the 100 rows before the row start `end` begin, a block's bytes
+// (8200) or more after the document's start. A row takes at most 82 bytes:
+// from the start of the line that holds the byte 8200 bytes before end, the
+// rows up to end are 100 or more; counted, and the ones too many passed.
+uint64_t RowsBefore(uint64_t end) {
     uint64_t from = LineStart(end - FileBufferSize), at = from;
     uint64_t rows = LayOutRowsUpTo(at, end, ~0ull, nullptr);
-    if (rows > BlockRows) LayOutRowsUpTo(from, end, rows - BlockRows, nullptr);
-    first = from;
-    return (int)LayOutRowsUpTo(from, end, BlockRows, cells);
+    LayOutRowsUpTo(from, end, rows - BlockRows, nullptr);
+    return from;
+}
+
+}  // namespace
+
+void FormatBlock(int firstRow) {
+    uint64_t start, *from = &start;
+    if (!Viewer.EndPending) {
+        start = BlockOffset(Viewer.CurrentBlock + (firstRow != 0));
+    } else if (firstRow) {
+        // The halves hold rows from the file's end on: the next 100 rows
+        // after the buffer, or the 100 before it.
+        Viewer.HalfStart[0] = Viewer.HalfStart[1];
+        Viewer.HalfStart[1] = Viewer.BufferEnd;
+        Viewer.EndRows -= BlockRows;
+        from = &Viewer.BufferEnd;
+    } else {
+        Viewer.BufferEnd = Viewer.HalfStart[1];
+        Viewer.HalfStart[1] = Viewer.HalfStart[0];
+        Viewer.EndRows += BlockRows;
+        start = Viewer.HalfStart[0] = RowsBefore(Viewer.HalfStart[1]);
+    }
+    Viewer.RowsInBuffer = (int)LayOutRowsUpTo(*from, Viewer.FileEnd, BlockRows, RowBuffer[firstRow]);
 }

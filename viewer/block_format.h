@@ -33,15 +33,10 @@ void MeasureToEnd();
 // Formats the block that belongs in the half starting at firstRow (0 or 100)
 // from the file into the RowBuffer. Sets RowsInBuffer to the rows it made
 // (0 to 100). While EndPending: the 100 rows after the buffer's last into the
-// second half, or the 100 before its first into the first half.
+// second half, or the 100 before its first into the first half (which a
+// block's bytes or more after the document's start must begin).
 void FormatBlock(int firstRow);
 // Lays out the rows from the row start `from` up to the row start `to`, at
 // most `most` of them, into cells (or only counts them), and moves from on
 // past them. Gives the rows.
 uint64_t LayOutRowsUpTo(uint64_t& from, uint64_t to, uint64_t most, uint16_t* cells);
-// Lays out the rows before the row start `end`: the last 100 of them, or all
-// where fewer come before it, into cells (or only counts them); first gets
-// where the first of them begins. Gives the rows. Reads from the start of
-// the line that holds the byte a block's bytes (8200) before end, since 100
-// rows take at most that many.
-int LayOutRowsBefore(uint64_t end, uint16_t* cells, uint64_t& first);

@@ -53,7 +53,7 @@ void ScrollUp(int n) {
     }
     Viewer.TopRow -= n;
     if (Viewer.TopRow >= 0) return;
-    if (Viewer.CurrentBlock > 0 || Viewer.EndPending) {
+    if (Viewer.CurrentBlock > 0) {
         CopyHalf(BlockRows, 0);
         --Viewer.CurrentBlock;
         FormatBlock(0);
@@ -80,7 +80,7 @@ void ScrollDown(int n) {
 }
 
 void GoHome() {
-    if (Viewer.CurrentBlock != 0 || Viewer.EndPending) {
+    if (Viewer.CurrentBlock != 0) {
         Viewer.EndPending = false;
         Viewer.CurrentBlock = 0;
         FormatBlock(0);
@@ -122,6 +122,7 @@ void GoEnd() {
         for (unsigned rows = 0; rows < BlockRows; ++rows)
             if (!Viewer.EndPending || BlockRowsToEnd[rows] >= BufferRows) BlockRowsToEnd[rows] = rows + BlockRows;
         Viewer.EndPending = true;
+        Viewer.CurrentBlock = UnknownBlock - 1;  // no block's number
     }
     if (Viewer.RowsInBuffer == BufferRows) {
         if (Viewer.EndPending) {
@@ -146,7 +147,6 @@ void SettleEnd() {
     uint64_t rowsToEnd = BlockRowsToEnd[rows % BlockRows];
     int64_t fromTop = (int64_t)Viewer.EndRows - Viewer.TopRow;
     Viewer.EndPending = false;
-    Viewer.CurrentBlock = UnknownBlock - 1;  // neither block is in the buffer
     MoveBufferTo((rows - rowsToEnd) / BlockRows);
     Viewer.TopRow = (int)((int64_t)rowsToEnd - fromTop);
 }

@@ -44,7 +44,10 @@ inline constexpr unsigned PairedCr = 256 + CarriageReturn;
 struct ViewerState {
     // The buffered rows (RowBuffer, below): formatted by block_format.cpp,
     // moved by navigation.cpp. Rows 0 to 99 hold block CurrentBlock, rows
-    // 100 to 199 block CurrentBlock + 1.
+    // 100 to 199 block CurrentBlock + 1. While EndPending, when the blocks
+    // are not counted, a number beyond every block's (less one for each
+    // block's move up), so that the moves up go on laying out rows and the
+    // measuring formats both halves afresh.
     unsigned long CurrentBlock;
     // Buffer rows from row 0 on that hold document rows; 200 when both
     // halves are full and more of the document may follow.
