@@ -24,6 +24,7 @@ void LastPage() {
 // its buffer up a block when the page's top passes the buffer's first row,
 // and down a block when the page passes the full buffer's last.
 void FollowBlocks(int step) {
+    if (!Viewer.EndPending) return;
     int64_t fromTop = (int64_t)Viewer.EndRows - Viewer.TopRow - step;  // rows from the page's top to the end
     for (uint64_t& rowsToEnd : BlockRowsToEnd) {
         int64_t top = (int64_t)rowsToEnd - fromTop;
@@ -42,15 +43,11 @@ void ShowPage() {
 }
 
 void ScrollUp(int n) {
-    if (Viewer.EndPending) {
-        // Near the document's start, where fewer than a block's bytes may
-        // hold fewer than 100 rows before the buffer, the blocks are
-        // measured before the move.
-        if (Viewer.TopRow < n && Viewer.HalfStart[0] < DocumentOffset + FileBufferSize)
-            SettleEnd();
-        else
-            FollowBlocks(-n);
-    }
+    // Near the document's start, where fewer than a block's bytes may hold
+    // fewer than 100 rows before the buffer, the blocks are measured before
+    // a move from the end passes the buffer's first row.
+    if (Viewer.EndPending && Viewer.TopRow < n && Viewer.HalfStart[0] < DocumentOffset + FileBufferSize) SettleEnd();
+    FollowBlocks(-n);
     Viewer.TopRow -= n;
     if (Viewer.TopRow >= 0) return;
     if (Viewer.CurrentBlock > 0) {
@@ -65,7 +62,7 @@ void ScrollUp(int n) {
 }
 
 void ScrollDown(int n) {
-    if (Viewer.EndPending) FollowBlocks(n);
+    FollowBlocks(n);
     Viewer.TopRow += n;
     if (Viewer.TopRow + Viewer.PageRows <= Viewer.RowsInBuffer) return;
     if (Viewer.RowsInBuffer == BufferRows) {
