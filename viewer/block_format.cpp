@@ -132,23 +132,30 @@ const uint8_t* BlockBytes(uint64_t offset, unsigned& got) {
     return Chunk + (offset - Viewer.ChunkStart);
 }
 
-}  // namespace
+// The rows of the block at offset (LayOutRows), into cells or counted.
+int LayOutBlockAt(uint64_t offset, uint16_t* cells, unsigned& used) {
+    unsigned got;
+    const uint8_t* bytes = BlockBytes(offset, got);
+    return LayOutRows(bytes, got, cells, used);
+}
 
-uint64_t LayOutRowsUpTo(uint64_t& from, uint64_t to, uint64_t most, uint16_t* cells) {
+// Counts the rows from the row start `from` up to the row start `to`, at
+// most `most` of them, and moves from on past them. Gives the rows.
+uint64_t CountRowsUpTo(uint64_t& from, uint64_t to, uint64_t most) {
     uint64_t rows = 0;
     while (rows < most && from < to) {
         unsigned got, used;
         const uint8_t* bytes = BlockBytes(from, got);
         if (got > to - from) got = (unsigned)(to - from);
         uint64_t left = most - rows;
-        int made = LayOutRows(bytes, got, cells, used, left < BlockRows ? (int)left : BlockRows);
+        rows += (uint64_t)LayOutRows(bytes, got, nullptr, used, left < BlockRows ? (int)left : BlockRows);
         if (!used) break;  // the file could not be read
-        if (cells) cells += made * RowCells;
-        rows += (uint64_t)made;
         from += used;
     }
     return rows;
 }
+
+}  // namespace
 
 namespace {
 
@@ -166,7 +173,6 @@ uint64_t WalkTo(unsigned long block, uint64_t offset) {
     Viewer.WalkedBlock = k * Viewer.StartStride;
     uint64_t data = 0;  // where the file holds data again, as last asked
     for (; Viewer.WalkedBlock < block; ++Viewer.WalkedBlock) {
-        uint64_t end = start;
         // A block that begins with a zero byte (in the chunk, which mostly
         // holds it) may lie in a hole of a sparse file; a block wholly in one
         // (zero bytes, shown as @, no line end) is 100 rows of 80 of them,
@@ -175,11 +181,13 @@ uint64_t WalkTo(unsigned long block, uint64_t offset) {
             data = (uint64_t)OwnFileDataFrom(start);
             if (data > Viewer.FileEnd) data = Viewer.FileEnd;
         }
-        if (data >= start + FileBufferSize)
-            end += BlockRows * RowCells;
-        else if ((Viewer.LastRows = LayOutRowsUpTo(end, Viewer.FileEnd, BlockRows, nullptr)) < BlockRows) {
-            Viewer.FrontIsLast = true;  // the first block with fewer rows, at the front
-            break;
+        uint64_t end = start + BlockRows * RowCells;
+        if (data < start + FileBufferSize) {
+            end = start;
+            if ((Viewer.LastRows = CountRowsUpTo(end, Viewer.FileEnd, BlockRows)) < BlockRows) {
+                Viewer.FrontIsLast = true;  // the first block with fewer rows, at the front
+                break;
+            }
         }
         if (end > offset) break;
         start = end;
@@ -231,8 +239,8 @@ uint64_t LineStart(uint64_t x) {
 // rows up to end are 100 or more; counted, and the ones too many passed.
 uint64_t RowsBefore(uint64_t end) {
     uint64_t from = LineStart(end - FileBufferSize), at = from;
-    uint64_t rows = LayOutRowsUpTo(at, end, ~0ull, nullptr);
-    LayOutRowsUpTo(from, end, rows - BlockRows, nullptr);
+    uint64_t rows = CountRowsUpTo(at, end, ~0ull);
+    CountRowsUpTo(from, end, rows - BlockRows);
     return from;
 }
 
@@ -255,5 +263,7 @@ void FormatBlock(int firstRow) {
         Viewer.EndRows += BlockRows;
         start = Viewer.HalfStart[0] = RowsBefore(Viewer.HalfStart[1]);
     }
-    Viewer.RowsInBuffer = (int)LayOutRowsUpTo(*from, Viewer.FileEnd, BlockRows, RowBuffer[firstRow]);
+    unsigned used;
+    Viewer.RowsInBuffer = LayOutBlockAt(*from, RowBuffer[firstRow], used);
+    *from += used;
 }

@@ -36,7 +36,3 @@ void MeasureToEnd();
 // second half, or the 100 before its first into the first half (which a
 // block's bytes or more after the document's start must begin).
 void FormatBlock(int firstRow);
-// Lays out the rows from the row start `from` up to the row start `to`, at
-// most `most` of them, into cells (or only counts them), and moves from on
-// past them. Gives the rows.
-uint64_t LayOutRowsUpTo(uint64_t& from, uint64_t to, uint64_t most, uint16_t* cells);
