@@ -218,11 +218,14 @@ unsigned long BlockHolding(uint64_t offset) {
 
 namespace {
 
-// The last line start at or before x: the byte after a CR LF, or the
-// document's start. The chunk is read from half its size before there, so
-// that it also holds the rows from the line start on.
-uint64_t LineStart(uint64_t x) {
+// The last line start at or before x, within `reach` bytes before it: the
+// byte after a CR LF, or the document's start; 0 where none is that near (a
+// longer line, or a hole of a sparse file, which holds no line end). The
+// chunk is read from half its size before there, so that it also holds the
+// rows from the line start on.
+uint64_t LineStart(uint64_t x, uint64_t reach) {
     for (uint64_t q = x - 1; q-- > DocumentOffset;) {
+        if (x - q > reach) return 0;
         uint64_t in = q - Viewer.ChunkStart;
         if (q < Viewer.ChunkStart || in + 2 > Viewer.ChunkBytes) {
             ReadChunk(q > DocumentOffset + ChunkSize / 2 ? q - ChunkSize / 2 : DocumentOffset);
@@ -233,18 +236,24 @@ uint64_t LineStart(uint64_t x) {
     return DocumentOffset;
 }
 
-// Where the 100 rows before the row start `end` begin, a block's bytes
-// (8200) or more after the document's start. A row takes at most 82 bytes:
-// from the start of the line that holds the byte 8200 bytes before end, the
-// rows up to end are 100 or more; counted, and the ones too many passed.
+// Where the 100 rows before the row start `end` begin, a block's bytes or
+// more after the document's start, read back as far as the line runs
+// (RowsBeforeNear tells whether that is near). A row takes at most 82
+// bytes: from the start of the line that holds the byte 8200 bytes before
+// end, the rows up to end are 100 or more; counted, and the ones too many
+// passed.
 uint64_t RowsBefore(uint64_t end) {
-    uint64_t from = LineStart(end - FileBufferSize), at = from;
+    uint64_t from = LineStart(end - FileBufferSize, ~0ull), at = from;
     uint64_t rows = CountRowsUpTo(at, end, ~0ull);
     CountRowsUpTo(from, end, rows - BlockRows);
     return from;
 }
 
 }  // namespace
+
+bool RowsBeforeNear(uint64_t end) {
+    return end >= DocumentOffset + FileBufferSize && LineStart(end - FileBufferSize, LineBackLimit);
+}
 
 void FormatBlock(int firstRow) {
     uint64_t start, *from = &start;

@@ -30,9 +30,19 @@ uint64_t BlockOffset(unsigned long block);
 unsigned long BlockHolding(uint64_t offset);
 // Measures the blocks from the front on up to the last.
 void MeasureToEnd();
+// How far the moves up from the end read back for the start of a line: a
+// MiB (PgUp through a line of 1 MB took 3.2 ms at most). Before a longer
+// line, or a hole of a sparse file, they measure the blocks instead, once,
+// rather than read it back for every block (End itself reads its last line
+// back to its start).
+inline constexpr uint64_t LineBackLimit = 1 << 20;
+// Whether the 100 rows before the row start `end` can be laid out back from
+// there: the document's start lies a block's bytes (8200) or more before
+// end, and a line starts within LineBackLimit before the byte 8200 before it.
+bool RowsBeforeNear(uint64_t end);
 // Formats the block that belongs in the half starting at firstRow (0 or 100)
 // from the file into the RowBuffer. Sets RowsInBuffer to the rows it made
 // (0 to 100). While EndPending: the 100 rows after the buffer's last into the
-// second half, or the 100 before its first into the first half (which a
-// block's bytes or more after the document's start must begin).
+// second half, or the 100 before its first into the first half (which must
+// begin a block's bytes or more after the document's start).
 void FormatBlock(int firstRow);

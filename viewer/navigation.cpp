@@ -43,10 +43,10 @@ void ShowPage() {
 }
 
 void ScrollUp(int n) {
-    // Near the document's start, where fewer than a block's bytes may hold
-    // fewer than 100 rows before the buffer, the blocks are measured before
-    // a move from the end passes the buffer's first row.
-    if (Viewer.EndPending && Viewer.TopRow < n && Viewer.HalfStart[0] < DocumentOffset + FileBufferSize) SettleEnd();
+    // Where the rows before the buffer cannot be laid out back from it
+    // (near the document's start, or after a long line or a hole), the
+    // blocks are measured before a move from the end passes its first row.
+    if (Viewer.EndPending && Viewer.TopRow < n && !RowsBeforeNear(Viewer.HalfStart[0])) SettleEnd();
     FollowBlocks(-n);
     Viewer.TopRow -= n;
     if (Viewer.TopRow >= 0) return;
