@@ -108,36 +108,40 @@ void MoveBufferTo(unsigned long first) {
 // anyway (the last block lies at least two blocks beyond the buffer), and
 // which blocks they are shows only where a search marks rows (SettleEnd).
 // The moves then go on from the file's end (FormatBlock). Otherwise the
-// blocks up to the last are measured, each once; the buffer moves on to
-// the last block only when it is not in the buffer yet.
+// blocks up to the last are measured, each once, and the buffer goes where
+// the walk holds it (SettleEnd): on to the last block only when it is not
+// in the buffer yet.
 void GoEnd() {
-    bool fromAfar = Viewer.RowsInBuffer == BufferRows && !Viewer.FrontIsLast &&
-        Viewer.FileEnd >= Viewer.FrontOffset + 2 * FileBufferSize;
-    if (fromAfar || Viewer.EndPending) {
+    bool full = Viewer.RowsInBuffer == BufferRows;
+    if (full || Viewer.EndPending) {
         // A walk's buffer that is full moves on to the last block (of `rows`
         // rows) and the one before it; from afar every walk's buffer is full.
         for (unsigned rows = 0; rows < BlockRows; ++rows)
             if (!Viewer.EndPending || BlockRowsToEnd[rows] >= BufferRows) BlockRowsToEnd[rows] = rows + BlockRows;
-        Viewer.EndPending = true;
-        Viewer.CurrentBlock = UnknownBlock - 1;  // no block's number
     }
-    if (Viewer.RowsInBuffer == BufferRows) {
-        if (Viewer.EndPending) {
+    if (full) {
+        bool fromAfar = Viewer.EndPending ||
+            (!Viewer.FrontIsLast && Viewer.FileEnd >= Viewer.FrontOffset + 2 * FileBufferSize);
+        Viewer.EndPending = true;
+        if (fromAfar) {
+            Viewer.CurrentBlock = UnknownBlock - 1;  // no block's number
             // The first half takes the 100 rows before the end, as a move up from it would.
             Viewer.HalfStart[0] = Viewer.HalfStart[1] = Viewer.FileEnd;
             Viewer.EndRows = 0;
             FormatBlock(0);
         } else {
-            MeasureToEnd();
-            MoveBufferTo(Viewer.FrontBlock - 1);
+            // The buffer holds blocks, and every walk's buffer is this one:
+            // measured, it goes on as theirs (the page: LastPage).
+            SettleEnd();
         }
     }
     LastPage();
 }
 
 // The document's rows counted, the buffer goes where the walk that the
-// moves followed would hold it, with the same page on screen: its blocks
-// are formatted afresh (no row was marked since the End).
+// moves followed would hold it (BlockRowsToEnd), with the same page on
+// screen; the blocks that come into it are formatted afresh (while the rows
+// came from the file's end, no row was marked).
 void SettleEnd() {
     MeasureToEnd();
     uint64_t rows = (uint64_t)Viewer.FrontBlock * BlockRows + Viewer.LastRows;
