@@ -30,11 +30,10 @@ uint64_t BlockOffset(unsigned long block);
 unsigned long BlockHolding(uint64_t offset);
 // Measures the blocks from the front on up to the last.
 void MeasureToEnd();
-// How far the moves up from the end read back for the start of a line: a
-// MiB (PgUp through a line of 1 MB took 3.2 ms at most). Before a longer
+// How far End and the moves up from it read back for the start of a line:
+// a MiB (PgUp through a line of 1 MB took 3.2 ms at most). Before a longer
 // line, or a hole of a sparse file, they measure the blocks instead, once,
-// rather than read it back for every block (End itself reads its last line
-// back to its start).
+// rather than read it back (for every block).
 inline constexpr uint64_t LineBackLimit = 1 << 20;
 // Whether the 100 rows before the row start `end` can be laid out back from
 // there: the document's start lies a block's bytes (8200) or more before

@@ -102,9 +102,9 @@ void MoveBufferTo(unsigned long first) {
     Viewer.RowsInBuffer += BlockRows;
 }
 
-// With the rest of the document unmeasured and more than two blocks' bytes
-// of it behind the front, the last 100 rows are laid out from the file's
-// end at once: a walk through the blocks would format its last two afresh
+// With the rest of the document unmeasured, more than two blocks' bytes of
+// it behind the front and its last line near (RowsBeforeNear), the last 100
+// rows are laid out from the file's end at once: a walk through the blocks would format its last two afresh
 // anyway (the last block lies at least two blocks beyond the buffer), and
 // which blocks they are shows only where a search marks rows (SettleEnd).
 // The moves then go on from the file's end (FormatBlock). Otherwise the
@@ -121,7 +121,8 @@ void GoEnd() {
     }
     if (full) {
         bool fromAfar = Viewer.EndPending ||
-            (!Viewer.FrontIsLast && Viewer.FileEnd >= Viewer.FrontOffset + 2 * FileBufferSize);
+            (!Viewer.FrontIsLast && Viewer.FileEnd >= Viewer.FrontOffset + 2 * FileBufferSize &&
+             RowsBeforeNear(Viewer.FileEnd));
         Viewer.EndPending = true;
         if (fromAfar) {
             Viewer.CurrentBlock = UnknownBlock - 1;  // no block's number

@@ -120,30 +120,38 @@ TEST(End, MoreBlocksThanTheTableKeepsStarts) {
 }
 
 // Text, then a line of 2 MiB or a hole of 8 MiB (zero bytes, no line end),
-// then 400 rows: End lays out the last rows from the file's end (reading
-// the long line back once); the moves up towards the long line measure the
-// blocks rather than read it back for every block, and every row and block
-// is the reference's.
-TEST(End, MovesUpIntoALongLineOrAHoleMeasureTheBlocks) {
+// then 800 rows: End lays out the last rows from the file's end; the moves
+// up towards the long line measure the blocks rather than read it back for
+// every block, and every row and block is the reference's. With fewer rows
+// after it, End measures the blocks at once.
+TEST(End, LongLineOrHoleBeforeTheRowsIsMeasuredNotReadBack) {
     for (char filler : {'x', '\0'}) {
         SCOPED_TRACE(filler ? "long line" : "hole");
         std::string doc = ConvertedDocument(NumberedLines(150));
         doc.insert(doc.size() - 12, std::string(filler ? 2 << 20 : 8 << 20, filler) + "\r\n");
-        doc.insert(doc.size() - 12, ConvertedDocument(NumberedLines(400)));
+        std::string shortTail = doc;
+        shortTail.insert(doc.size() - 12, ConvertedDocument(NumberedLines(100)));
+        doc.insert(doc.size() - 12, ConvertedDocument(NumberedLines(800)));
         PrepareViewer(WriteSelfListingFile(doc));
         End();
         RunViewer();
         EXPECT_TRUE(Viewer.EndPending);
         PrepareViewer(WriteSelfListingFile(doc));
         End();
-        Repeat(25, PgUp);
+        Repeat(45, PgUp);
         RunViewer();
         EXPECT_FALSE(Viewer.EndPending);
         EXPECT_EQ(TrimmedCodes(2), std::string(80, filler ? 'x' : '@'));
         std::vector<Step> steps = {{A::End, ""}};
-        for (int i = 0; i < 25; ++i) steps.push_back({A::PageUp, ""});
+        for (int i = 0; i < 45; ++i) steps.push_back({A::PageUp, ""});
         steps.insert(steps.end(), {{A::Up, ""}, {A::PageDown, ""}, {A::End, ""}, {A::PageUp, ""}});
         EXPECT_EQ(CheckRun(doc, steps), "");
+        PrepareViewer(WriteSelfListingFile(shortTail));
+        End();
+        RunViewer();
+        EXPECT_FALSE(Viewer.EndPending);
+        EXPECT_TRUE(Viewer.FrontIsLast);
+        EXPECT_EQ(CheckRun(shortTail, {{A::End, ""}, {A::PageUp, ""}, {A::Search, "zeile 99"}}), "");
     }
 }
 
