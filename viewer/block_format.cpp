@@ -220,18 +220,16 @@ namespace {
 
 // The last line start at or before x, within `reach` bytes before it: the
 // byte after a CR LF, or the document's start; 0 where none is that near (a
-// longer line, or a hole of a sparse file, which holds no line end). The
-// chunk is read from half its size before there, so that it also holds the
-// rows from the line start on.
+// longer line, or a hole of a sparse file, which holds no line end). Going
+// back, the chunk is read from the last multiple of half its size, so that
+// it also holds the rows from the line start on.
 uint64_t LineStart(uint64_t x, uint64_t reach) {
     for (uint64_t q = x - 1; q-- > DocumentOffset;) {
         if (x - q > reach) return 0;
-        uint64_t in = q - Viewer.ChunkStart;
-        if (q < Viewer.ChunkStart || in + 2 > Viewer.ChunkBytes) {
-            ReadChunk(q > DocumentOffset + ChunkSize / 2 ? q - ChunkSize / 2 : DocumentOffset);
-            in = q - Viewer.ChunkStart;
-        }
-        if (Chunk[in] == CarriageReturn && Chunk[in + 1] == LineFeed) return q + 2;
+        if (q < Viewer.ChunkStart || q + 2 > Viewer.ChunkStart + Viewer.ChunkBytes)
+            ReadChunk(q & ~(uint64_t)(ChunkSize / 2 - 1));
+        const uint8_t* at = Chunk + (q - Viewer.ChunkStart);
+        if (at[0] == CarriageReturn && at[1] == LineFeed) return q + 2;
     }
     return DocumentOffset;
 }
