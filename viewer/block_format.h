@@ -31,7 +31,7 @@ unsigned long BlockHolding(uint64_t offset);
 // Measures the blocks from the front on up to the last.
 void MeasureToEnd();
 // How far End and the moves up from it read back for the start of a line:
-// a MiB (PgUp through a line of 1 MB took 3.2 ms at most). Before a longer
+// a MiB (PgUp through a line of 1 MB took 4.3 ms at most). Before a longer
 // line, or a hole of a sparse file, they measure the blocks instead, once,
 // rather than read it back (for every block).
 inline constexpr uint64_t LineBackLimit = 1 << 20;
