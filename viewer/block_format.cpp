@@ -47,10 +47,10 @@ void RenderRow(const uint8_t* bytes, unsigned count, uint16_t* cells) {
 // the end of the bytes, or after 80 columns, where a CR LF that follows at
 // once is taken as the row's line end. Gives the rows; used tells the bytes
 // they took.
-int LayOutRows(const uint8_t* bytes, unsigned got, uint16_t* cells, unsigned& used) {
+int LayOutRows(const uint8_t* bytes, unsigned got, uint16_t* cells, unsigned& used, int most = BlockRows) {
     unsigned pos = 0;
     int rows = 0;
-    while (pos < got && rows < BlockRows) {
+    while (pos < got && rows < most) {
         unsigned start = pos, end, column = 0;
         for (;;) {
             unsigned room = RowCells - column, left = got - pos;
@@ -132,11 +132,32 @@ const uint8_t* BlockBytes(uint64_t offset, unsigned& got) {
     return Chunk + (offset - Viewer.ChunkStart);
 }
 
+// The rows of the block at offset (LayOutRows), into cells or counted.
 int LayOutBlockAt(uint64_t offset, uint16_t* cells, unsigned& used) {
     unsigned got;
     const uint8_t* bytes = BlockBytes(offset, got);
     return LayOutRows(bytes, got, cells, used);
 }
+
+// Counts the rows from the row start `from` up to the row start `to`, at
+// most `most` of them, and moves from on past them. Gives the rows.
+uint64_t CountRowsUpTo(uint64_t& from, uint64_t to, uint64_t most) {
+    uint64_t rows = 0;
+    while (rows < most && from < to) {
+        unsigned got, used;
+        const uint8_t* bytes = BlockBytes(from, got);
+        if (got > to - from) got = (unsigned)(to - from);
+        uint64_t left = most - rows;
+        rows += (uint64_t)LayOutRows(bytes, got, nullptr, used, left < BlockRows ? (int)left : BlockRows);
+        if (!used) break;  // the file could not be read
+        from += used;
+    }
+    return rows;
+}
+
+}  // namespace
+
+namespace {
 
 // Walks from the kept start before block `block` on (at most StartStride - 1
 // blocks before it, or before the front), block by block, up to
@@ -150,14 +171,26 @@ uint64_t WalkTo(unsigned long block, uint64_t offset) {
     while (KnownStarts[k] > offset) --k;
     uint64_t start = KnownStarts[k];
     Viewer.WalkedBlock = k * Viewer.StartStride;
+    uint64_t data = 0;  // where the file holds data again, as last asked
     for (; Viewer.WalkedBlock < block; ++Viewer.WalkedBlock) {
-        unsigned used;
-        if (LayOutBlockAt(start, nullptr, used) < BlockRows) {
-            Viewer.FrontIsLast = true;  // the first block with fewer rows, at the front
-            break;
+        // A block that begins with a zero byte (in the chunk, which mostly
+        // holds it) may lie in a hole of a sparse file; a block wholly in one
+        // (zero bytes, shown as @, no line end) is 100 rows of 80 of them,
+        // counted unread. No data after a hole is the file's end.
+        if (data < start + FileBufferSize && !Chunk[(start - Viewer.ChunkStart) % ChunkSize]) {
+            data = (uint64_t)OwnFileDataFrom(start);
+            if (data > Viewer.FileEnd) data = Viewer.FileEnd;
         }
-        if (start + used > offset) break;
-        start += used;
+        uint64_t end = start + BlockRows * RowCells;
+        if (data < start + FileBufferSize) {
+            end = start;
+            if ((Viewer.LastRows = CountRowsUpTo(end, Viewer.FileEnd, BlockRows)) < BlockRows) {
+                Viewer.FrontIsLast = true;  // the first block with fewer rows, at the front
+                break;
+            }
+        }
+        if (end > offset) break;
+        start = end;
         unsigned long next = Viewer.WalkedBlock + 1;
         if (next <= Viewer.FrontBlock) continue;
         Viewer.FrontBlock = next;
@@ -183,30 +216,61 @@ unsigned long BlockHolding(uint64_t offset) {
     return Viewer.WalkedBlock;
 }
 
-void FormatBlock(int firstRow) {
-    unsigned used;
-    Viewer.RowsInBuffer = LayOutBlockAt(BlockOffset(Viewer.CurrentBlock + (firstRow != 0)), RowBuffer[firstRow], used);
+namespace {
+
+// The last line start at or before x, within `reach` bytes before it: the
+// byte after a CR LF, or the document's start; 0 where none is that near (a
+// longer line, or a hole of a sparse file, which holds no line end). Going
+// back, the chunk is read from the last multiple of half its size, so that
+// it also holds the rows from the line start on.
+uint64_t LineStart(uint64_t x, uint64_t reach) {
+    for (uint64_t q = x - 1; q-- > DocumentOffset;) {
+        if (x - q > reach) return 0;
+        if (q < Viewer.ChunkStart || q + 2 > Viewer.ChunkStart + Viewer.ChunkBytes)
+            ReadChunk(q & ~(uint64_t)(ChunkSize / 2 - 1));
+        const uint8_t* at = Chunk + (q - Viewer.ChunkStart);
+        if (at[0] == CarriageReturn && at[1] == LineFeed) return q + 2;
+    }
+    return DocumentOffset;
 }
 
-int LayOutEnd(int pageRows) {
-    // A row takes at most 82 bytes: so many before the end hold a page.
-    uint64_t from = Viewer.FileEnd - (uint64_t)pageRows * (RowCells + 2);
-    // Back to the start of the line, or to the front, which starts a row: a
-    // long line without a line end is read back a chunk at a time.
-    for (; from >= Viewer.FrontOffset + 2; --from) {
-        uint64_t at = from - 2;
-        if (at - Viewer.ChunkStart + 2 > Viewer.ChunkBytes)  // the chunk lacks one of the two bytes
-            ReadChunk(at >= Viewer.FrontOffset + ChunkSize - 2 ? from - ChunkSize : Viewer.FrontOffset);
-        if (Chunk[at - Viewer.ChunkStart] == CarriageReturn && Chunk[at - Viewer.ChunkStart + 1] == LineFeed) break;
+// Where the 100 rows before the row start `end` begin, a block's bytes or
+// more after the document's start, read back as far as the line runs
+// (RowsBeforeNear tells whether that is near). A row takes at most 82
+// bytes: from the start of the line that holds the byte 8200 bytes before
+// end, the rows up to end are 100 or more; counted, and the ones too many
+// passed.
+uint64_t RowsBefore(uint64_t end) {
+    uint64_t from = LineStart(end - FileBufferSize, ~0ull), at = from;
+    uint64_t rows = CountRowsUpTo(at, end, ~0ull);
+    CountRowsUpTo(from, end, rows - BlockRows);
+    return from;
+}
+
+}  // namespace
+
+bool RowsBeforeNear(uint64_t end) {
+    return end >= DocumentOffset + FileBufferSize && LineStart(end - FileBufferSize, LineBackLimit);
+}
+
+void FormatBlock(int firstRow) {
+    uint64_t start, *from = &start;
+    if (!Viewer.EndPending) {
+        start = BlockOffset(Viewer.CurrentBlock + (firstRow != 0));
+    } else if (firstRow) {
+        // The halves hold rows from the file's end on: the next 100 rows
+        // after the buffer, or the 100 before it.
+        Viewer.HalfStart[0] = Viewer.HalfStart[1];
+        Viewer.HalfStart[1] = Viewer.BufferEnd;
+        Viewer.EndRows -= BlockRows;
+        from = &Viewer.BufferEnd;
+    } else {
+        Viewer.BufferEnd = Viewer.HalfStart[1];
+        Viewer.HalfStart[1] = Viewer.HalfStart[0];
+        Viewer.EndRows += BlockRows;
+        start = Viewer.HalfStart[0] = RowsBefore(Viewer.HalfStart[1]);
     }
-    if (from < Viewer.FrontOffset + 2) from = Viewer.FrontOffset;
-    int rows;
-    for (;;) {
-        unsigned used;
-        rows = LayOutBlockAt(from, RowBuffer[BlockRows], used);
-        from += used;
-        if (rows < BlockRows) break;  // at the file's end a piece of no rows follows a full one
-        __builtin_memcpy(RowBuffer[0], RowBuffer[BlockRows], sizeof RowBuffer / 2);
-    }
-    return BlockRows + rows;
+    unsigned used;
+    Viewer.RowsInBuffer = LayOutBlockAt(*from, RowBuffer[firstRow], used);
+    *from += used;
 }

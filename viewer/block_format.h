@@ -30,16 +30,18 @@ uint64_t BlockOffset(unsigned long block);
 unsigned long BlockHolding(uint64_t offset);
 // Measures the blocks from the front on up to the last.
 void MeasureToEnd();
+// How far End and the moves up from it read back for the start of a line:
+// a MiB (PgUp through a line of 1 MB took 4.3 ms at most). Before a longer
+// line, or a hole of a sparse file, they measure the blocks instead, once,
+// rather than read it back (for every block).
+inline constexpr uint64_t LineBackLimit = 1 << 20;
+// Whether the 100 rows before the row start `end` can be laid out back from
+// there: the document's start lies a block's bytes (8200) or more before
+// end, and a line starts within LineBackLimit before the byte 8200 before it.
+bool RowsBeforeNear(uint64_t end);
 // Formats the block that belongs in the half starting at firstRow (0 or 100)
 // from the file into the RowBuffer. Sets RowsInBuffer to the rows it made
-// (0 to 100).
+// (0 to 100). While EndPending: the 100 rows after the buffer's last into the
+// second half, or the 100 before its first into the first half (which must
+// begin a block's bytes or more after the document's start).
 void FormatBlock(int firstRow);
-// Lays the document's last rows (at least pageRows of them) out into the
-// RowBuffer from a line start near the file's end, so that they end in the
-// second half (which may stay empty), the rows before them in the first.
-// The front must lie more than pageRows * 82 bytes before the file's end.
-// Gives the rows of the buffer that hold them, counted from row 0: 100 to
-// 199, as for a buffer that holds the document's last block. Reads only the file's end,
-// except where its last line runs back further without a line end: then the
-// line is read back to its start or to the front.
-int LayOutEnd(int pageRows);

@@ -1,6 +1,7 @@
 #include "viewer/navigation.h"
 
 #include "viewer/block_format.h"
+#include "viewer/file_layout.h"
 #include "viewer/viewer_state.h"
 #include "platform/core/backend.h"
 #include "platform/core/video_adapter.h"
@@ -17,6 +18,23 @@ void LastPage() {
     if (Viewer.TopRow < 0) Viewer.TopRow = 0;
 }
 
+// While the buffer's rows come from the file's end: where a walk through
+// every block would hold its buffer after a move of `step` rows (negative:
+// up), for every count of rows its last block may have. Such a walk moves
+// its buffer up a block when the page's top passes the buffer's first row,
+// and down a block when the page passes the full buffer's last.
+void FollowBlocks(int step) {
+    if (!Viewer.EndPending) return;
+    int64_t fromTop = (int64_t)Viewer.EndRows - Viewer.TopRow - step;  // rows from the page's top to the end
+    for (uint64_t& rowsToEnd : BlockRowsToEnd) {
+        int64_t top = (int64_t)rowsToEnd - fromTop;
+        if (top < 0)
+            rowsToEnd += BlockRows;
+        else if (rowsToEnd >= BufferRows && top + Viewer.PageRows > BufferRows)
+            rowsToEnd -= BlockRows;
+    }
+}
+
 }  // namespace
 
 void ShowPage() {
@@ -25,7 +43,11 @@ void ShowPage() {
 }
 
 void ScrollUp(int n) {
-    if (Viewer.EndPending) SettleEnd();
+    // Where the rows before the buffer cannot be laid out back from it
+    // (near the document's start, or after a long line or a hole), the
+    // blocks are measured before a move from the end passes its first row.
+    if (Viewer.EndPending && Viewer.TopRow < n && !RowsBeforeNear(Viewer.HalfStart[0])) SettleEnd();
+    FollowBlocks(-n);
     Viewer.TopRow -= n;
     if (Viewer.TopRow >= 0) return;
     if (Viewer.CurrentBlock > 0) {
@@ -40,6 +62,7 @@ void ScrollUp(int n) {
 }
 
 void ScrollDown(int n) {
+    FollowBlocks(n);
     Viewer.TopRow += n;
     if (Viewer.TopRow + Viewer.PageRows <= Viewer.RowsInBuffer) return;
     if (Viewer.RowsInBuffer == BufferRows) {
@@ -54,7 +77,7 @@ void ScrollDown(int n) {
 }
 
 void GoHome() {
-    if (Viewer.CurrentBlock != 0 || Viewer.EndPending) {
+    if (Viewer.CurrentBlock != 0) {
         Viewer.EndPending = false;
         Viewer.CurrentBlock = 0;
         FormatBlock(0);
@@ -79,34 +102,53 @@ void MoveBufferTo(unsigned long first) {
     Viewer.RowsInBuffer += BlockRows;
 }
 
-
-// With the rest of the document unmeasured and more than two blocks' bytes
-// of it behind the front, the last page is laid out from the file's end at once:
-// the buffer would take two fresh blocks anyway (the last block lies at
-// least two blocks beyond the buffer), and which blocks they are only shows
-// once the view moves up or a search marks the page (SettleEnd). Otherwise
-// the blocks up to the last are measured, each once; the buffer moves on to
-// the last block only when it is not in the buffer yet.
+// With the rest of the document unmeasured, more than two blocks' bytes of
+// it behind the front and its last line near (RowsBeforeNear), the last 100
+// rows are laid out from the file's end at once: a walk through the blocks would format its last two afresh
+// anyway (the last block lies at least two blocks beyond the buffer), and
+// which blocks they are shows only where a search marks rows (SettleEnd).
+// The moves then go on from the file's end (FormatBlock). Otherwise the
+// blocks up to the last are measured, each once, and the buffer goes where
+// the walk holds it (SettleEnd): on to the last block only when it is not
+// in the buffer yet.
 void GoEnd() {
-    if (Viewer.RowsInBuffer == BufferRows) {
-        if (!Viewer.FrontIsLast && Viewer.FileEnd >= Viewer.FrontOffset + 2 * FileBufferSize) {
-            Viewer.RowsInBuffer = LayOutEnd(Viewer.PageRows);
-            Viewer.EndPending = true;
+    bool full = Viewer.RowsInBuffer == BufferRows;
+    if (full || Viewer.EndPending) {
+        // A walk's buffer that is full moves on to the last block (of `rows`
+        // rows) and the one before it; from afar every walk's buffer is full.
+        for (unsigned rows = 0; rows < BlockRows; ++rows)
+            if (!Viewer.EndPending || BlockRowsToEnd[rows] >= BufferRows) BlockRowsToEnd[rows] = rows + BlockRows;
+    }
+    if (full) {
+        bool fromAfar = Viewer.EndPending ||
+            (!Viewer.FrontIsLast && Viewer.FileEnd >= Viewer.FrontOffset + 2 * FileBufferSize &&
+             RowsBeforeNear(Viewer.FileEnd));
+        Viewer.EndPending = true;
+        if (fromAfar) {
+            Viewer.CurrentBlock = UnknownBlock - 1;  // no block's number
+            // The first half takes the 100 rows before the end, as a move up from it would.
+            Viewer.HalfStart[0] = Viewer.HalfStart[1] = Viewer.FileEnd;
+            Viewer.EndRows = 0;
+            FormatBlock(0);
         } else {
-            MeasureToEnd();
-            MoveBufferTo(Viewer.FrontBlock - 1);
+            // The buffer holds blocks, and every walk's buffer is this one:
+            // measured, it goes on as theirs (the page: LastPage).
+            SettleEnd();
         }
     }
     LastPage();
 }
 
+// The document's rows counted, the buffer goes where the walk that the
+// moves followed would hold it (BlockRowsToEnd), with the same page on
+// screen; the blocks that come into it are formatted afresh (while the rows
+// came from the file's end, no row was marked).
 void SettleEnd() {
-    // The rows from the top of the page to the document's end: the page's,
-    // or more when the terminal became shorter since (its top row stays).
-    int fromEnd = Viewer.RowsInBuffer - Viewer.TopRow;
     MeasureToEnd();
+    uint64_t rows = (uint64_t)Viewer.FrontBlock * BlockRows + Viewer.LastRows;
+    uint64_t rowsToEnd = BlockRowsToEnd[rows % BlockRows];
+    int64_t fromTop = (int64_t)Viewer.EndRows - Viewer.TopRow;
     Viewer.EndPending = false;
-    Viewer.RowsInBuffer = BufferRows;
-    GoEnd();
-    Viewer.TopRow = Viewer.RowsInBuffer - fromEnd;
+    MoveBufferTo((rows - rowsToEnd) / BlockRows);
+    Viewer.TopRow = (int)((int64_t)rowsToEnd - fromTop);
 }

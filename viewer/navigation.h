@@ -20,9 +20,9 @@ void ScrollDown(int n);
 // The first and the last page of the document.
 void GoHome();
 void GoEnd();
-// After an End that laid out the last page from the file's end: measures
-// the blocks up to the last and brings the buffer where End would have left
-// it, with the same page on screen.
+// While the rows come from the file's end (EndPending): measures the blocks
+// up to the last and brings the buffer where a walk through every block
+// would have left it, with the same page on screen.
 void SettleEnd();
 // Brings block first (not before CurrentBlock) into the buffer's first half
 // and the block after it into the second, as moving on towards the end

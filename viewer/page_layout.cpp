@@ -1,6 +1,5 @@
 #include "viewer/page_layout.h"
 
-#include "viewer/block_format.h"
 #include "viewer/navigation.h"
 #include "viewer/viewer_state.h"
 #include "platform/core/backend.h"
@@ -31,12 +30,6 @@ void FitPageToTerminal() {
     int rows = FittedRows();
     BiosSetPageRows(rows);
     Viewer.PageRows = rows - 2;
-    // An End laid out from the file's end holds only the last rows its page
-    // needed: a taller page at the end lays them out afresh.
-    if (Viewer.EndPending && Viewer.TopRow + Viewer.PageRows > Viewer.RowsInBuffer) {
-        Viewer.RowsInBuffer = LayOutEnd(Viewer.PageRows);
-        Viewer.TopRow = Viewer.RowsInBuffer - Viewer.PageRows;
-    }
     WideBars = true;
     WindowMin = 0;  // the whole page is the text window
     WindowMax = (uint16_t)((rows - 1) << 8 | (ScreenColumns - 1));

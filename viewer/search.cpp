@@ -188,6 +188,8 @@ void SearchOnward(bool fromCurrentPage) {
             AlarmBeep();
             return;
         }
+        // The pages ahead are passed over by block.
+        if (Viewer.EndPending) SettleEnd();
         PassPagesWithoutHits();
         ScrollDown(SearchStep());
     }

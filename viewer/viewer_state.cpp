@@ -5,6 +5,7 @@ ViewerState Viewer;
 alignas(16) uint16_t RowBuffer[BufferRows][RowCells];
 alignas(16) uint8_t Chunk[ChunkSize + ChunkSlack];
 uint64_t KnownStarts[StartCount];
+uint64_t BlockRowsToEnd[BlockRows];
 Bytes16 SearchTests[3][2];
 uint8_t FoldedCharacter[256];
 uint8_t FoldedGlyph[256];

@@ -44,14 +44,20 @@ inline constexpr unsigned PairedCr = 256 + CarriageReturn;
 struct ViewerState {
     // The buffered rows (RowBuffer, below): formatted by block_format.cpp,
     // moved by navigation.cpp. Rows 0 to 99 hold block CurrentBlock, rows
-    // 100 to 199 block CurrentBlock + 1.
+    // 100 to 199 block CurrentBlock + 1. While EndPending, when the blocks
+    // are not counted, a number beyond every block's (less one for each
+    // block's move up), so that the moves up go on laying out rows and the
+    // measuring formats both halves afresh.
     unsigned long CurrentBlock;
     // Buffer rows from row 0 on that hold document rows; 200 when both
     // halves are full and more of the document may follow.
     int RowsInBuffer;
-    // The view shows the document's last page, laid out from the file's end
-    // while the blocks before it are not yet measured: the buffer holds the
-    // last rows in no block order, and nothing but that page is shown from it.
+    // Since an End from afar the buffer's rows are laid out from the file's
+    // end, not in blocks counted from the start, which are not measured: the
+    // halves hold 100 rows each all the same, but where the blocks' edges lie
+    // is not known (BlockRowsToEnd keeps where they would be). No row in the
+    // buffer is marked meanwhile; the start of the document, a search from
+    // the view or a test measures the blocks (SettleEnd) and ends it.
     bool EndPending;
 
     // The page: fitted to the terminal by page_layout.cpp, moved by
@@ -89,6 +95,7 @@ struct ViewerState {
     uint64_t FrontOffset;
     unsigned long StartStride;  // KnownStarts holds the start of every StartStride-th block
     unsigned long WalkedBlock;  // the block where the last walk stopped
+    uint64_t LastRows;          // the rows of the last block a walk laid out
 
     // The own file: LoadDocument (viewer_start.cpp).
     const char* OwnFile;         // the file to read instead of the running program's own
@@ -98,6 +105,13 @@ struct ViewerState {
     uint8_t HelpLineColour;      // the attribute of the status bar and the key line on a colour
                                  // adapter (page_layout.h: BarColour)
     uint64_t FileEnd;            // the own file's size (set by ResetBlocks)
+
+    // The rows from the file's end, while EndPending: block_format.cpp and
+    // navigation.cpp. Where buffer rows 0 and 100 begin, where the buffer's
+    // last row ends, and the rows from row 0 to the document's end.
+    uint64_t HalfStart[2];
+    uint64_t BufferEnd;
+    uint64_t EndRows;
 };
 
 extern ViewerState Viewer;
@@ -116,6 +130,13 @@ alignas(16) extern uint8_t Chunk[ChunkSize + ChunkSlack];
 // table that never grows: a full table keeps every other start and doubles
 // the stride (block_format.cpp).
 extern uint64_t KnownStarts[StartCount];
+
+// While Viewer.EndPending, for each count of rows that the document's last
+// block may have (0 to 99): the rows from the first row of the buffer that a
+// walk through every block would hold, to the document's end. The moves keep
+// each as such a walk would (navigation.cpp); once the document's rows are
+// counted, the one of the true count is the buffer's place.
+extern uint64_t BlockRowsToEnd[BlockRows];
 
 // The search's tests of the word's first, second and last character (at
 // Viewer.Place; the first again where the word is shorter), 16 bytes at a

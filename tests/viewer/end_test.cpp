@@ -70,18 +70,24 @@ TEST(End, MeasuresNothingUntilTheBlocksAreNeeded) {
     EXPECT_FALSE(Viewer.FrontIsLast);
     EXPECT_EQ(TrimmedCodes(24), "--Ende--");
     EXPECT_EQ(TrimmedCodes(2), "Zeile 4978");
-    // Home leaves the end unmeasured; a move up from the end measures it.
+    // Home leaves the end unmeasured, and so do moves up from the end, across
+    // the buffer's first row too: their rows are laid out back from the end.
     PrepareViewer(WriteSelfListingFile(DocumentOfRows(5000)));
     End();
     Home();
     End();
     Up();
+    Repeat(6, PgUp);
     RunViewer();
-    EXPECT_FALSE(Viewer.EndPending);
+    EXPECT_TRUE(Viewer.EndPending);
+    EXPECT_EQ(Viewer.FrontBlock, 1u);
+    EXPECT_EQ(TrimmedCodes(2), "Zeile " + std::to_string(4978 - 1 - 6 * 20));
+    // Where the buffer lies once the blocks are measured: where the walk left it.
+    SettleEnd();
     EXPECT_TRUE(Viewer.FrontIsLast);
     EXPECT_EQ(Viewer.FrontBlock, 50u);
-    EXPECT_EQ(Viewer.CurrentBlock, 49u);
-    EXPECT_EQ(TrimmedCodes(23), "Zeile 4998");
+    EXPECT_EQ(Viewer.CurrentBlock, 48u);
+    EXPECT_EQ(ViewRow(), 4977 - 1 - 6 * 20);
 }
 
 TEST(End, LongLastLineWithoutLineEnds) {
@@ -111,6 +117,42 @@ TEST(End, MoreBlocksThanTheTableKeepsStarts) {
                              {A::PageUp, ""}, {A::PageUp, ""}, {A::Up, ""}, {A::Search, "wort"}, {A::SearchAgain, ""},
                              {A::End, ""}, {A::PageUp, ""}}),
               "");
+}
+
+// Text, then a line of 2 MiB or a hole of 8 MiB (zero bytes, no line end),
+// then 800 rows: End lays out the last rows from the file's end; the moves
+// up towards the long line measure the blocks rather than read it back for
+// every block, and every row and block is the reference's. With fewer rows
+// after it, End measures the blocks at once.
+TEST(End, LongLineOrHoleBeforeTheRowsIsMeasuredNotReadBack) {
+    for (char filler : {'x', '\0'}) {
+        SCOPED_TRACE(filler ? "long line" : "hole");
+        std::string doc = ConvertedDocument(NumberedLines(150));
+        doc.insert(doc.size() - 12, std::string(filler ? 2 << 20 : 8 << 20, filler) + "\r\n");
+        std::string shortTail = doc;
+        shortTail.insert(doc.size() - 12, ConvertedDocument(NumberedLines(100)));
+        doc.insert(doc.size() - 12, ConvertedDocument(NumberedLines(800)));
+        PrepareViewer(WriteSelfListingFile(doc));
+        End();
+        RunViewer();
+        EXPECT_TRUE(Viewer.EndPending);
+        PrepareViewer(WriteSelfListingFile(doc));
+        End();
+        Repeat(45, PgUp);
+        RunViewer();
+        EXPECT_FALSE(Viewer.EndPending);
+        EXPECT_EQ(TrimmedCodes(2), std::string(80, filler ? 'x' : '@'));
+        std::vector<Step> steps = {{A::End, ""}};
+        for (int i = 0; i < 45; ++i) steps.push_back({A::PageUp, ""});
+        steps.insert(steps.end(), {{A::Up, ""}, {A::PageDown, ""}, {A::End, ""}, {A::PageUp, ""}});
+        EXPECT_EQ(CheckRun(doc, steps), "");
+        PrepareViewer(WriteSelfListingFile(shortTail));
+        End();
+        RunViewer();
+        EXPECT_FALSE(Viewer.EndPending);
+        EXPECT_TRUE(Viewer.FrontIsLast);
+        EXPECT_EQ(CheckRun(shortTail, {{A::End, ""}, {A::PageUp, ""}, {A::Search, "zeile 99"}}), "");
+    }
 }
 
 // A sparse document: text, a hole of 8 MiB begun in the middle of a line

@@ -229,10 +229,12 @@ TEST(PageHeight, ResizeAfterAnEndFromTheFileEnd) {
         memory::Resize(c.rows);
         if (c.up) Up();
         ASSERT_TRUE(RunViewer().inputExhausted);
+        ExpectPage(c.rows, c.top, Rows, Width);
+        // The rows came from the file's end: the view's row shows once the blocks are measured.
+        SettleEnd();
         if (c.up) {
             EXPECT_EQ(ViewRow(), c.top);
         }
-        ExpectPage(c.rows, c.top, Rows, Width);
     }
 }
 

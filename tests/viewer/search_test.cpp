@@ -241,7 +241,9 @@ TEST(Search, SparseDocument) {
         SCOPED_TRACE(c.term);
         std::string path = WriteSelfListingFile("Anfang\r\n");
         std::string tail = "Schluss\r\n";
-        for (int i = 0; i < 300; ++i) tail += "nichts\r\n";  // the last page lies further on
+        // The last page lies further on, its rows more than a block's bytes
+        // behind the hole.
+        for (int i = 0; i < 1100; ++i) tail += "nichts\r\n";
         tail += "\r\n--Ende--\r\n";
         int fd = open(path.c_str(), O_WRONLY);
         ASSERT_GE(fd, 0);
