@@ -412,7 +412,7 @@ void PrintRatio(const char* what, const std::vector<double>& a, const std::vecto
     std::vector<double> r;
     for (size_t i = 0; i < a.size() && i < b.size(); ++i) r.push_back(a[i] / b[i]);
     Spread s = Of(r);
-    std::printf("  %-44s %7.3f  (min %.3f, max %.3f)  %s\n", what, s.median, s.min, s.max, goal);
+    std::printf("  %-44s %7.3g  (min %.3g, max %.3g)  %s\n", what, s.median, s.min, s.max, goal);
 }
 
 std::vector<double> Field(const std::vector<Figures>& runs, double Figures::*field) {
