@@ -161,8 +161,10 @@ protected:
                  " > /dev/null 2>&1 &");
         // xdotool's search gives up at once when a window it looks at goes
         // away meanwhile (wine makes and drops windows of its own while the
-        // console comes up): it is asked again until the window is there.
-        for (auto start = Clock::now(); window_.empty() && Clock::now() - start < std::chrono::seconds(60);) {
+        // console comes up): it is asked again until the window is there,
+        // for up to three minutes (wine's start on two cores busy with
+        // other work took more than one).
+        for (auto start = Clock::now(); window_.empty() && Clock::now() - start < std::chrono::seconds(180);) {
             window_ = RunShell(xdotool_ + "search --onlyvisible --name console_watch 2>/dev/null | head -1");
             while (!window_.empty() && window_.back() == '\n') window_.pop_back();
             if (window_.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -175,12 +177,12 @@ protected:
 
     ConsoleScreen Screen() const { return ParseScreen(ReadFile(directory_ / "screen")); }
     // What console_watch.exe wrote once the Viewer had ended ("<missing>"
-    // when it has not within 30 seconds), the action that ends it done again
+    // when it has not within a minute), the action that ends it done again
     // every two seconds until then.
     std::string End(const std::function<void()>& action = [] {}) const {
         std::string end;
         auto start = Clock::now(), last = start - std::chrono::seconds(2);
-        while ((end = ReadFile(directory_ / "end")) == "<missing>" && Clock::now() - start < std::chrono::seconds(30)) {
+        while ((end = ReadFile(directory_ / "end")) == "<missing>" && Clock::now() - start < std::chrono::seconds(60)) {
             if (Clock::now() - last >= std::chrono::seconds(2)) {
                 action();
                 last = Clock::now();
@@ -191,17 +193,17 @@ protected:
     }
 
     // The console's window once it shows what the condition asks, or as
-    // it is after 30 seconds (wine's console window is slow on a busy
+    // it is after a minute (wine's console window is slow on a busy
     // machine).
     ConsoleScreen WaitFor(const std::function<bool(const ConsoleScreen&)>& shows) const {
-        return Until([] {}, shows, 30);
+        return Until([] {}, shows, 60);
     }
     // An action that may be done again without harm (a size set, a button
     // that ends the Viewer), done again every two seconds until the window
     // shows what the condition asks: wine's window takes some of them only
     // once it is ready for them. Gives the window as it then is.
     ConsoleScreen Until(const std::function<void()>& action, const std::function<bool(const ConsoleScreen&)>& shows,
-                        int seconds = 30) const {
+                        int seconds = 60) const {
         ConsoleScreen s;
         auto start = Clock::now(), last = start - std::chrono::seconds(2);
         while (Clock::now() - start < std::chrono::seconds(seconds)) {
@@ -242,6 +244,10 @@ protected:
     void Key(const std::string& name) const {
         RunShell(xdotool_ + "key --window " + window_ + " " + name + " 2>/dev/null");
     }
+    // The window's size for so many cells, by the cell's pixels as the window
+    // shows them now: read while wine still lays out a change, they may be
+    // off by a few columns, so the tests repeat a size until the screen has
+    // it.
     void SizeInCells(int columns, int rows) const {
         auto [width, height] = CellPixels();
         RunShell(xdotool_ + "windowsize " + window_ + " " + std::to_string(columns * width) + " " +
@@ -314,7 +320,7 @@ TEST_F(WindowsConsole, WindowSizeChangeLaysThePageOutAgain) {
     ASSERT_EQ(s.Row(1), "Zeile 2") << s.Dump();
 
     s = Until([&] { SizeInCells(120, 40); },
-              [](const ConsoleScreen& s) { return s.rows == 40 && s.Row(38) == "Zeile 39"; });
+              [](const ConsoleScreen& s) { return s.columns == 120 && s.rows == 40 && s.Row(38) == "Zeile 39"; });
     ASSERT_EQ(s.columns, 120) << s.Dump();
     EXPECT_EQ(s.Row(1), "Zeile 2") << s.Dump();
     EXPECT_EQ(s.Row(38), "Zeile 39") << s.Dump();
@@ -332,7 +338,7 @@ TEST_F(WindowsConsole, WindowSizeChangeLaysThePageOutAgain) {
     EXPECT_EQ(s.Row(1), ".") << s.Dump();
 
     s = Until([&] { SizeInCells(80, 25); },
-              [](const ConsoleScreen& s) { return s.rows == 25 && s.Row(23) == "Zeile 24"; });
+              [](const ConsoleScreen& s) { return s.columns == 80 && s.rows == 25 && s.Row(23) == "Zeile 24"; });
     EXPECT_EQ(s.Row(1), "Zeile 2") << s.Dump();
     EXPECT_EQ(s.Row(23), "Zeile 24") << s.Dump();
     EXPECT_EQ(End([&] { Key("Escape"); }).substr(0, 2), "0 ");
