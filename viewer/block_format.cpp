@@ -155,10 +155,6 @@ uint64_t CountRowsUpTo(uint64_t& from, uint64_t to, uint64_t most) {
     return rows;
 }
 
-}  // namespace
-
-namespace {
-
 // Walks from the kept start before block `block` on (at most StartStride - 1
 // blocks before it, or before the front), block by block, up to
 // that block, the block that holds the byte at offset, or the last block,
